@@ -1,0 +1,52 @@
+#include <QGuiApplication>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+
+#include "cli/command.h"
+
+namespace {
+
+struct CommandEntry {
+  const char* usage;
+  CliCommandFn run;
+};
+
+std::map<std::string, CommandEntry>& Commands() {
+  static std::map<std::string, CommandEntry> commands;
+  return commands;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: vellumark-cli COMMAND [ARGS...]\n\ncommands:\n");
+  for (const auto& [name, entry] : Commands()) std::fprintf(stderr, "  %s\n", entry.usage);
+  return 1;
+}
+
+}  // namespace
+
+CliCommandRegistration::CliCommandRegistration(const char* name, const char* usage, CliCommandFn run) {
+  Commands()[name] = CommandEntry{usage, run};
+}
+
+int main(int argc, char** argv) {
+  // The command line needs no display: the offscreen platform gives it
+  // images, fonts and a clipboard of its own process.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName("Vellumark");
+  if (argc < 2) return Usage();
+  auto found = Commands().find(argv[1]);
+  if (found == Commands().end()) {
+    std::fprintf(stderr, "vellumark-cli: unknown command \"%s\"\n", argv[1]);
+    return Usage();
+  }
+  CliArgs args(argv + 2, argv + argc);
+  try {
+    return found->second.run(args);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Pick-list files: agency codes, recipient units and signers, one entry per
+// line in code page 936, every entry followed by CR LF.
+#include <string>
+#include <string_view>
+#include <vector>
+
+using PickList = std::vector<std::string>;
+
+// Splits text at CR LF, lone CR and lone LF; a final break adds no entry,
+// empty lines inside are empty entries, a NUL byte ends the text.
+PickList ParsePickList(std::string_view text);
+// Each entry followed by CR LF; an empty list is empty text.
+std::string FormatPickList(const PickList& entries);
+
+// Reads the file; fails with "Cannot open file "%s". %s".
+PickList LoadPickList(const std::string& path);
+// Replaces the file atomically; fails with "Cannot create file "%s". %s".
+void SavePickList(const std::string& path, const PickList& entries);

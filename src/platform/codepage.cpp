@@ -1,0 +1,113 @@
+#include "platform/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace cp936 {
+namespace {
+
+// One iconv conversion; each call opens its own descriptor so the module
+// holds no shared state.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts `in`; on an invalid or unconvertible sequence appends
+  // `replacement`, skips one byte (or, with `charWidth`, one character) and
+  // goes on.
+  std::string Run(std::string_view in, std::string_view replacement, bool utf8Input) {
+    std::string out;
+    out.reserve(in.size() * 3 / 2 + 8);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buffer[4096];
+    while (srcLeft > 0) {
+      char* dst = buffer;
+      size_t dstLeft = sizeof buffer;
+      size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buffer, dst - buffer);
+      if (rc != static_cast<size_t>(-1)) break;
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL: replace the bad sequence and resynchronise.
+      out.append(replacement);
+      size_t skip = 1;
+      if (utf8Input && errno == EILSEQ) {
+        // A valid UTF-8 character that the target cannot hold: skip it whole.
+        unsigned char lead = static_cast<unsigned char>(*src);
+        size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (width <= srcLeft && IsValidUtf8(std::string_view(src, width))) skip = width;
+      }
+      src += skip;
+      srcLeft -= skip;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Flush any shift state.
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buffer, dst - buffer);
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::string FromUtf8(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  return Converter("GB18030", "UTF-8").Run(utf8, "?", true);
+}
+
+std::string ToUtf8(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::string(gbk);
+  return Converter("UTF-8", "GB18030").Run(gbk, "\xEF\xBF\xBD", false);
+}
+
+bool IsAscii(std::string_view bytes) {
+  for (unsigned char c : bytes)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) { ++i; continue; }
+    size_t width;
+    unsigned int cp;
+    if (c >= 0xC2 && c <= 0xDF) { width = 2; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { width = 3; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { width = 4; cp = c & 0x07; }
+    else return false;
+    if (i + width > n) return false;
+    for (size_t k = 1; k < width; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((width == 3 && cp < 0x800) || (width == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += width;
+  }
+  return true;
+}
+
+std::string FromFileText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return FromUtf8(bytes.substr(3));
+  if (!IsAscii(bytes) && IsValidUtf8(bytes)) return FromUtf8(bytes);
+  return std::string(bytes);
+}
+
+}  // namespace cp936

@@ -1,0 +1,80 @@
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include "platform/codepage.h"
+
+std::string CannotOpenFileMessage(std::string_view path, std::string_view reason) {
+  return "Cannot open file \"" + std::string(path) + "\". " + std::string(reason);
+}
+
+std::string CannotCreateFileMessage(std::string_view path, std::string_view reason) {
+  return "Cannot create file \"" + std::string(path) + "\". " + std::string(reason);
+}
+
+std::string UnableToWriteMessage(std::string_view path) {
+  return "Unable to write to " + std::string(path);
+}
+
+std::string NotValidIntegerMessage(std::string_view text) {
+  // The text may be code page 936 bytes from a control or the settings file.
+  std::string shown = cp936::IsValidUtf8(text) ? std::string(text) : cp936::ToUtf8(text);
+  return "'" + shown + "' is not a valid integer value";
+}
+
+std::string SystemReason(int errnoValue) {
+  char buffer[256];
+  // GNU strerror_r returns the message pointer.
+  const char* text = strerror_r(errnoValue, buffer, sizeof buffer);
+  return text ? text : "Unknown error";
+}
+
+namespace {
+
+std::optional<long long> ParseInteger(std::string_view s, long long lo, long long hi) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') { base = 16; ++i; }
+  else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
+  if (i >= s.size()) return std::nullopt;
+  unsigned long long value = 0;
+  const unsigned long long limit = static_cast<unsigned long long>(hi) + (negative ? 1 : 0);
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return std::nullopt;
+    value = value * base + digit;
+    if (value > limit) return std::nullopt;
+  }
+  long long result = negative ? -static_cast<long long>(value) : static_cast<long long>(value);
+  if (result < lo || result > hi) return std::nullopt;
+  return result;
+}
+
+}  // namespace
+
+int StrToInt(std::string_view text) {
+  auto value = ParseInteger(text, INT_MIN, INT_MAX);
+  if (!value) throw VmError(NotValidIntegerMessage(text));
+  return static_cast<int>(*value);
+}
+
+long long StrToInt64(std::string_view text) {
+  auto value = ParseInteger(text, LLONG_MIN, LLONG_MAX);
+  if (!value) throw VmError(NotValidIntegerMessage(text));
+  return *value;
+}
+
+int StrToIntDef(std::string_view text, int fallback) {
+  auto value = ParseInteger(text, INT_MIN, INT_MAX);
+  return value ? static_cast<int>(*value) : fallback;
+}
