@@ -1,0 +1,62 @@
+#pragma once
+// The settings file's sections and the issuing-authority profile keys, with
+// each key's form and the default that each reader supplies. Texts here are
+// code page 936 bytes, converted once from the UTF-8 source text.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace profile {
+
+// Section "kvx" names the active profile in key "fwjg"; section "jg" is
+// the serial-number table (agency code -> last serial number).
+inline constexpr std::string_view kMainSection = "kvx";
+inline constexpr std::string_view kSerialSection = "jg";
+inline constexpr std::string_view kActiveProfileKey = "fwjg";
+
+enum class Form { Text, Digits, Integer, Boolean, FaceName };
+
+// Where a default comes from when it is not a fixed text.
+enum class DefaultSource {
+  Fixed,               // the `fixed` text
+  XiaobiaosongFont,    // the process-wide 小标宋 face name
+  FangsongFont,        // the process-wide 仿宋 face name
+  DiscoveredFont,      // the face name that font discovery found
+};
+
+struct Default {
+  DefaultSource source = DefaultSource::Fixed;
+  const char* fixed = "";  // UTF-8
+};
+
+struct KeyInfo {
+  const char* key;
+  Form form;
+  Default settingsWindow;  // when the settings window reads it
+  Default generation;      // when the generation run reads it
+};
+
+// The 22 keys that a save of the settings window writes, in its order.
+inline constexpr std::array<const char*, 22> kSavedKeys = {
+    "name", "fontsize", "fontbl", "fwzt", "fwbold", "fwblue", "btzt", "btsize", "zwzt", "zwsize", "top",
+    "foot", "left", "right", "wtkd", "hxcx", "dytm", "wwww", "htzt", "ktzt", "fszt", "xbszt"};
+
+// Every profile key with its form and defaults.
+const std::array<KeyInfo, 25>& Keys();
+const KeyInfo& Key(std::string_view key);
+
+// The default of `key` for the settings window or the generation, in code
+// page 936; font defaults are resolved against the process-wide names.
+std::string SettingsWindowDefault(std::string_view key);
+std::string GenerationDefault(std::string_view key);
+
+// Defaults of the active profile's name at its readers.
+std::string NoProfileName();           // "发文机关标识": no profile is set
+std::string SettingsWindowNoProfile();  // "请设置发文机关名称"
+
+// The thickness list: index i is (12 - i) * 0.25 points; 7 is 1.25 points.
+inline constexpr int kThicknessCount = 13;
+inline constexpr int kDefaultThicknessIndex = 7;
+inline double ThicknessPoints(int index) { return (12 - index) * 0.25; }
+
+}  // namespace profile
