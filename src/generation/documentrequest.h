@@ -1,0 +1,31 @@
+#pragma once
+// The values that one generation run takes from the main window at the
+// moment "输出到Word >>" is pressed (or from a request file on the command
+// line). Texts are code page 936 bytes, exactly as the controls hold them.
+#include <array>
+#include <string>
+#include <vector>
+
+struct DocumentRequest {
+  std::string secrecyLevel;   // ComboBox13
+  std::string secrecyPeriod;  // ComboBox14
+  std::string urgency;        // ComboBox15
+  std::string agencyCode;     // ComboBox1
+  std::string numberYear;     // Edit1
+  std::string serialNumber;   // Edit4
+  // Date of writing as the three boxes' texts (ComboBox10..12), and their
+  // selected item positions (-1 when the text was typed), which the barcode
+  // record takes.
+  std::string dateYear, dateMonth, dateDay;
+  int dateYearIndex = -1, dateMonthIndex = -1, dateDayIndex = -1;
+  std::string title;           // Edit7
+  std::string mainRecipients;  // Edit11
+  std::string copyRecipients;  // Edit9
+  std::vector<std::string> attachmentNames;     // lines of fj
+  std::array<std::string, 10> attachmentPaths;  // lines 1..10 of fj2
+  std::string note;                // Edit5
+  std::vector<std::string> bodyLines;  // Memo2's lines after body-line trimming
+  std::string printingDate;        // Edit12
+  std::string copies;              // Edit10
+  bool barcode = false;            // CheckBox1
+};
