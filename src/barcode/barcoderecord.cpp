@@ -1,0 +1,70 @@
+#include "barcode/barcoderecord.h"
+
+#include "platform/codepage.h"
+
+namespace {
+
+const char* const kSecrecyItems[] = {"无", "秘密", "机密", "绝密"};
+const char* const kUrgencyItems[] = {"无", "急件", "特急", "-------", "平急", "加急", "特急", "特提"};
+const char* const kReleaseLevelItems[] = {"特定范围", "公开发布", "县团级", "市地师级", "省军级"};
+
+template <size_t N>
+bool IsItem(std::string_view text, const char* const (&items)[N]) {
+  for (const char* item : items)
+    if (text == cp936::FromUtf8(item)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<BarcodeCheckFailure> CheckBarcodeRecord(const BarcodeRecord& r) {
+  struct Check {
+    bool failed;
+    const char* control;
+    const char* message;
+  };
+  const Check checks[] = {
+      {r.number.size() < 8, "Edit1", "注意：条码编号不能少于8个字符！"},
+      {r.number.size() > 20, "Edit1", "注意：条码编号不能大于20个字符！"},
+      {r.date.size() != 8, "Edit7", "注意：成文日期字段长度有误！"},
+      {r.period.size() > 4, "Edit6", "注意：保密期限不能超过2个汉字长度！"},
+      {r.documentNumber.empty(), "Edit4", "注意：发文字号或期号不能为空！"},
+      {r.documentNumber.size() > 30, "Edit4", "注意：发文字号或期号超过规定长度！"},
+      {r.makeDate.size() != 8, "Edit9", "注意：条码制作日期字段长度有误！"},
+      {r.releaseLevel.size() > 8, "ComboBox3", "注意：发布层次不能超过4个汉字！"},
+      {r.maker.size() > 20, "Edit8", "注意：条码制作单位不能大于10个汉字长度！"},
+  };
+  for (const auto& check : checks)
+    if (check.failed) return BarcodeCheckFailure{check.control, check.message};
+  return std::nullopt;
+}
+
+std::string BarcodePayload(const BarcodeRecord& r) {
+  std::string payload = "GB0626-2005^";
+  for (const std::string* field : {&r.number, &r.issuer, &r.kind, &r.documentNumber, &r.recipients, &r.title}) {
+    payload += *field;
+    payload += '^';
+  }
+  payload += r.secrecy + r.period + '^';
+  for (const std::string* field : {&r.urgency, &r.date, &r.releaseLevel, &r.maker, &r.makeDate, &r.custom}) {
+    payload += *field;
+    payload += '^';
+  }
+  payload += '|';
+  return payload;
+}
+
+const char* const* SecrecyItemsUtf8(int* count) {
+  *count = static_cast<int>(std::size(kSecrecyItems));
+  return kSecrecyItems;
+}
+const char* const* UrgencyItemsUtf8(int* count) {
+  *count = static_cast<int>(std::size(kUrgencyItems));
+  return kUrgencyItems;
+}
+const char* const* ReleaseLevelItemsUtf8(int* count) {
+  *count = static_cast<int>(std::size(kReleaseLevelItems));
+  return kReleaseLevelItems;
+}
+bool IsSecrecyItem(std::string_view text) { return IsItem(text, kSecrecyItems); }
+bool IsUrgencyItem(std::string_view text) { return IsItem(text, kUrgencyItems); }

@@ -1,0 +1,48 @@
+#pragma once
+// The barcode record: the fourteen particulars that the barcode window
+// (TForm2d) confirms and that the PDF417 symbol carries, its checks, and the
+// payload text. Plain functions, shared by the barcode window and by the
+// generation where no window is shown. Texts are code page 936 bytes.
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct BarcodeRecord {
+  std::string number;          // 条码编号 (Edit1)
+  std::string issuer;          // 发文单位 (Edit2)
+  std::string kind;            // 文种或刊名 (Edit3)
+  std::string documentNumber;  // 文号或期号 (Edit4)
+  std::string recipients;      // 主送单位 (Edit5)
+  std::string title;           // 文件标题 (Memo1)
+  std::string secrecy;         // 秘密等级 (ComboBox1)
+  std::string period;          // 保密期限 (Edit6)
+  std::string urgency;         // 紧急程度 (ComboBox2)
+  std::string date;            // 成文日期 (Edit7)
+  std::string releaseLevel;    // 发布层次 (ComboBox3)
+  std::string maker;           // 条码制作单位 (Edit8)
+  std::string makeDate;        // 条码制作日期 (Edit9)
+  std::string custom;          // 自定义字段 (Memo2)
+};
+
+// A failed check: the control to mark and the message to show (UTF-8).
+struct BarcodeCheckFailure {
+  const char* control;  // "Edit1", "Edit7", "Edit6", "Edit4", "Edit9", "ComboBox3" or "Edit8"
+  std::string message;
+};
+
+// The checks in their order; the first failure, or nothing when all pass.
+// Only lengths in bytes are tested.
+std::optional<BarcodeCheckFailure> CheckBarcodeRecord(const BarcodeRecord& record);
+
+// "GB0626-2005^" and the thirteen fields, each followed by "^", closed by
+// "|". The secrecy level and period go together without a separator.
+std::string BarcodePayload(const BarcodeRecord& record);
+
+// The items of the pick-only boxes: 秘密等级 and 紧急程度 (in their order,
+// "特急" twice and "-------" included), and the offered 发布层次 items.
+const char* const* SecrecyItemsUtf8(int* count);
+const char* const* UrgencyItemsUtf8(int* count);
+const char* const* ReleaseLevelItemsUtf8(int* count);
+// True when `text` (code page 936) is one of the box's items.
+bool IsSecrecyItem(std::string_view text);
+bool IsUrgencyItem(std::string_view text);

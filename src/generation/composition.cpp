@@ -1,0 +1,261 @@
+#include "generation/composition.h"
+
+#include <climits>
+#include <ctime>
+#include <map>
+
+#include "generation/datewording.h"
+#include "generation/documentrequest.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+
+namespace gen {
+namespace {
+
+// The fixed texts, converted once from their UTF-8 source form.
+const std::string& T(const char* utf8) {
+  // A small cache keyed by the literal's address: every caller passes a
+  // string literal, so the address identifies the text.
+  // (A map keeps its elements in place, so references stay valid.)
+  static thread_local std::map<const char*, std::string> cache;
+  auto found = cache.find(utf8);
+  if (found == cache.end()) found = cache.emplace(utf8, cp936::FromUtf8(utf8)).first;
+  return found->second;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::string TwoDigits(int n) {
+  std::string text = std::to_string(n);
+  return n >= 0 && n < 10 ? "0" + text : text;
+}
+
+}  // namespace
+
+std::string SecrecyMarking(std::string_view level, std::string_view period) {
+  if (!period.empty()) return std::string(level) + T("★") + std::string(period);
+  if (level == T("秘密")) return T("秘  密");
+  if (level == T("机密")) return T("机  密");
+  if (level == T("绝密")) return T("绝  密");
+  return "";
+}
+
+std::string UrgencyMarking(std::string_view urgency, std::string_view period) {
+  const bool spaced = period.empty();
+  if (urgency == T("急件")) return spaced ? T("急  件") : T("急件");
+  if (urgency == T("特急")) return spaced ? T("特  急") : T("特急");
+  return "";
+}
+
+std::string DocumentNumber(std::string_view agencyCode, std::string_view year, std::string_view serial) {
+  return std::string(agencyCode) + T("〔") + std::string(year) + T("〕") + std::string(serial) + T("号");
+}
+
+std::string IssuingAuthorityMark(std::string_view profileName) { return std::string(profileName) + T("文件"); }
+
+double MarkWidthPoints(int millimetres) { return millimetres * 10000.0 / 3527.0; }
+
+double SeparatorWeightPoints(int index) { return (12 - index) * 0.25; }
+
+std::string TitleText(std::string_view title) {
+  return title.empty() ? T("[此处输入文件标题]") : std::string(title);
+}
+
+std::string MainRecipientsText(std::string_view recipients) {
+  return recipients.empty() ? T("[此处输入主送机关]") : std::string(recipients);
+}
+
+std::string BodyText(const std::vector<std::string>& lines) {
+  std::string text;
+  size_t total = 0;
+  for (const auto& line : lines) total += line.size() + 2;
+  text.reserve(total);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += "\r\n";
+    text += lines[i];
+  }
+  return text.empty() ? T("[此处输入正文内容]") : text;
+}
+
+std::string TrimControlAndBlanks(std::string_view line) {
+  size_t begin = 0, end = line.size();
+  while (begin < end && static_cast<unsigned char>(line[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+  return std::string(line.substr(begin, end - begin));
+}
+
+void TrimBodyLines(std::vector<std::string>& lines) {
+  for (auto& line : lines) line = TrimControlAndBlanks(line);
+}
+
+std::string SignatureDate(std::string_view year, std::string_view month, std::string_view day) {
+  return YearWording(year) + MonthWording(month) + DayWording(day);
+}
+
+SignatureLayout SignatureBlock(std::string_view authority, std::string_view date) {
+  SignatureLayout layout;
+  if (authority.size() < date.size()) {
+    layout.rightAligned = true;
+  } else {
+    const long long n = 46 - static_cast<long long>(date.size() / 2) - static_cast<long long>(authority.size() / 2);
+    layout.spaces = n > 0 ? static_cast<int>(n) : 0;
+  }
+  layout.text = std::string(static_cast<size_t>(layout.spaces), ' ') + std::string(authority) + "\r" +
+                std::string(date);
+  return layout;
+}
+
+AttachmentNote AttachmentNoteFor(const std::vector<std::string>& names) {
+  AttachmentNote note;
+  const std::string lead = "    " + T("附件：");
+  if (names.empty()) return note;
+  if (names.size() == 1) {
+    // The list's whole text is its one line followed by its line break.
+    note.firstLineIndent = -5;
+    note.insertions.push_back(lead + names[0] + "\r\n" + "\r\r");
+    return note;
+  }
+  note.firstLineIndent = -6;
+  for (size_t c = names.size(); c >= 2; --c)
+    note.insertions.push_back(std::string(10, ' ') + std::to_string(c) + "." + names[c - 1] + "\r");
+  note.insertions.push_back("\r" + lead + "1." + names[0] + "\r");
+  return note;
+}
+
+std::string NoteParagraph(std::string_view note) {
+  if (note.empty()) return "";
+  return "    " + T("（") + std::string(note) + T("）") + "\r";
+}
+
+std::string PrintingLine(std::string_view authority, std::string_view printingDate) {
+  const long long room = static_cast<long long>(kPrintingLineBytes) - static_cast<long long>(authority.size()) -
+                         static_cast<long long>(printingDate.size());
+  std::string line(authority);
+  if (room > 0) line.append(static_cast<size_t>(room), ' ');
+  line += printingDate;
+  return line;
+}
+
+std::string CopiesLine(std::string_view copies) {
+  if (copies.empty()) return "";
+  return "\r" + T("（共印") + std::string(copies) + T("份）");
+}
+
+std::string CopyToLine(std::string_view recipients) {
+  if (recipients.empty()) return "";
+  return T("抄送：") + std::string(recipients) + T("。");
+}
+
+std::string AttachmentHeading(int slot, std::string_view name) {
+  return T("附件") + std::to_string(slot) + T("：") + std::string(name) + "\r";
+}
+
+std::string DocumentKind(std::string_view title) {
+  static const char* const kFourByteKinds[] = {"决定", "公告", "通告", "通知", "通报", "议案",
+                                               "报告", "请示", "批复", "意见", "决议", "指示",
+                                               "公报", "条例", "规定", "命令", "纪要"};
+  std::string_view last4 = title.size() > 4 ? title.substr(title.size() - 4) : title;
+  for (const char* kind : kFourByteKinds)
+    if (last4 == T(kind)) return std::string(last4);
+  std::string_view last2 = title.size() > 2 ? title.substr(title.size() - 2) : title;
+  if (last2 == T("函") || last2 == T("令")) return std::string(last2);
+  return "";
+}
+
+std::string NextBarcodeNumber(std::string_view last) {
+  if (last.empty()) return "";
+  size_t start = last.size();
+  while (start > 0 && last[start - 1] >= '0' && last[start - 1] <= '9') --start;
+  const std::string_view prefix = last.substr(0, start);
+  const std::string_view digits = last.substr(start);
+  if (digits.empty()) throw VmError(NotValidIntegerMessage(digits));
+  const long long value = StrToInt64(digits);  // fails past the signed 64-bit range
+  // The sum must fit as well: a run at the largest number cannot grow.
+  if (value == LLONG_MAX) throw VmError(NotValidIntegerMessage(digits));
+  std::string sum = std::to_string(value + 1);
+  if (sum.size() < digits.size()) sum.insert(0, digits.size() - sum.size(), '0');
+  return std::string(prefix) + sum;
+}
+
+std::string BarcodeDateDigits(std::string_view yearText, int monthIndex, int dayIndex) {
+  std::string year = YearWording(yearText);
+  std::string digits = "0000";
+  if (year.size() == 4 + T("年").size() && EndsWith(year, T("年"))) {
+    bool allDigits = true;
+    for (int i = 0; i < 4; ++i) allDigits = allDigits && year[i] >= '0' && year[i] <= '9';
+    if (allDigits) digits = year.substr(0, 4);
+  }
+  return digits + TwoDigits(monthIndex + 1) + TwoDigits(dayIndex + 1);
+}
+
+CalendarDate LocalToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string EightDigitDate(const CalendarDate& date) {
+  std::string year = std::to_string(date.year);
+  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
+  return year + TwoDigits(date.month) + TwoDigits(date.day);
+}
+
+BarcodePrefill MakeBarcodePrefill(const DocumentRequest& request, std::string_view profileName,
+                                  std::string_view printingAuthority, std::string_view lastBarcodeNumber,
+                                  const CalendarDate& today) {
+  BarcodePrefill prefill;
+  prefill.number = NextBarcodeNumber(lastBarcodeNumber);
+  prefill.issuer = std::string(profileName);
+  prefill.kind = DocumentKind(request.title);
+  prefill.documentNumber = DocumentNumber(request.agencyCode, request.numberYear, request.serialNumber);
+  prefill.recipients = request.mainRecipients.size() <= 40 ? request.mainRecipients : T("见报头");
+  prefill.title = request.title;
+  const bool levelTaken = request.secrecyLevel.size() == 4;
+  prefill.secrecy = levelTaken ? request.secrecyLevel : T("无");
+  prefill.period = levelTaken ? request.secrecyPeriod : "";
+  prefill.urgency = request.urgency.empty() ? T("无") : request.urgency;
+  prefill.date = BarcodeDateDigits(request.dateYear, request.dateMonthIndex, request.dateDayIndex);
+  prefill.printingAuthority = std::string(printingAuthority);
+  prefill.today = EightDigitDate(today);
+  return prefill;
+}
+
+DateDefaults MakeDateDefaults(const CalendarDate& today) {
+  DateDefaults d;
+  const std::string year = std::to_string(today.year);
+  d.numberYear = year;
+  if (today.month < 10) d.printingDate += ' ';
+  if (today.day < 10) d.printingDate += ' ';
+  d.printingDate += year + T("年") + std::to_string(today.month) + T("月") + std::to_string(today.day) +
+                    T("日印发");
+  d.yearText = ChineseYearText(today.year);
+  d.monthText = ChineseMonthText(today.month);
+  d.dayText = ChineseDayText(today.day);
+  d.yearIndex = today.year - kFirstYearItem;
+  d.monthIndex = today.month - 1;
+  d.dayIndex = today.day - 1;
+  return d;
+}
+
+int YearBoxPosition(std::string_view text, int currentYear) {
+  for (int year = kFirstYearItem; year <= currentYear + 1; ++year)
+    if (text == ChineseYearText(year)) return year - kFirstYearItem;
+  return -1;
+}
+
+int MonthBoxPosition(std::string_view text) {
+  for (int m = 1; m <= 12; ++m)
+    if (text == ChineseMonthText(m)) return m - 1;
+  return -1;
+}
+
+int DayBoxPosition(std::string_view text) {
+  for (int d = 1; d <= 31; ++d)
+    if (text == ChineseDayText(d)) return d - 1;
+  return -1;
+}
+
+}  // namespace gen

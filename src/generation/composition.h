@@ -1,0 +1,163 @@
+#pragma once
+// The texts that a generation run composes from the document request and
+// the active profile before it writes them into the new document. Every
+// text is code page 936 bytes, and every length counts bytes (a Chinese
+// character is 2 bytes). CR is "\r"; CR LF is "\r\n".
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DocumentRequest;
+
+namespace gen {
+
+// --- Head block ---------------------------------------------------------
+
+// "秘密★1年" when a period is given; else "秘  密", "机  密", "绝  密" for
+// the three levels and nothing for any other level.
+std::string SecrecyMarking(std::string_view level, std::string_view period);
+// "急件"/"特急" when a period is given, "急  件"/"特  急" when not; nothing
+// for any other urgency.
+std::string UrgencyMarking(std::string_view urgency, std::string_view period);
+// agency code, "〔", year, "〕", serial number, "号".
+std::string DocumentNumber(std::string_view agencyCode, std::string_view year, std::string_view serial);
+// The profile name followed by "文件".
+std::string IssuingAuthorityMark(std::string_view profileName);
+// The mark text box's width in points: millimetres × 10000 ÷ 3527.
+double MarkWidthPoints(int millimetres);
+// The separator line's weight for an index of the thickness list:
+// (12 − index) × 0.25 points, passed as computed outside 0 to 12.
+double SeparatorWeightPoints(int index);
+// Colour of the mark and the line when the profile asks for blue.
+inline constexpr int kBlueColour = 10040115;
+
+// --- Main body ----------------------------------------------------------
+
+// The texts with their placeholders: an empty text (and only an empty one)
+// becomes "[此处输入文件标题]", "[此处输入主送机关]", "[此处输入正文内容]".
+std::string TitleText(std::string_view title);
+std::string MainRecipientsText(std::string_view recipients);
+// The body lines joined by CR LF (no break after the last line).
+std::string BodyText(const std::vector<std::string>& lines);
+
+// Strips every leading and trailing byte whose code is 32 or less (spaces,
+// tabs, control characters); the ideographic space "　" stays.
+std::string TrimControlAndBlanks(std::string_view line);
+// The body-line trimming: each line trimmed as above.
+void TrimBodyLines(std::vector<std::string>& lines);
+
+// The date of the signature block: the date wording of the three boxes.
+std::string SignatureDate(std::string_view year, std::string_view month, std::string_view day);
+
+// How the signature block is laid out for an authority and a date.
+struct SignatureLayout {
+  // True when the authority is shorter than the date: both lines right
+  // aligned with a right indent of 2 characters, no leading spaces.
+  bool rightAligned = false;
+  // The leading spaces of the authority's line otherwise:
+  // 46 − ⌊date ÷ 2⌋ − ⌊authority ÷ 2⌋, none when that is 0 or less.
+  int spaces = 0;
+  // The text inserted in front of the signature paragraph.
+  std::string text;
+};
+SignatureLayout SignatureBlock(std::string_view authority, std::string_view date);
+
+// The attachment note: the first-line indent to set on its paragraph and
+// the texts to insert, in the order of insertion, in front of it.
+struct AttachmentNote {
+  int firstLineIndent = 0;
+  std::vector<std::string> insertions;  // empty: nothing to write
+};
+AttachmentNote AttachmentNoteFor(const std::vector<std::string>& names);
+
+// "    （", the note, "）" and CR; nothing for an empty note.
+std::string NoteParagraph(std::string_view note);
+
+// --- Colophon -----------------------------------------------------------
+
+// The printing authority, the padding to 58 bytes (none when the two texts
+// leave no room), and the printing-date text.
+std::string PrintingLine(std::string_view authority, std::string_view printingDate);
+inline constexpr size_t kPrintingLineBytes = 58;
+// CR, "（共印", the number, "份）"; nothing for an empty number.
+std::string CopiesLine(std::string_view copies);
+// "抄送：", the recipients, "。"; nothing for empty recipients.
+std::string CopyToLine(std::string_view recipients);
+
+// --- Attachment pages ---------------------------------------------------
+
+// "附件", the slot number, "：", the name and CR.
+std::string AttachmentHeading(int slot, std::string_view name);
+
+// --- Barcode ------------------------------------------------------------
+
+// The kind of document named at the end of the title ("通知", "函", ...),
+// or nothing.
+std::string DocumentKind(std::string_view title);
+
+// The barcode number after `last`: the trailing digits plus one, padded
+// with "0" to the length of the digit run. Empty for an empty `last`.
+// Fails with "'%s' is not a valid integer value" (the digit run in place of
+// "%s") when there are no trailing digits or the run, or the sum, does not
+// fit a signed 64-bit number.
+std::string NextBarcodeNumber(std::string_view last);
+
+// The date of writing as eight digits for the barcode: the year from the
+// year wording when that gives four digits and "年" ("0000" otherwise), the
+// month and day box positions plus one as two digits each ("00" for a typed
+// month or day).
+std::string BarcodeDateDigits(std::string_view yearText, int monthIndex, int dayIndex);
+
+// A calendar day.
+struct CalendarDate {
+  int year = 0, month = 0, day = 0;
+};
+// Today's date on the local clock.
+CalendarDate LocalToday();
+// "yyyymmdd".
+std::string EightDigitDate(const CalendarDate& date);
+
+// The twelve texts the barcode window receives, in its order.
+struct BarcodePrefill {
+  std::string number;          // 1 next barcode number
+  std::string issuer;          // 2 profile name
+  std::string kind;            // 3 document kind
+  std::string documentNumber;  // 4
+  std::string recipients;      // 5 main recipients, or "见报头" past 40 bytes
+  std::string title;           // 6 as typed
+  std::string secrecy;         // 7 level when it has exactly 4 bytes, else "无"
+  std::string period;          // 8 period when 7 took the level
+  std::string urgency;         // 9 as typed, or "无"
+  std::string date;            // 10 date digits
+  std::string printingAuthority;  // 11 the profile's `name`
+  std::string today;           // 12 today's date digits
+};
+// `profileName`, `printingAuthority` and `lastBarcodeNumber` are the
+// profile's `fwjg`, `name` and `tmbh`. Fails as NextBarcodeNumber does.
+BarcodePrefill MakeBarcodePrefill(const DocumentRequest& request, std::string_view profileName,
+                                  std::string_view printingAuthority, std::string_view lastBarcodeNumber,
+                                  const CalendarDate& today);
+
+// --- Date defaults of the main window ------------------------------------
+
+// The values the main window's date boxes and hidden fields start with on a
+// given day: the year of the document number, the printing-date text (one
+// space for each of month and day that has one digit, then year, "年",
+// month, "月", day, "日印发"), and the three date boxes' texts and item
+// positions (the year box offers 2007 to the year after the current one).
+struct DateDefaults {
+  std::string numberYear;
+  std::string printingDate;
+  std::string yearText, monthText, dayText;
+  int yearIndex = -1, monthIndex = -1, dayIndex = -1;
+};
+DateDefaults MakeDateDefaults(const CalendarDate& today);
+inline constexpr int kFirstYearItem = 2007;
+// The position of a text among the date boxes' items, -1 when it is not one
+// (the year box's items run from 2007 to the year after `currentYear`).
+int YearBoxPosition(std::string_view text, int currentYear);
+int MonthBoxPosition(std::string_view text);
+int DayBoxPosition(std::string_view text);
+
+}  // namespace gen

@@ -1,0 +1,206 @@
+#include "generation/requestfile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace {
+
+using nlohmann::json;
+
+class RequestParser {
+ public:
+  RequestParser(const std::string& shownPath) : path_(shownPath) {}
+
+  [[noreturn]] void Fail(const std::string& field, const std::string& what) const {
+    throw VmError("Request file \"" + path_ + "\": field \"" + field + "\" " + what);
+  }
+
+  // A text field: UTF-8 in the file, code page 936 in the request.
+  void Text(const json& object, const char* key, std::string& out, const std::string& prefix = "") const {
+    auto found = object.find(key);
+    if (found == object.end()) return;
+    if (!found->is_string()) Fail(prefix + key, "must be a text (in double quotes), not " + TypeName(*found) + ".");
+    out = cp936::FromUtf8(found->get<std::string>());
+  }
+
+  std::vector<std::string> TextList(const json& object, const char* key, size_t maxEntries) const {
+    std::vector<std::string> list;
+    auto found = object.find(key);
+    if (found == object.end()) return list;
+    if (!found->is_array()) Fail(key, "must be a list of texts, not " + TypeName(*found) + ".");
+    if (found->size() > maxEntries)
+      Fail(key, "has " + std::to_string(found->size()) + " entries; at most " + std::to_string(maxEntries) +
+                    " are allowed.");
+    for (size_t i = 0; i < found->size(); ++i) {
+      const json& entry = (*found)[i];
+      std::string where = std::string(key) + "[" + std::to_string(i) + "]";
+      if (entry.is_null()) {
+        list.emplace_back();
+        continue;
+      }
+      if (!entry.is_string()) Fail(where, "must be a text, not " + TypeName(entry) + ".");
+      std::string text = entry.get<std::string>();
+      if (text.find_first_of("\r\n") != std::string::npos) Fail(where, "must be one line.");
+      list.push_back(text);
+    }
+    return list;
+  }
+
+  static std::string TypeName(const json& value) {
+    if (value.is_null()) return "null";
+    if (value.is_boolean()) return "true/false";
+    if (value.is_number()) return "a number";
+    if (value.is_string()) return "a text";
+    if (value.is_array()) return "a list";
+    return "an object";
+  }
+
+ private:
+  std::string path_;
+};
+
+struct RecordField {
+  const char* key;
+  std::string BarcodeRecord::*member;
+};
+const RecordField kRecordFields[] = {
+    {"number", &BarcodeRecord::number},
+    {"issuer", &BarcodeRecord::issuer},
+    {"kind", &BarcodeRecord::kind},
+    {"documentNumber", &BarcodeRecord::documentNumber},
+    {"recipients", &BarcodeRecord::recipients},
+    {"title", &BarcodeRecord::title},
+    {"secrecy", &BarcodeRecord::secrecy},
+    {"period", &BarcodeRecord::period},
+    {"urgency", &BarcodeRecord::urgency},
+    {"date", &BarcodeRecord::date},
+    {"releaseLevel", &BarcodeRecord::releaseLevel},
+    {"maker", &BarcodeRecord::maker},
+    {"makeDate", &BarcodeRecord::makeDate},
+    {"custom", &BarcodeRecord::custom},
+};
+
+const char* const kRequestFields[] = {
+    "secrecyLevel", "secrecyPeriod", "urgency", "agencyCode", "numberYear", "serialNumber", "dateYear",
+    "dateMonth", "dateDay", "title", "mainRecipients", "copyRecipients", "attachmentNames", "attachmentPaths",
+    "note", "body", "printingDate", "copies", "barcode", "barcodeRecord"};
+
+std::string ItemList(const char* const* items, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (text.find(std::string("\"") + items[i] + "\"") != std::string::npos) continue;
+    if (!text.empty()) text += ", ";
+    text += std::string("\"") + items[i] + "\"";
+  }
+  return text;
+}
+
+}  // namespace
+
+RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shownPath, const gen::CalendarDate& today) {
+  json root;
+  try {
+    root = json::parse(jsonText.begin(), jsonText.end());
+  } catch (const json::parse_error& error) {
+    throw VmError("Request file \"" + shownPath + "\" is not valid JSON: " + error.what());
+  }
+  if (!root.is_object()) throw VmError("Request file \"" + shownPath + "\" must hold one JSON object {…}.");
+  for (const auto& item : root.items()) {
+    bool known = false;
+    for (const char* name : kRequestFields) known = known || item.key() == name;
+    if (!known) throw VmError("Request file \"" + shownPath + "\": unknown field \"" + item.key() + "\".");
+  }
+
+  RequestParser p(shownPath);
+  RequestFile file;
+  DocumentRequest& r = file.request;
+  const gen::DateDefaults dates = gen::MakeDateDefaults(today);
+  r.numberYear = dates.numberYear;
+  r.printingDate = dates.printingDate;
+  r.dateYear = dates.yearText;
+  r.dateMonth = dates.monthText;
+  r.dateDay = dates.dayText;
+
+  p.Text(root, "secrecyLevel", r.secrecyLevel);
+  p.Text(root, "secrecyPeriod", r.secrecyPeriod);
+  p.Text(root, "urgency", r.urgency);
+  p.Text(root, "agencyCode", r.agencyCode);
+  p.Text(root, "numberYear", r.numberYear);
+  p.Text(root, "serialNumber", r.serialNumber);
+  p.Text(root, "dateYear", r.dateYear);
+  p.Text(root, "dateMonth", r.dateMonth);
+  p.Text(root, "dateDay", r.dateDay);
+  p.Text(root, "title", r.title);
+  p.Text(root, "mainRecipients", r.mainRecipients);
+  p.Text(root, "copyRecipients", r.copyRecipients);
+  p.Text(root, "note", r.note);
+  p.Text(root, "printingDate", r.printingDate);
+  p.Text(root, "copies", r.copies);
+  r.dateYearIndex = gen::YearBoxPosition(r.dateYear, today.year);
+  r.dateMonthIndex = gen::MonthBoxPosition(r.dateMonth);
+  r.dateDayIndex = gen::DayBoxPosition(r.dateDay);
+
+  for (const std::string& name : p.TextList(root, "attachmentNames", SIZE_MAX))
+    r.attachmentNames.push_back(cp936::FromUtf8(name));
+  const std::vector<std::string> paths = p.TextList(root, "attachmentPaths", r.attachmentPaths.size());
+  const std::filesystem::path base = std::filesystem::path(shownPath).parent_path();
+  for (size_t k = 0; k < paths.size(); ++k) {
+    if (paths[k].empty()) continue;
+    std::filesystem::path path(paths[k]);
+    r.attachmentPaths[k] = path.is_absolute() || base.empty() ? paths[k] : (base / path).string();
+  }
+
+  std::string body;
+  p.Text(root, "body", body);
+  if (!body.empty()) {
+    size_t start = 0;
+    for (;;) {
+      size_t end = body.find('\n', start);
+      r.bodyLines.push_back(body.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+
+  if (auto found = root.find("barcode"); found != root.end()) {
+    if (!found->is_boolean()) p.Fail("barcode", "must be true or false, not " + RequestParser::TypeName(*found) + ".");
+    file.barcode = found->get<bool>();
+  }
+  if (auto found = root.find("barcodeRecord"); found != root.end()) {
+    if (!found->is_object())
+      p.Fail("barcodeRecord", "must be an object {…}, not " + RequestParser::TypeName(*found) + ".");
+    for (const auto& item : found->items()) {
+      const RecordField* field = nullptr;
+      for (const auto& f : kRecordFields)
+        if (item.key() == f.key) field = &f;
+      if (!field)
+        throw VmError("Request file \"" + shownPath + "\": unknown field \"barcodeRecord." + item.key() + "\".");
+      std::string value;
+      p.Text(*found, field->key, value, "barcodeRecord.");
+      // The two boxes of the barcode window that offer their items only.
+      int count = 0;
+      if (field->member == &BarcodeRecord::secrecy && !IsSecrecyItem(value)) {
+        const char* const* items = SecrecyItemsUtf8(&count);
+        p.Fail("barcodeRecord.secrecy", "must be one of " + ItemList(items, count) + ".");
+      }
+      if (field->member == &BarcodeRecord::urgency && !IsUrgencyItem(value)) {
+        const char* const* items = UrgencyItemsUtf8(&count);
+        p.Fail("barcodeRecord.urgency", "must be one of " + ItemList(items, count) + ".");
+      }
+      file.barcodeRecord.emplace_back(field->member, value);
+    }
+  }
+  return file;
+}
+
+RequestFile LoadRequestFile(const std::string& path, const gen::CalendarDate& today) {
+  int err = 0;
+  auto bytes = ReadFileBytes(path, &err);
+  if (!bytes) throw VmError(CannotOpenFileMessage(path, SystemReason(err)));
+  return ParseRequestFile(*bytes, path, today);
+}

@@ -1,0 +1,35 @@
+#include "generation/runprofile.h"
+
+#include "generation/documentrequest.h"
+#include "settings/inifile.h"
+#include "settings/profile.h"
+
+bool RunProfile::IsUnset() const { return name == profile::NoProfileName(); }
+
+RunProfile ReadRunProfileAndStoreSerial(IniFile& settings, const DocumentRequest& request) {
+  RunProfile p;
+  p.name = settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+  if (!request.agencyCode.empty())
+    settings.WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
+
+  auto text = [&](const char* key) { return settings.ReadString(p.name, key, profile::GenerationDefault(key)); };
+  auto integer = [&](const char* key, int fallback) { return settings.ReadInteger(p.name, key, fallback); };
+  p.printingAuthority = text("name");
+  p.fontsize = text("fontsize");
+  p.fontbl = text("fontbl");
+  p.fwzt = text("fwzt");
+  p.fwbold = settings.ReadBool(p.name, "fwbold", false);
+  p.fwblue = settings.ReadBool(p.name, "fwblue", false);
+  p.btzt = text("btzt");
+  p.btsize = text("btsize");
+  p.zwzt = text("zwzt");
+  p.zwsize = text("zwsize");
+  p.top = text("top");
+  p.foot = text("foot");
+  p.left = text("left");
+  p.right = text("right");
+  p.wtkd = integer("wtkd", 150);
+  p.hxcx = integer("hxcx", profile::kDefaultThicknessIndex);
+  p.tmbh = text("tmbh");
+  return p;
+}

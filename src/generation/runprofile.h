@@ -1,0 +1,29 @@
+#pragma once
+// The active profile's values as one generation run reads them: the
+// settings file opened once, the serial number stored, the profile name and
+// its keys read with the generation's defaults. Values that hold numbers
+// stay text here and are converted at the step that uses them, so that a
+// bad value stops the run exactly there. Texts are code page 936 bytes.
+#include <string>
+
+class IniFile;
+struct DocumentRequest;
+
+struct RunProfile {
+  std::string name;              // fwjg of section "kvx": the profile name
+  std::string printingAuthority; // name
+  std::string fontsize, fontbl, fwzt;
+  bool fwbold = false, fwblue = false;
+  std::string btzt, btsize, zwzt, zwsize;
+  std::string top, foot, left, right;
+  int wtkd = 150;
+  int hxcx = 7;
+  std::string tmbh;
+
+  // True when no profile is set (the name is "发文机关标识").
+  bool IsUnset() const;
+};
+
+// Stores the serial number under the agency code in the serial-number table
+// (when the agency code is not empty), then reads the active profile.
+RunProfile ReadRunProfileAndStoreSerial(IniFile& settings, const DocumentRequest& request);

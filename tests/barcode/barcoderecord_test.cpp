@@ -1,0 +1,99 @@
+#include "barcode/barcoderecord.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
+
+namespace {
+std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
+
+BarcodeRecord Valid() {
+  BarcodeRecord r;
+  r.number = "ZX000124";
+  r.issuer = G("示例市人民政府");
+  r.kind = G("通知");
+  r.documentNumber = G("示政〔2013〕5号");
+  r.recipients = G("各区人民政府");
+  r.title = G("关于示例工作的通知");
+  r.secrecy = G("无");
+  r.urgency = G("特急");
+  r.date = "20130305";
+  r.maker = G("示例市人民政府办公厅");
+  r.makeDate = "20130306";
+  return r;
+}
+}  // namespace
+
+TEST(BarcodeRecordChecks, EachCheckInItsOrderWithItsMessage) {
+  struct Case {
+    void (*spoil)(BarcodeRecord&);
+    const char* control;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[](BarcodeRecord& r) { r.number = "1234567"; }, "Edit1", "注意：条码编号不能少于8个字符！"},
+      {[](BarcodeRecord& r) { r.number = std::string(21, 'A'); }, "Edit1", "注意：条码编号不能大于20个字符！"},
+      {[](BarcodeRecord& r) { r.date = "2013035"; }, "Edit7", "注意：成文日期字段长度有误！"},
+      {[](BarcodeRecord& r) { r.period = G("长期期"); }, "Edit6", "注意：保密期限不能超过2个汉字长度！"},
+      {[](BarcodeRecord& r) { r.documentNumber = ""; }, "Edit4", "注意：发文字号或期号不能为空！"},
+      {[](BarcodeRecord& r) { r.documentNumber = std::string(31, '1'); }, "Edit4", "注意：发文字号或期号超过规定长度！"},
+      {[](BarcodeRecord& r) { r.makeDate = "201303061"; }, "Edit9", "注意：条码制作日期字段长度有误！"},
+      {[](BarcodeRecord& r) { r.releaseLevel = G("市地师级级"); }, "ComboBox3", "注意：发布层次不能超过4个汉字！"},
+      {[](BarcodeRecord& r) { r.maker = std::string(21, 'm'); }, "Edit8", "注意：条码制作单位不能大于10个汉字长度！"},
+  };
+  EXPECT_FALSE(CheckBarcodeRecord(Valid()).has_value());
+  for (const auto& c : cases) {
+    BarcodeRecord r = Valid();
+    c.spoil(r);
+    auto failure = CheckBarcodeRecord(r);
+    ASSERT_TRUE(failure.has_value()) << c.message;
+    EXPECT_STREQ(failure->control, c.control);
+    EXPECT_EQ(failure->message, c.message);
+  }
+  // Limits themselves pass: 8 and 20 bytes of number, 4 of period, 30 of
+  // number, 8 of release level, 20 of maker.
+  BarcodeRecord edge = Valid();
+  edge.number = std::string(20, 'A');
+  edge.period = G("长期");
+  edge.documentNumber = std::string(30, '1');
+  edge.releaseLevel = G("市地师级");
+  edge.maker = std::string(20, 'm');
+  EXPECT_FALSE(CheckBarcodeRecord(edge).has_value());
+  // The first failure wins: a 7-byte number and a 7-byte date report the number.
+  BarcodeRecord both = Valid();
+  both.number = "1234567";
+  both.date = "1234567";
+  EXPECT_STREQ(CheckBarcodeRecord(both)->control, "Edit1");
+}
+
+TEST(BarcodeRecordPayload, TheExampleRecordGives139Bytes) {
+  std::string payload = BarcodePayload(Valid());
+  EXPECT_EQ(cp936::ToUtf8(payload),
+            "GB0626-2005^ZX000124^示例市人民政府^通知^示政〔2013〕5号^各区人民政府^关于示例工作的通知^无^特急^"
+            "20130305^^示例市人民政府办公厅^20130306^^|");
+  EXPECT_EQ(payload.size(), 139u);
+}
+
+TEST(BarcodeRecordPayload, EmptyFieldsAndLineBreaksStay) {
+  BarcodeRecord r;
+  EXPECT_EQ(BarcodePayload(r), "GB0626-2005^^^^^^^^^^^^^^|");
+  r.secrecy = G("秘密");
+  r.period = G("1年");
+  r.custom = "a\r\nb^|";
+  std::string payload = BarcodePayload(r);
+  EXPECT_NE(payload.find(G("秘密1年^")), std::string::npos);
+  EXPECT_EQ(payload.substr(payload.size() - 8), "a\r\nb^|^|");
+}
+
+TEST(BarcodeRecordItems, PickOnlyBoxes) {
+  EXPECT_TRUE(IsSecrecyItem(G("无")));
+  EXPECT_TRUE(IsSecrecyItem(G("绝密")));
+  EXPECT_FALSE(IsSecrecyItem(G("内部")));
+  EXPECT_FALSE(IsSecrecyItem(""));
+  EXPECT_TRUE(IsUrgencyItem("-------"));
+  EXPECT_TRUE(IsUrgencyItem(G("特提")));
+  EXPECT_FALSE(IsUrgencyItem(G("急")));
+  int count = 0;
+  UrgencyItemsUtf8(&count);
+  EXPECT_EQ(count, 8);
+}

@@ -1,0 +1,262 @@
+#include "generation/composition.h"
+
+#include <gtest/gtest.h>
+
+#include "generation/documentrequest.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+
+namespace {
+std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
+std::string U(const std::string& gbk) { return cp936::ToUtf8(gbk); }
+}  // namespace
+
+TEST(HeadBlock, SecrecyAndUrgencyMarkings) {
+  struct Case { const char *level, *period, *urgency, *secrecy, *urgent; };
+  const Case cases[] = {
+      {"秘密", "", "特急", "秘  密", "特  急"},
+      {"机密", "", "急件", "机  密", "急  件"},
+      {"绝密", "", "", "绝  密", ""},
+      {"秘密", "1年", "特急", "秘密★1年", "特急"},
+      {"", "1年", "特急", "★1年", "特急"},
+      {"", "", "急件", "", "急  件"},
+      {"内部", "", "特急", "", "特  急"},
+      {"秘密", "", "加急", "秘  密", ""},
+      {"秘密*", "", "", "", ""},
+      {"秘 密", "", " 特急", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(U(gen::SecrecyMarking(G(c.level), G(c.period))), c.secrecy) << c.level << "/" << c.period;
+    EXPECT_EQ(U(gen::UrgencyMarking(G(c.urgency), G(c.period))), c.urgent) << c.urgency << "/" << c.period;
+  }
+  // The spaced forms hold exactly two ASCII spaces: 6 bytes.
+  EXPECT_EQ(gen::SecrecyMarking(G("秘密"), "").size(), 6u);
+}
+
+TEST(HeadBlock, DocumentNumberMarkWidthAndLineWeight) {
+  EXPECT_EQ(U(gen::DocumentNumber(G("示政"), "2013", "5")), "示政〔2013〕5号");
+  EXPECT_EQ(U(gen::DocumentNumber("", "", "")), "〔〕号");
+  EXPECT_EQ(U(gen::IssuingAuthorityMark(G("示例市人民政府"))), "示例市人民政府文件");
+  EXPECT_NEAR(gen::MarkWidthPoints(150), 425.29, 0.005);
+  EXPECT_DOUBLE_EQ(gen::SeparatorWeightPoints(0), 3.0);
+  EXPECT_DOUBLE_EQ(gen::SeparatorWeightPoints(7), 1.25);
+  EXPECT_DOUBLE_EQ(gen::SeparatorWeightPoints(12), 0.0);
+  EXPECT_DOUBLE_EQ(gen::SeparatorWeightPoints(14), -0.5);
+}
+
+TEST(MainBody, PlaceholdersOnlyForEmptyTexts) {
+  EXPECT_EQ(U(gen::TitleText("")), "[此处输入文件标题]");
+  EXPECT_EQ(gen::TitleText("  "), "  ");
+  EXPECT_EQ(U(gen::MainRecipientsText("")), "[此处输入主送机关]");
+  EXPECT_EQ(U(gen::BodyText({})), "[此处输入正文内容]");
+  EXPECT_EQ(U(gen::BodyText({""})), "[此处输入正文内容]");
+  EXPECT_EQ(gen::BodyText({"a", "", "b"}), "a\r\n\r\nb");
+  EXPECT_EQ(gen::BodyText({"", ""}), "\r\n");
+}
+
+TEST(MainBody, BodyLineTrimmingKeepsIdeographicSpace) {
+  std::vector<std::string> lines = {"  \tab c \x01", G("　首行"), G(" 　x"), "", " \t "};
+  gen::TrimBodyLines(lines);
+  EXPECT_EQ(lines[0], "ab c");
+  EXPECT_EQ(U(lines[1]), "　首行");
+  EXPECT_EQ(U(lines[2]), "　x");
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4], "");
+}
+
+TEST(MainBody, SignatureBlockSpacing) {
+  struct Case { const char *authority, *year, *month, *day; bool right; int spaces; };
+  const Case cases[] = {
+      {"示例县政府", "二○一三年", "十一月", "二十一日", true, 0},        // 10 < 14 bytes
+      {"示例市人民政府", "二○一三年", "十一月", "二十一日", false, 32},  // 46 - 7 - 7
+      {"示例市人民政府", "二○一三年", "三月", "五日", false, 33},        // 46 - 6 - 7
+      {"示例市人民政府1", "二○一三年", "三月", "五日", false, 33},       // 15 bytes: ⌊15 ÷ 2⌋ = 7
+      {"示例市人民政府办公厅", "二○二六年", "十二月", "三十一日", false, 29},
+      {"", "", "", "", false, 46},  // empty authority, empty date: not shorter
+  };
+  for (const auto& c : cases) {
+    std::string date = gen::SignatureDate(G(c.year), G(c.month), G(c.day));
+    auto layout = gen::SignatureBlock(G(c.authority), date);
+    EXPECT_EQ(layout.rightAligned, c.right) << c.authority;
+    EXPECT_EQ(layout.spaces, c.spaces) << c.authority;
+    EXPECT_EQ(layout.text, std::string(c.spaces, ' ') + G(c.authority) + "\r" + date);
+  }
+  // An authority of 100 bytes: n is negative, no spaces.
+  auto layout = gen::SignatureBlock(std::string(100, 'A'), G("2013年3月5日"));
+  EXPECT_FALSE(layout.rightAligned);
+  EXPECT_EQ(layout.spaces, 0);
+  EXPECT_EQ(layout.text.substr(0, 1), "A");
+  EXPECT_EQ(U(gen::SignatureDate(G("二○一三年"), G("三月"), G("五日"))), "2013年3月5日");
+}
+
+TEST(MainBody, AttachmentNoteNumbering) {
+  auto none = gen::AttachmentNoteFor({});
+  EXPECT_TRUE(none.insertions.empty());
+
+  auto one = gen::AttachmentNoteFor({G("实施方案")});
+  EXPECT_EQ(one.firstLineIndent, -5);
+  ASSERT_EQ(one.insertions.size(), 1u);
+  EXPECT_EQ(U(one.insertions[0]), "    附件：实施方案\r\n\r\r");
+
+  auto three = gen::AttachmentNoteFor({G("甲"), G("乙"), G("丙")});
+  EXPECT_EQ(three.firstLineIndent, -6);
+  ASSERT_EQ(three.insertions.size(), 3u);
+  EXPECT_EQ(U(three.insertions[0]), "          3.丙\r");
+  EXPECT_EQ(U(three.insertions[1]), "          2.乙\r");
+  EXPECT_EQ(U(three.insertions[2]), "\r    附件：1.甲\r");
+  // The ten spaces are as wide as "    附件：" (4 + 2 × 2 + 2 bytes).
+  EXPECT_EQ(G("    附件：").size(), 10u);
+
+  auto twelve = gen::AttachmentNoteFor(std::vector<std::string>(12, "x"));
+  EXPECT_EQ(twelve.insertions.front(), "          12.x\r");
+}
+
+TEST(MainBody, NoteParagraph) {
+  EXPECT_EQ(gen::NoteParagraph(""), "");
+  EXPECT_EQ(U(gen::NoteParagraph(G("此件公开发布"))), "    （此件公开发布）\r");
+}
+
+TEST(Colophon, PrintingLineIs58BytesUpTo40ByteAuthorities) {
+  const std::string date = G("2024年10月12日印发");
+  ASSERT_EQ(date.size(), 18u);
+  struct Case { std::string authority; size_t spaces; };
+  const Case cases[] = {
+      {G("示例市人民政府办公厅"), 20}, {G("印发机关"), 32}, {std::string(40, 'a'), 0},
+      {std::string(39, 'a'), 1},      {std::string(45, 'a'), 0}, {"", 40},
+  };
+  for (const auto& c : cases) {
+    std::string line = gen::PrintingLine(c.authority, date);
+    EXPECT_EQ(line, c.authority + std::string(c.spaces, ' ') + date);
+    if (c.authority.size() <= 40) EXPECT_EQ(line.size(), gen::kPrintingLineBytes);
+  }
+  // The spaces of a printing date for a one-digit month count too.
+  EXPECT_EQ(gen::PrintingLine(G("印发机关"), G("  2024年3月5日印发")).size(), 58u);
+}
+
+TEST(Colophon, CopiesAndCopyToLines) {
+  EXPECT_EQ(gen::CopiesLine(""), "");
+  EXPECT_EQ(U(gen::CopiesLine("30")), "\r（共印30份）");
+  EXPECT_EQ(gen::CopyToLine(""), "");
+  EXPECT_EQ(U(gen::CopyToLine(G("各区人民政府"))), "抄送：各区人民政府。");
+  EXPECT_EQ(U(gen::AttachmentHeading(2, G("方案"))), "附件2：方案\r");
+  EXPECT_EQ(U(gen::AttachmentHeading(10, "")), "附件10：\r");
+}
+
+TEST(Barcode, DocumentKindFromTheTitlesEnd) {
+  const char* cases[][2] = {
+      {"关于示例工作的通知", "通知"}, {"关于商请支持的函", "函"}, {"关于处理的决定书", ""},
+      {"函", "函"},                   {"令", "令"},               {"命令", "命令"},
+      {"市长令", "令"},               {"会议纪要", "纪要"},       {"", ""},
+      {"abc", ""},                    {"x通报", "通报"},          {"报告 ", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(U(gen::DocumentKind(G(c[0]))), c[1]) << c[0];
+}
+
+TEST(Barcode, NextBarcodeNumber) {
+  const char* cases[][2] = {
+      {"ZX000123", "ZX000124"}, {"ZW-0999", "ZW-1000"},   {"X99", "X100"},
+      {"ZX000999", "ZX001000"}, {"0099", "0100"},         {"", ""},
+      {"7", "8"},               {"A-9-0009", "A-9-0010"}, {"9223372036854775806", "9223372036854775807"},
+      {"00000000000000000000001", "00000000000000000000002"},
+  };
+  for (auto& c : cases) EXPECT_EQ(gen::NextBarcodeNumber(c[0]), c[1]) << c[0];
+}
+
+TEST(Barcode, NextBarcodeNumberFailsWithTheDigitRun) {
+  const char* cases[][2] = {
+      {"ABC", "''"},
+      {"ZX12-", "''"},
+      {"X99999999999999999999", "'99999999999999999999'"},
+      {"N9223372036854775807", "'9223372036854775807'"},  // the sum would not fit
+  };
+  for (auto& c : cases) {
+    try {
+      gen::NextBarcodeNumber(c[0]);
+      ADD_FAILURE() << c[0] << " was accepted";
+    } catch (const VmError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string(c[1]) + " is not a valid integer value") << c[0];
+    }
+  }
+}
+
+TEST(Barcode, DateDigits) {
+  struct Case { const char* year; int month, day; const char* digits; };
+  const Case cases[] = {
+      {"二○一三年", 2, 4, "20130305"},  {"二○一三年", 11, 30, "20131231"}, {"二○二六年", 8, 9, "20260910"},
+      {"二○一三年", -1, 4, "20130005"}, {"二○一三年", 2, -1, "20130300"}, {"2014年", 0, 0, "20140101"},
+      {"", 0, 0, "00000101"},            {"明年", 0, 0, "00000101"},       {"二○一三", 0, 0, "00000101"},
+      {"12345年", 0, 0, "00000101"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gen::BarcodeDateDigits(G(c.year), c.month, c.day), c.digits) << c.year;
+  EXPECT_EQ(gen::EightDigitDate({2026, 3, 5}), "20260305");
+}
+
+TEST(Barcode, TwelvePrefillTexts) {
+  DocumentRequest r;
+  r.title = G("关于示例工作的通知");
+  r.mainRecipients = std::string(40, 'r');
+  r.secrecyLevel = G("秘密");
+  r.secrecyPeriod = G("1年");
+  r.urgency = "";
+  r.agencyCode = G("示政");
+  r.numberYear = "2026";
+  r.serialNumber = "5";
+  r.dateYear = G("二○二六年");
+  r.dateMonthIndex = 2;
+  r.dateDayIndex = 4;
+  auto p = gen::MakeBarcodePrefill(r, G("示例市人民政府"), G("示例市人民政府办公厅"), "ZX000999", {2026, 3, 6});
+  EXPECT_EQ(p.number, "ZX001000");
+  EXPECT_EQ(U(p.issuer), "示例市人民政府");
+  EXPECT_EQ(U(p.kind), "通知");
+  EXPECT_EQ(U(p.documentNumber), "示政〔2026〕5号");
+  EXPECT_EQ(p.recipients, std::string(40, 'r'));
+  EXPECT_EQ(U(p.title), "关于示例工作的通知");
+  EXPECT_EQ(U(p.secrecy), "秘密");
+  EXPECT_EQ(U(p.period), "1年");
+  EXPECT_EQ(U(p.urgency), "无");
+  EXPECT_EQ(p.date, "20260305");
+  EXPECT_EQ(U(p.printingAuthority), "示例市人民政府办公厅");
+  EXPECT_EQ(p.today, "20260306");
+
+  r.mainRecipients = std::string(41, 'r');
+  r.secrecyLevel = G("秘密*");  // 5 bytes
+  r.urgency = G("特急");
+  r.title = "";
+  p = gen::MakeBarcodePrefill(r, "", "", "", {2026, 12, 31});
+  EXPECT_EQ(U(p.recipients), "见报头");
+  EXPECT_EQ(U(p.secrecy), "无");
+  EXPECT_EQ(p.period, "");
+  EXPECT_EQ(U(p.urgency), "特急");
+  EXPECT_EQ(p.title, "");
+  EXPECT_EQ(p.number, "");
+  EXPECT_EQ(p.today, "20261231");
+}
+
+TEST(DateDefaults, PrintingDateAndBoxes) {
+  struct Case { gen::CalendarDate date; const char* printing; const char *year, *month, *day; };
+  const Case cases[] = {
+      {{2024, 10, 12}, "2024年10月12日印发", "二○二四年", "十月", "十二日"},
+      {{2024, 3, 12}, " 2024年3月12日印发", "二○二四年", "三月", "十二日"},
+      {{2024, 10, 5}, " 2024年10月5日印发", "二○二四年", "十月", "五日"},
+      {{2024, 3, 5}, "  2024年3月5日印发", "二○二四年", "三月", "五日"},
+  };
+  for (const auto& c : cases) {
+    auto d = gen::MakeDateDefaults(c.date);
+    EXPECT_EQ(U(d.printingDate), c.printing);
+    EXPECT_EQ(d.printingDate.size(), 18u);
+    EXPECT_EQ(d.numberYear, "2024");
+    EXPECT_EQ(U(d.yearText), c.year);
+    EXPECT_EQ(U(d.monthText), c.month);
+    EXPECT_EQ(U(d.dayText), c.day);
+    EXPECT_EQ(d.monthIndex, c.date.month - 1);
+    EXPECT_EQ(d.dayIndex, c.date.day - 1);
+    EXPECT_EQ(d.yearIndex, gen::YearBoxPosition(d.yearText, 2024));
+  }
+  EXPECT_EQ(gen::YearBoxPosition(G("二○○七年"), 2026), 0);
+  EXPECT_EQ(gen::YearBoxPosition(G("二○二七年"), 2026), 20);
+  EXPECT_EQ(gen::YearBoxPosition(G("二○二八年"), 2026), -1);
+  EXPECT_EQ(gen::MonthBoxPosition(G("十二月")), 11);
+  EXPECT_EQ(gen::MonthBoxPosition("3月"), -1);
+  EXPECT_EQ(gen::DayBoxPosition(G("三十一日")), 30);
+  EXPECT_EQ(gen::DayBoxPosition(""), -1);
+}
