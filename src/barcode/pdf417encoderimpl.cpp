@@ -499,23 +499,36 @@ void ChooseGrid(TPDF417Request& request) {
   request.CodewordCount = data;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// The register update below is the encoder's hot loop; where the processor
+// has AVX2 it runs eight lanes at a time.
+__attribute__((target_clones("avx2", "default")))
+#endif
 void AddErrorCorrection(TPDF417Request& request) {
   const int k = 2 << request.Level;
   const int32_t n = request.CodewordCount;
   const uint16_t* g = GeneratorCoefficients(request.Level);
   // Division of data(x) * x^k by the generator, as a shift register that
   // slides down a buffer instead of moving its values: the register is
-  // reg[p .. p+k-1], lowest degree first. Sums stay unreduced (at most 928
-  // products below 929^2 each, well inside 32 bits); only the feedback
-  // value is reduced at each step.
+  // reg[0 .. k-1], lowest degree first, and each step moves `reg` one place
+  // down. Sums stay unreduced (at most 928 products below 929^2 each, well
+  // inside 32 bits); only the feedback value is reduced at each step. The
+  // two highest cells live in `top` and `second`, so that the next feedback
+  // does not wait for the whole register's update.
   uint32_t buffer[512 + TPDF417Request::MaxCells] = {};
   uint32_t* reg = buffer + n;
+  uint32_t top = 0;
+  uint32_t second = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const uint32_t feedback = (static_cast<uint32_t>(request.Codewords[i]) + reg[k - 1]) % kModulus;
-    const uint32_t factor = (kModulus - feedback) % kModulus;
+    const uint32_t feedback = (static_cast<uint32_t>(request.Codewords[i]) + top) % kModulus;
+    const uint32_t factor = feedback == 0 ? 0 : kModulus - feedback;
     --reg;
-    for (int j = 0; j < k; ++j) reg[j] += factor * g[j];
+    top = second + factor * g[k - 1];
+    second = reg[k - 2] + factor * g[k - 2];
+    for (int j = 0; j < k - 2; ++j) reg[j] += factor * g[j];
   }
+  reg[k - 1] = top;
+  reg[k - 2] = second;
   int32_t* out = request.Codewords + n;
   for (int j = k - 1; j >= 0; --j) {
     const uint32_t r = reg[j] % kModulus;

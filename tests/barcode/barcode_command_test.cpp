@@ -1,0 +1,99 @@
+// vellumark-cli barcode, run as a program on real files.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <string>
+
+#include "pdf417_decode.h"
+#include "platform/codepage.h"
+
+namespace {
+
+struct CliRun {
+  int exitCode;
+  QByteArray out;
+  QByteArray err;
+};
+
+CliRun RunBarcode(const QStringList& args) {
+  // A runtime folder of its own keeps Qt's notice about a missing one off
+  // standard error.
+  QTemporaryDir runtime;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"), QStringList{"barcode"} + args);
+  process.waitForFinished(60000);
+  return CliRun{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+TEST(BarcodeCommand, WritesPngAndInfo) {
+  QTemporaryDir dir;
+  const QString in = WriteFile(dir, "in.txt", "PDF417 BARCODE");
+  const QString out = dir.filePath("out.png");
+  const CliRun run = RunBarcode({"--in", in, "--out", out, "--info"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out.toStdString(),
+            "columns=1 rows=17 level=2 codewords=9,453,178,121,236,841,17,74,94,888,813,313,111,452,192,10,77\n");
+  QImage image(out);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(86, 51));
+  EXPECT_EQ(image.depth(), 1);
+  EXPECT_EQ(pdf417test::DecodeImage(image), "PDF417 BARCODE");
+}
+
+TEST(BarcodeCommand, EncodesEveryByteOfTheFile) {
+  QTemporaryDir dir;
+  const std::string payload = cp936::FromUtf8("GB0626-2005^ZX000124^示例市人民政府^") + std::string("\0\r\n\xFF", 4);
+  const QString in = WriteFile(dir, "in.bin", payload);
+  const CliRun run = RunBarcode({"--in", in, "--out", "-"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  QImage image = QImage::fromData(run.out, "PNG");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(pdf417test::DecodeImage(image), payload);
+}
+
+TEST(BarcodeCommand, ExamplePayloadInfo) {
+  QTemporaryDir dir;
+  const QString in = WriteFile(dir, "in.txt",
+                               cp936::FromUtf8("GB0626-2005^ZX000124^示例市人民政府^通知^示政〔2013〕5号^各区人民政府^"
+                                               "关于示例工作的通知^无^特急^20130305^^示例市人民政府办公厅^20130306^^|"));
+  const CliRun run = RunBarcode({"--in", in, "--info"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith("columns=5 rows=26 level=3 codewords=114,"));
+  EXPECT_EQ(run.out.count(','), 129);
+}
+
+TEST(BarcodeCommand, Failures) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath("out.png");
+  const CliRun tooBig = RunBarcode({"--in", WriteFile(dir, "big.txt", std::string(6000, 'x')), "--out", out});
+  EXPECT_EQ(tooBig.exitCode, 1);
+  EXPECT_EQ(tooBig.err.toStdString(), "The text is too big\n");
+  EXPECT_TRUE(tooBig.out.isEmpty());
+  EXPECT_FALSE(QFile::exists(out));
+
+  const CliRun missing = RunBarcode({"--in", dir.filePath("none.txt"), "--out", out});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.err.startsWith("Cannot open file")) << missing.err.toStdString();
+
+  const CliRun usage = RunBarcode({"--in"});
+  EXPECT_EQ(usage.exitCode, 1);
+  EXPECT_TRUE(usage.err.contains("usage"));
+}
+
+}  // namespace
