@@ -1,0 +1,202 @@
+// The Qt side of the word processor: the clipboard's picture, showing a
+// document on the desktop, and conversions by LibreOffice.
+#include "wordprocessor/desktop.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <mutex>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "wordprocessor/docstate.h"
+
+namespace wp {
+namespace {
+
+std::mutex gMutex;
+std::string gShownFolder;
+DocumentOpener gOpener;
+std::string gSoffice = "soffice";
+int gTimeLimitSeconds = 120;
+
+QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+std::string U(const QString& s) { return s.toUtf8().toStdString(); }
+
+// A file name made from a title: no folder separators, no characters that
+// file systems or desktops refuse, at most 60 characters.
+QString FileNameFromTitle(const std::string& titleUtf8) {
+  QString title = Q(titleUtf8);
+  QString name;
+  for (QChar c : title) {
+    if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) {
+      name += QLatin1Char(' ');
+    } else {
+      name += c;
+    }
+  }
+  name = name.simplified();
+  while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+  if (name.size() > 60) name = name.left(60).trimmed();
+  if (name.isEmpty()) name = QStringLiteral("文档");
+  return name;
+}
+
+}  // namespace
+
+std::string ShownDocumentsFolder() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (!gShownFolder.empty()) return gShownFolder;
+  return U(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kvx/documents"));
+}
+
+void SetShownDocumentsFolder(const std::string& folderUtf8) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gShownFolder = folderUtf8;
+}
+
+void SetDocumentOpener(DocumentOpener opener) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gOpener = std::move(opener);
+}
+
+void SetLibreOfficeProgram(const std::string& program) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gSoffice = program.empty() ? "soffice" : program;
+}
+
+void SetConversionTimeLimitSeconds(int seconds) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gTimeLimitSeconds = seconds > 0 ? seconds : 120;
+}
+
+bool ClipboardPicturePng(std::string* png, int* widthPixels, int* heightPixels) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return false;
+  QImage image = clipboard->image();
+  if (image.isNull()) return false;
+  // A black-and-white picture (the barcode) is kept as a one-bit PNG.
+  bool blackAndWhite = true;
+  for (int y = 0; y < image.height() && blackAndWhite; ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      QRgb p = image.pixel(x, y);
+      if (qAlpha(p) != 255 || !((qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0) ||
+                                (qRed(p) == 255 && qGreen(p) == 255 && qBlue(p) == 255))) {
+        blackAndWhite = false;
+        break;
+      }
+    }
+  }
+  if (blackAndWhite) image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return false;
+  png->assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+  *widthPixels = image.width();
+  *heightPixels = image.height();
+  return true;
+}
+
+std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8) {
+  std::string folder = ShownDocumentsFolder();
+  if (!QDir().mkpath(Q(folder))) throw VmError(CannotCreateFileMessage(folder, SystemReason(errno)));
+  QString base = FileNameFromTitle(titleUtf8);
+  // Written beside the final name and linked to it: the name is taken only
+  // when free, so no earlier document is ever overwritten.
+  std::string temp = folder + "/.showing-" + std::to_string(::getpid()) + ".tmp";
+  int error = ReplaceFileAtomically(temp, bytes);
+  if (error) throw VmError(CannotCreateFileMessage(temp, SystemReason(error)));
+  std::string path;
+  for (int n = 1; n < 10000; ++n) {
+    QString name = n == 1 ? base + QStringLiteral(".dotx") : QStringLiteral("%1 (%2).dotx").arg(base).arg(n);
+    std::string candidate = folder + "/" + U(name);
+    if (::link(temp.c_str(), candidate.c_str()) == 0) {
+      path = candidate;
+      break;
+    }
+    if (errno != EEXIST) {
+      int e = errno;
+      ::unlink(temp.c_str());
+      throw VmError(CannotCreateFileMessage(candidate, SystemReason(e)));
+    }
+  }
+  ::unlink(temp.c_str());
+  if (path.empty()) throw VmError(CannotCreateFileMessage(folder + "/" + U(base) + ".dotx", SystemReason(EEXIST)));
+
+  DocumentOpener opener;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    opener = gOpener;
+  }
+  bool opened = opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+  if (!opened) {
+    throw VmError("The document was written to \"" + path +
+                  "\", but no word processor could be started to show it.");
+  }
+  return path;
+}
+
+std::string ConvertWithLibreOffice(const std::string& pathUtf8) {
+  std::string program;
+  int limit;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    program = gSoffice;
+    limit = gTimeLimitSeconds;
+  }
+  QString executable = QStandardPaths::findExecutable(Q(program));
+  if (executable.isEmpty() && QFileInfo(Q(program)).isExecutable()) executable = Q(program);
+  if (executable.isEmpty()) {
+    throw VmError(CannotOpenFileMessage(
+        pathUtf8, "Documents of this kind are read through LibreOffice, which is not installed (soffice was not found)."));
+  }
+  QTemporaryDir work;
+  if (!work.isValid()) throw VmError(CannotOpenFileMessage(pathUtf8, "No temporary folder could be made."));
+  // The document is copied under a plain name: a file name can never be
+  // taken for an option, and the result's name is known.
+  QString suffix = QFileInfo(Q(pathUtf8)).suffix().toLower();
+  QString input = work.filePath(QStringLiteral("document") + (suffix.isEmpty() ? QString() : "." + suffix));
+  if (!QFile::copy(Q(pathUtf8), input)) {
+    throw VmError(CannotOpenFileMessage(pathUtf8, "The file cannot be read."));
+  }
+  QString outdir = work.filePath(QStringLiteral("out"));
+  QDir().mkpath(outdir);
+  QStringList arguments = {
+      QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+      QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+      QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
+      QStringLiteral("--outdir"), outdir, input};
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(executable, arguments);
+  if (!process.waitForStarted(30000)) {
+    throw VmError(CannotOpenFileMessage(pathUtf8, "LibreOffice (soffice) could not be started."));
+  }
+  if (!process.waitForFinished(limit * 1000)) {
+    process.kill();
+    process.waitForFinished(5000);
+    throw VmError(CannotOpenFileMessage(
+        pathUtf8, "LibreOffice did not finish converting the document within " + std::to_string(limit) + " seconds."));
+  }
+  std::string output = U(QDir(outdir).filePath(QStringLiteral("document.docx")));
+  std::optional<std::string> bytes = ReadFileBytes(output);
+  if (process.exitStatus() != QProcess::NormalExit || !bytes || bytes->empty()) {
+    throw VmError(CannotOpenFileMessage(pathUtf8, "LibreOffice could not convert the document."));
+  }
+  return *bytes;
+}
+
+}  // namespace wp

@@ -1,0 +1,274 @@
+#include "wordprocessor/docstate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "wordprocessor/ooxml.h"
+
+namespace wp {
+namespace {
+
+const char* const kContentTypes = "[Content_Types].xml";
+
+std::string RelsNameFor(const std::string& part) {
+  size_t slash = part.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
+  return folder + "_rels/" + file + ".rels";
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const char* const kBlankContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+    R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+    R"(</Types>)";
+
+const char* const kBlankPackageRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+    R"(</Relationships>)";
+
+const char* const kBlankDocumentRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+    R"(</Relationships>)";
+
+const char* const kBlankDocument =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+    R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
+    R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+    R"( xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+    R"(<w:body><w:p/>)"
+    R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
+    R"(<w:pgMar w:top="1440" w:right="1800" w:bottom="1440" w:left="1800" w:header="851" w:footer="992" w:gutter="0"/>)"
+    R"(<w:cols w:space="425"/><w:docGrid w:type="lines" w:linePitch="312"/></w:sectPr>)"
+    R"(</w:body></w:document>)";
+
+const char* const kBlankStyles =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+    R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Times New Roman" w:eastAsia="宋体" w:hAnsi="Times New Roman"/>)"
+    R"(<w:kern w:val="2"/><w:sz w:val="21"/><w:szCs w:val="24"/><w:lang w:val="en-US" w:eastAsia="zh-CN" w:bidi="ar-SA"/>)"
+    R"(</w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>)"
+    R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/>)"
+    R"(<w:pPr><w:widowControl w:val="0"/><w:jc w:val="both"/></w:pPr></w:style>)"
+    R"(<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont"><w:name w:val="Default Paragraph Font"/></w:style>)"
+    R"(</w:styles>)";
+
+}  // namespace
+
+void DocumentState::CheckOpen() const {
+  if (closed) throw VmError("The document has been closed.");
+}
+
+XmlPart* DocumentState::Xml(const std::string& name) {
+  auto it = xml.find(name);
+  if (it != xml.end()) return it->second.get();
+  if (!package.Has(name)) return nullptr;
+  auto part = std::make_unique<XmlPart>();
+  const std::string& bytes = package.Get(name);
+  pugi::xml_parse_result result = part->dom.load_buffer(bytes.data(), bytes.size(), ooxml::ParseFlags(),
+                                                        pugi::encoding_auto);
+  if (!result) {
+    throw VmError(CannotOpenFileMessage(fullName, "The part \"" + name + "\" of the document is damaged (" +
+                                                      result.description() + " at byte " +
+                                                      std::to_string(result.offset) + ")."));
+  }
+  XmlPart* raw = part.get();
+  xml.emplace(name, std::move(part));
+  return raw;
+}
+
+pugi::xml_node DocumentState::StylesRoot() {
+  if (stylesPartName.empty()) return pugi::xml_node();
+  XmlPart* part = Xml(stylesPartName);
+  return part ? part->dom.child("w:styles") : pugi::xml_node();
+}
+
+std::shared_ptr<DocumentState> DocumentState::Load(std::string_view zipBytes, const std::string& shownPath) {
+  auto st = std::make_shared<DocumentState>();
+  st->fullName = shownPath;
+  auto fail = [&](const std::string& reason) { throw VmError(CannotOpenFileMessage(shownPath, reason)); };
+  st->package = Package::FromZip(zipBytes, shownPath);
+  if (!st->Xml(kContentTypes)) fail("The document has no list of content types ([Content_Types].xml).");
+  XmlPart* rels = st->Xml("_rels/.rels");
+  if (!rels) fail("The document has no package relationships (_rels/.rels).");
+  std::string target;
+  for (pugi::xml_node r : rels->dom.child("Relationships").children("Relationship")) {
+    if (std::strcmp(r.attribute("Type").value(), ooxml::kRelOfficeDocument) == 0) {
+      target = r.attribute("Target").value();
+      break;
+    }
+  }
+  if (target.empty()) fail("The document names no main part.");
+  st->mainPartName = ResolvePartName("", target);
+  if (st->mainPartName.empty()) fail("The document's main part has an unsafe name.");
+  XmlPart* main = st->Xml(st->mainPartName);
+  if (!main) fail("The document's main part (" + st->mainPartName + ") is missing.");
+  st->body = main->dom.child("w:document").child("w:body");
+  if (!st->body) fail("The document's main part is not a word-processing document.");
+  st->mainRelsName = RelsNameFor(st->mainPartName);
+  if (XmlPart* mainRels = st->Xml(st->mainRelsName)) {
+    for (pugi::xml_node r : mainRels->dom.child("Relationships").children("Relationship")) {
+      if (std::strcmp(r.attribute("Type").value(), ooxml::kRelStyles) == 0 &&
+          std::strcmp(r.attribute("TargetMode").value(), "External") != 0) {
+        st->stylesPartName = ResolvePartName(st->mainPartName, r.attribute("Target").value());
+        break;
+      }
+    }
+  }
+  if (!st->stylesPartName.empty() && !st->Xml(st->stylesPartName)) st->stylesPartName.clear();
+  st->RebuildIndex();
+  return st;
+}
+
+std::shared_ptr<DocumentState> DocumentState::Blank() {
+  std::vector<std::pair<std::string, std::string>> parts = {
+      {kContentTypes, kBlankContentTypes},
+      {"_rels/.rels", kBlankPackageRels},
+      {"word/document.xml", kBlankDocument},
+      {"word/_rels/document.xml.rels", kBlankDocumentRels},
+      {"word/styles.xml", kBlankStyles}};
+  auto st = Load(WriteDeterministicZip(parts), "");
+  return st;
+}
+
+void DocumentState::RebuildIndex() {
+  std::vector<pugi::xml_node> paragraphs;
+  ooxml::CollectStoryParagraphs(body, paragraphs);
+  index.Clear();
+  for (pugi::xml_node p : paragraphs) index.PushBack(p);
+  lastPosition = 0;
+}
+
+size_t DocumentState::PositionOf(pugi::xml_node paragraph) {
+  size_t at = index.Find(paragraph, lastPosition);
+  if (at >= index.Size()) throw VmError("The paragraph is no longer part of the document.");
+  lastPosition = at;
+  return at;
+}
+
+bool DocumentState::IsMainParagraph(pugi::xml_node paragraph) {
+  for (pugi::xml_node p = paragraph.parent(); p; p = p.parent()) {
+    if (p == body) return true;
+    const char* name = p.name();
+    if (!std::strcmp(name, "w:txbxContent") || !std::strcmp(name, "w:p") || !std::strcmp(name, "mc:Fallback")) {
+      return false;
+    }
+  }
+  return false;
+}
+
+std::string DocumentState::ToZip(bool asTemplate) {
+  for (auto& [name, part] : xml) {
+    if (part->dirty) {
+      package.Set(name, ooxml::Serialize(part->dom));
+      part->dirty = false;
+    }
+  }
+  // The main part's content type says whether a word processor opens the
+  // package as a document or as a template for a new, untitled document.
+  XmlPart* types = Xml(kContentTypes);
+  pugi::xml_node override;
+  std::string mainName = "/" + Lower(mainPartName);
+  for (pugi::xml_node o : types->dom.child("Types").children("Override")) {
+    if (Lower(o.attribute("PartName").value()) == mainName) override = o;
+  }
+  std::string original = override ? override.attribute("ContentType").value() : std::string();
+  std::string wanted = original;
+  if (asTemplate) wanted = ooxml::kTypeTemplate;
+  else if (original == ooxml::kTypeTemplate) wanted = ooxml::kTypeDocument;
+  if (!override || wanted == original) return package.ToZip();
+  Package out = package;
+  override.attribute("ContentType").set_value(wanted.c_str());
+  out.Set(kContentTypes, ooxml::Serialize(types->dom));
+  override.attribute("ContentType").set_value(original.c_str());
+  return out.ToZip();
+}
+
+std::string DocumentState::AddMainRelationship(const std::string& type, const std::string& target) {
+  XmlPart* rels = Xml(mainRelsName);
+  if (!rels) {
+    package.Set(mainRelsName,
+                R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)");
+    rels = Xml(mainRelsName);
+  }
+  pugi::xml_node root = rels->dom.child("Relationships");
+  int n = 1;
+  std::string id;
+  for (;; ++n) {
+    id = "rId" + std::to_string(n);
+    bool used = false;
+    for (pugi::xml_node r : root.children("Relationship")) {
+      if (id == r.attribute("Id").value()) {
+        used = true;
+        break;
+      }
+    }
+    if (!used) break;
+  }
+  pugi::xml_node r = root.append_child("Relationship");
+  r.append_attribute("Id") = id.c_str();
+  r.append_attribute("Type") = type.c_str();
+  r.append_attribute("Target") = target.c_str();
+  rels->dirty = true;
+  return id;
+}
+
+void DocumentState::EnsureDefaultContentType(const std::string& extension, const std::string& contentType) {
+  XmlPart* types = Xml(kContentTypes);
+  pugi::xml_node root = types->dom.child("Types");
+  for (pugi::xml_node d : root.children("Default")) {
+    if (Lower(d.attribute("Extension").value()) == Lower(extension)) return;
+  }
+  pugi::xml_node d = root.prepend_child("Default");
+  d.append_attribute("Extension") = extension.c_str();
+  d.append_attribute("ContentType") = contentType.c_str();
+  types->dirty = true;
+}
+
+std::shared_ptr<DocumentState> LoadDocumentFile(const std::string& pathUtf8) {
+  int error = 0;
+  std::optional<std::string> bytes = ReadFileBytes(pathUtf8, &error);
+  if (!bytes) throw VmError(CannotOpenFileMessage(pathUtf8, SystemReason(error)));
+  size_t dot = pathUtf8.rfind('.');
+  size_t slash = pathUtf8.rfind('/');
+  std::string extension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? Lower(pathUtf8.substr(dot)) : "";
+  static const char* const kNative[] = {".docx", ".docm", ".dotx", ".dotm", nullptr};
+  static const char* const kConverted[] = {".doc", ".dot", ".rtf", ".odt", ".ott", ".wps", ".wpt", ".txt",
+                                           ".htm", ".html", ".xml", nullptr};
+  auto in = [&](const char* const* list) {
+    for (int i = 0; list[i]; ++i) {
+      if (extension == list[i]) return true;
+    }
+    return false;
+  };
+  bool isZip = bytes->size() >= 4 && bytes->compare(0, 2, "PK") == 0;
+  if (in(kNative) || (!in(kConverted) && isZip)) {
+    if (!isZip) {
+      throw VmError(CannotOpenFileMessage(pathUtf8, "The file is not a Word document (Office Open XML) or it is damaged."));
+    }
+    return DocumentState::Load(*bytes, pathUtf8);
+  }
+  std::string converted = ConvertWithLibreOffice(pathUtf8);
+  return DocumentState::Load(converted, pathUtf8);
+}
+
+}  // namespace wp

@@ -1,0 +1,247 @@
+// The main text and text-box text: paragraphs, ranges and Word's rules for
+// inserting text.
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "wordprocessor/editing.h"
+#include "wordprocessor/ooxml.h"
+#include "wordprocessor/wordprocessor.h"
+
+namespace wp {
+namespace {
+
+// Splits text at paragraph breaks: CR LF, CR, or a lone LF.
+std::vector<std::string> SplitParagraphs(std::string_view text) {
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      pieces.emplace_back();
+    } else {
+      pieces.back() += c;
+    }
+  }
+  return pieces;
+}
+
+void CleanRevisionMarks(pugi::xml_node rPr) {
+  for (const char* name : {"w:ins", "w:del", "w:moveFrom", "w:moveTo", "w:rPrChange"}) {
+    while (pugi::xml_node c = rPr.child(name)) rPr.remove_child(c);
+  }
+}
+
+// A new run holding `utf8` with a copy of `runProperties`.
+void FillRun(pugi::xml_node run, pugi::xml_node runProperties, std::string_view utf8) {
+  if (runProperties) {
+    pugi::xml_node rPr = run.append_copy(runProperties);
+    rPr.set_name("w:rPr");
+    CleanRevisionMarks(rPr);
+    if (!rPr.first_child()) run.remove_child(rPr);
+  }
+  ooxml::AppendTextContent(run, utf8);
+}
+
+void PrependRun(pugi::xml_node paragraph, pugi::xml_node runProperties, std::string_view utf8) {
+  if (utf8.empty()) return;
+  pugi::xml_node pPr = paragraph.child("w:pPr");
+  pugi::xml_node run = pPr ? paragraph.insert_child_after("w:r", pPr) : paragraph.prepend_child("w:r");
+  FillRun(run, runProperties, utf8);
+}
+
+void AppendRun(pugi::xml_node paragraph, pugi::xml_node runProperties, std::string_view utf8) {
+  if (utf8.empty()) return;
+  FillRun(paragraph.append_child("w:r"), runProperties, utf8);
+}
+
+// A new paragraph's properties: those of the paragraph it was made in,
+// without its section break and its revision marks.
+void CopyParagraphProperties(pugi::xml_node from, pugi::xml_node to) {
+  pugi::xml_node pPr = from.child("w:pPr");
+  if (!pPr) return;
+  pugi::xml_node copy = to.append_copy(pPr);
+  for (const char* name : {"w:sectPr", "w:pPrChange"}) {
+    while (pugi::xml_node c = copy.child(name)) copy.remove_child(c);
+  }
+  if (pugi::xml_node rPr = copy.child("w:rPr")) {
+    CleanRevisionMarks(rPr);
+    if (!rPr.first_child()) copy.remove_child(rPr);
+  }
+  if (!copy.first_child()) to.remove_child(copy);
+}
+
+}  // namespace
+
+pugi::xml_node FormattingAt(pugi::xml_node paragraph, bool atEnd) {
+  std::vector<pugi::xml_node> runs;
+  ooxml::CollectRuns(paragraph, runs);
+  if (atEnd) {
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+      if (ooxml::RunHasText(*it)) return it->child("w:rPr");
+    }
+  } else {
+    for (pugi::xml_node r : runs) {
+      if (ooxml::RunHasText(r)) return r.child("w:rPr");
+    }
+  }
+  return paragraph.child("w:pPr").child("w:rPr");
+}
+
+void InsertTextAt(DocumentState& st, pugi::xml_node paragraph, bool atEnd, std::string_view textGbk,
+                  pugi::xml_node runProperties) {
+  std::vector<std::string> pieces = SplitParagraphs(cp936::ToUtf8(textGbk));
+  // Keep a copy of the formatting: the node it comes from may move.
+  pugi::xml_document holder;
+  pugi::xml_node format = runProperties ? runProperties : FormattingAt(paragraph, atEnd);
+  pugi::xml_node rPr = format ? holder.append_copy(format) : pugi::xml_node();
+
+  const bool main = st.IsMainParagraph(paragraph);
+  size_t position = main ? st.PositionOf(paragraph) : 0;
+  pugi::xml_node parent = paragraph.parent();
+  const size_t breaks = pieces.size() - 1;
+  if (!atEnd) {
+    for (size_t i = 0; i < breaks; ++i) {
+      pugi::xml_node made = parent.insert_child_before("w:p", paragraph);
+      CopyParagraphProperties(paragraph, made);
+      AppendRun(made, rPr, pieces[i]);
+      if (main) st.index.Insert(position++, made);
+    }
+    PrependRun(paragraph, rPr, pieces.back());
+  } else {
+    AppendRun(paragraph, rPr, pieces.front());
+    pugi::xml_node previous = paragraph;
+    for (size_t i = 1; i <= breaks; ++i) {
+      pugi::xml_node made = parent.insert_child_after("w:p", previous);
+      CopyParagraphProperties(paragraph, made);
+      AppendRun(made, rPr, pieces[i]);
+      if (main) st.index.Insert(position + i, made);
+      previous = made;
+    }
+    // A section break stays at the end of the text that it closes.
+    if (breaks > 0) {
+      if (pugi::xml_node sectPr = paragraph.child("w:pPr").child("w:sectPr")) {
+        pugi::xml_node pPr = ooxml::ParagraphProperties(previous, true);
+        pugi::xml_node moved = ooxml::EnsureChild(pPr, "w:sectPr", ooxml::kParagraphPropertyOrder);
+        for (pugi::xml_node c = sectPr.first_child(); c; c = c.next_sibling()) moved.append_copy(c);
+        for (pugi::xml_attribute a = sectPr.first_attribute(); a; a = a.next_attribute()) moved.append_copy(a);
+        paragraph.child("w:pPr").remove_child(sectPr);
+      }
+    }
+  }
+  if (main) st.lastPosition = position;
+  ooxml::DropStaleFallbacks(paragraph);
+  st.TouchMain();
+}
+
+void ClearParagraphText(pugi::xml_node paragraph) {
+  static const char* const kRemoved[] = {"w:hyperlink", "w:fldSimple", "w:smartTag", "w:ins",       "w:del",
+                                         "w:sdt",       "w:proofErr",  "w:customXml", "w:moveFrom", "w:moveTo",
+                                         nullptr};
+  for (pugi::xml_node c = paragraph.first_child(); c;) {
+    pugi::xml_node next = c.next_sibling();
+    bool remove = false;
+    if (std::strcmp(c.name(), "w:r") == 0) {
+      remove = !ooxml::RunHasDrawing(c);
+    } else {
+      for (int i = 0; kRemoved[i]; ++i) remove = remove || std::strcmp(c.name(), kRemoved[i]) == 0;
+    }
+    if (remove) paragraph.remove_child(c);
+    c = next;
+  }
+}
+
+// ---------------------------------------------------------------- Range
+
+Range::Range(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent)
+    : doc_(std::move(doc)), paragraph_(paragraph), textBoxContent_(textBoxContent) {}
+
+std::vector<pugi::xml_node> Range::Paragraphs() const {
+  doc_->CheckOpen();
+  std::vector<pugi::xml_node> out;
+  if (paragraph_) {
+    out.push_back(paragraph_);
+  } else {
+    ooxml::CollectStoryParagraphs(textBoxContent_, out);
+  }
+  return out;
+}
+
+std::string Range::Text() const {
+  std::string utf8;
+  for (pugi::xml_node p : Paragraphs()) {
+    utf8 += ooxml::ParagraphText(p);
+    utf8 += '\r';
+  }
+  return cp936::FromUtf8(utf8);
+}
+
+void Range::SetText(std::string_view textGbk) {
+  std::vector<pugi::xml_node> paragraphs = Paragraphs();
+  if (paragraphs.empty()) throw VmError("The text frame holds no paragraph.");
+  pugi::xml_node first = paragraphs.front();
+  pugi::xml_document holder;
+  pugi::xml_node format = FormattingAt(first, false);
+  pugi::xml_node rPr = format ? holder.append_copy(format) : pugi::xml_node();
+  if (rPr) rPr.set_name("w:rPr");
+  for (size_t i = 1; i < paragraphs.size(); ++i) {
+    if (doc_->IsMainParagraph(paragraphs[i])) doc_->index.Erase(doc_->PositionOf(paragraphs[i]));
+    paragraphs[i].parent().remove_child(paragraphs[i]);
+  }
+  ClearParagraphText(first);
+  // An empty run keeps the formatting when the new text is empty.
+  InsertTextAt(*doc_, first, false, textGbk, rPr ? rPr : pugi::xml_node());
+}
+
+void Range::InsertBefore(std::string_view textGbk) {
+  std::vector<pugi::xml_node> paragraphs = Paragraphs();
+  if (paragraphs.empty()) throw VmError("The text frame holds no paragraph.");
+  InsertTextAt(*doc_, paragraphs.front(), false, textGbk);
+}
+
+void Range::InsertAfter(std::string_view textGbk) {
+  std::vector<pugi::xml_node> paragraphs = Paragraphs();
+  if (paragraphs.empty()) throw VmError("The text frame holds no paragraph.");
+  pugi::xml_node last = paragraphs.back();
+  if (paragraph_) {
+    size_t position = doc_->PositionOf(last);
+    if (position + 1 < doc_->index.Size()) {
+      InsertTextAt(*doc_, doc_->index.At(position + 1), false, textGbk);
+      return;
+    }
+  }
+  InsertTextAt(*doc_, last, true, textGbk);
+}
+
+wp::Font Range::Font() const { return wp::Font(doc_, wp::Font::Target::Range, Paragraphs()); }
+
+wp::ParagraphFormat Range::ParagraphFormat() const { return wp::ParagraphFormat(doc_, Paragraphs()); }
+
+// ---------------------------------------------------------------- Paragraphs
+
+Paragraph::Paragraph(std::shared_ptr<DocumentState> doc, pugi::xml_node node) : doc_(std::move(doc)), node_(node) {}
+
+wp::Range Paragraph::Range() const {
+  doc_->CheckOpen();
+  return wp::Range(doc_, node_, pugi::xml_node());
+}
+
+Paragraphs::Paragraphs(std::shared_ptr<DocumentState> doc) : doc_(std::move(doc)) {}
+
+int Paragraphs::Count() const {
+  doc_->CheckOpen();
+  return static_cast<int>(doc_->index.Size());
+}
+
+Paragraph Paragraphs::Item(int n) const {
+  doc_->CheckOpen();
+  int count = Count();
+  if (n < 1 || n > count) {
+    throw VmError("The requested member of the collection does not exist: paragraph " + std::to_string(n) +
+                  " of a document with " + std::to_string(count) + " paragraphs.");
+  }
+  doc_->lastPosition = static_cast<size_t>(n - 1);
+  return Paragraph(doc_, doc_->index.At(static_cast<size_t>(n - 1)));
+}
+
+}  // namespace wp
