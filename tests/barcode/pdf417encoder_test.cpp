@@ -1,7 +1,9 @@
 // The encoder against its worked examples, its limits and a real decoder.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +80,8 @@ struct CodewordCase {
   Codewords expected;
 };
 
+void PrintTo(const CodewordCase& c, std::ostream* os) { *os << c.name; }
+
 class DataCodewordsTest : public ::testing::TestWithParam<CodewordCase> {};
 
 TEST_P(DataCodewordsTest, MatchesWorkedExampleAndDecodes) {
@@ -139,6 +143,101 @@ TEST(Pdf417Segments, ExamplePayloadNeedsOneHundredTenEntries) {
   EXPECT_EQ(DataCodewords(payload).size(), 110u);
 }
 
+// The merge rules followed word for word: every merge starts the pass again
+// from the first segment. The encoder resumes next to the merge instead;
+// both must give the same segments.
+std::string ReferenceSegmentsOf(const std::string& data) {
+  using pdf417::TSegment;
+  const int n = static_cast<int>(data.size());
+  auto isText = [&](int i) {
+    const uint8_t b = static_cast<uint8_t>(data[i]);
+    return b == 9 || b == 10 || b == 13 || (b >= 32 && b <= 126);
+  };
+  std::vector<TSegment> list;
+  auto split = [&](int from, int to) {
+    for (int i = from; i < to;) {
+      int j = i + 1;
+      while (j < to && isText(j) == isText(i)) ++j;
+      list.push_back(TSegment{isText(i) ? 'T' : 'B', i, j});
+      i = j;
+    }
+  };
+  int stretch = 0;
+  for (int i = 0; i < n;) {
+    if (!std::isdigit(static_cast<unsigned char>(data[i]))) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < n && std::isdigit(static_cast<unsigned char>(data[j]))) ++j;
+    if (j - i >= 13) {
+      split(stretch, i);
+      list.push_back(TSegment{'N', i, j});
+      stretch = j;
+    }
+    i = j;
+  }
+  split(stretch, n);
+  auto absorb = [&](size_t into, size_t first, size_t last) {
+    TSegment merged{list[into].Kind, list[first].Start, list[last].End};
+    list.erase(list.begin() + first, list.begin() + last + 1);
+    list.insert(list.begin() + first, merged);
+  };
+  auto pass = [&](auto rule) {
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (size_t i = 0; i < list.size() && !merged; ++i) merged = rule(i);
+    }
+  };
+  pass([&](size_t i) {
+    if (list[i].Kind != 'B' || list[i].Length() != 1 || i == 0 || i + 1 >= list.size()) return false;
+    if (list[i - 1].Kind != 'T' || list[i + 1].Kind != 'T') return false;
+    if (list[i - 1].Length() + list[i + 1].Length() < 3) return false;
+    absorb(i - 1, i - 1, i + 1);
+    return true;
+  });
+  auto neighbours = [&](size_t i, auto takes) {
+    const bool left = i > 0 && takes(list[i - 1]);
+    const bool right = i + 1 < list.size() && takes(list[i + 1]);
+    if (!left && !right) return false;
+    absorb(i, left ? i - 1 : i, right ? i + 1 : i);
+    return true;
+  };
+  pass([&](size_t i) {
+    if (list[i].Kind != 'T' || list[i].Length() < 5) return false;
+    return neighbours(i, [](const TSegment& s) { return s.Kind == 'T' || (s.Kind == 'B' && s.Length() == 1); });
+  });
+  pass([&](size_t i) {
+    if (list[i].Kind != 'B') return false;
+    return neighbours(i, [](const TSegment& s) { return s.Kind == 'B' || (s.Kind == 'T' && s.Length() < 5); });
+  });
+  if (list.size() == 1 && list[0].Kind == 'T' && list[0].Length() >= 8 &&
+      data.find_first_not_of("0123456789") == std::string::npos) {
+    list[0].Kind = 'N';
+  }
+  std::string text;
+  for (const auto& s : list) {
+    if (!text.empty()) text += ' ';
+    text += s.Kind + std::to_string(s.Length());
+  }
+  return text;
+}
+
+TEST(Pdf417Segments, MergesAsTheRulesSayOnRandomRuns) {
+  std::mt19937 random(936);
+  const char kinds[] = {'a', ';', '7', '\x80', '\xD6'};
+  for (int t = 0; t < 3000; ++t) {
+    std::string data;
+    const int runs = 1 + static_cast<int>(random() % 12);
+    for (int r = 0; r < runs; ++r) {
+      const char c = kinds[random() % std::size(kinds)];
+      const int length = 1 + static_cast<int>(random() % (c == '7' ? 16 : random() % 2 == 0 ? 2 : 7));
+      data.append(static_cast<size_t>(length), c);
+    }
+    ASSERT_EQ(SegmentsOf(data), ReferenceSegmentsOf(data)) << testing::PrintToString(data);
+  }
+}
+
 // --- Grid, level, pads, error correction ------------------------------------
 
 struct GridCase {
@@ -152,6 +251,8 @@ struct GridCase {
   int expectedLevel;
   int expectedPads;
 };
+
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
 
 class GridTest : public ::testing::TestWithParam<GridCase> {};
 
@@ -330,6 +431,8 @@ struct CapacityCase {
   std::string largest;  // the largest payload of its kind that fits in 926 entries
   char more;            // one byte more of the same kind
 };
+
+void PrintTo(const CapacityCase& c, std::ostream* os) { *os << c.name; }
 
 class CapacityTest : public ::testing::TestWithParam<CapacityCase> {};
 
