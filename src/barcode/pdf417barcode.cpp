@@ -3,11 +3,15 @@
 #include <QPainter>
 #include <cstring>
 
+#include "platform/errors.h"
+
 QImage MakePrintBitmap(const TPDF417Symbol& symbol, int lineHeight, int dotSize) {
   if (symbol.IsEmpty()) return QImage();
   const int width = symbol.Width() * dotSize;
   const int rowHeight = lineHeight * dotSize;
   QImage image(width, symbol.Height() * rowHeight, QImage::Format_Mono);
+  // A dot size too large for memory gives no picture rather than a wrong one.
+  if (image.isNull()) throw VmError("Out of memory");
   // Index 1 is black, so the module bits go in unchanged.
   image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
   const size_t lineBytes = static_cast<size_t>(image.bytesPerLine());
@@ -29,7 +33,6 @@ QImage MakePrintBitmap(const TPDF417Symbol& symbol, int lineHeight, int dotSize)
 }
 
 TPDF417BarcodeControl::TPDF417BarcodeControl(QWidget* owner) : QWidget(owner) {
-  setObjectName("PDF417BarcodeControl");
   lines_.push_back("PDF417 BARCODE");
   Rebuild();
 }
@@ -143,5 +146,7 @@ void TPDF417BarcodeControl::paintEvent(QPaintEvent*) {
     x = (width() - painted.width()) / 2;
     y = (height() - painted.height()) / 2;
   }
-  painter.drawImage(QPoint(x, y), MakePrintBitmap(modules_, lineHeight_, dotSize_));
+  // The module bitmap stretched: each module a block DotSize wide and
+  // LineHeight x DotSize high.
+  painter.drawImage(QRect(x, y, painted.width(), painted.height()), MakePrintBitmap(modules_, 1, 1));
 }

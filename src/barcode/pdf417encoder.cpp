@@ -1,6 +1,5 @@
 #include "barcode/pdf417encoder.h"
 
-#include <array>
 #include <cstring>
 
 #include "barcode/pdf417encoderimpl.h"

@@ -1,8 +1,6 @@
 #include "barcode/pdf417encoderimpl.h"
 
-#include <array>
 #include <cmath>
-#include <cstring>
 
 namespace pdf417 {
 namespace {
@@ -14,7 +12,7 @@ constexpr uint32_t kPatterns[3][929] = {
 #include "barcode/pdf417patterns.inc"
 };
 
-constexpr uint32_t kStartPattern = 0b11111111010101000;    // 17 modules
+constexpr uint32_t kStartPattern = 0b11111111010101000;   // 17 modules
 constexpr uint32_t kStopPattern = 0b111111101000101001;    // 18 modules
 
 // Codewords of the mode switches.

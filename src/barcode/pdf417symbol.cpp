@@ -1,7 +1,5 @@
 #include "barcode/pdf417symbol.h"
 
-#include <cstring>
-
 #include "barcode/pdf417encoder.h"
 #include "platform/errors.h"
 

@@ -133,6 +133,15 @@ TEST(PDF417Barcode, SettersClamp) {
   }
 }
 
+TEST(PDF417Barcode, PrintBitmapTooLargeForMemoryFails) {
+  TPDF417BarcodeControl control;
+  control.SetAutoSize(false);
+  control.SetDotSize(100000);
+  EXPECT_THROW(control.GetPrintBitmap(), VmError);
+  control.SetDotSize(1);
+  EXPECT_EQ(control.GetPrintBitmap().size(), QSize(86, 51));
+}
+
 TEST(PDF417Barcode, OptionsShapeTheSymbol) {
   TPDF417BarcodeControl control;
   control.SetErrorLevel(0);
@@ -216,6 +225,19 @@ TEST(PDF417Barcode, PaintCentresOrCuts) {
   const QImage print = control.GetPrintBitmap();
   for (int py = 0; py < 30; ++py)
     for (int px = 0; px < 50; ++px) ASSERT_EQ(IsBlack(shown, px, py), IsBlack(print, px, py)) << px << "," << py;
+
+  // Larger dots and lines are drawn as blocks.
+  control.SetDotSize(3);
+  control.SetLineHeight(2);
+  control.resize(300, 150);
+  shown = control.grab().toImage();
+  const QImage big = control.GetPrintBitmap();
+  const int bx = (300 - big.width()) / 2, by = (150 - big.height()) / 2;
+  for (int py = 0; py < big.height(); ++py)
+    for (int px = 0; px < big.width(); ++px)
+      ASSERT_EQ(IsBlack(shown, bx + px, by + py), IsBlack(big, px, py)) << px << "," << py;
+  control.SetDotSize(1);
+  control.SetLineHeight(3);
 
   // Auto size again: the control takes the symbol's size.
   control.SetAutoSize(true);
