@@ -292,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"FixedRows2", Req::FixedRows, 0, 0, 2, 6, 3, 2, 1},
                       GridCase{"FixedGrid4x10", Req::FixedGrid, 0, 4, 10, 4, 10, 3, 15},
                       GridCase{"FixedGridTooSmall", Req::FixedGrid, 0, 2, 3, 2, 9, 2, 1},
-                      GridCase{"FixedGridTooLarge", Req::FixedGrid, 0, 30, 90, 29, 32, 8, 407}),
+                      GridCase{"FixedGridTooLarge", Req::FixedGrid, 0, 30, 90, 29, 32, 8, 407},
+                      GridCase{"FixedGridTooLargeNarrow", Req::FixedGrid, 0, 20, 90, 16, 58, 8, 407}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pdf417Symbol, PdfBarcodeErrorCorrectionAndFirstRow) {
@@ -347,6 +348,53 @@ TEST(Pdf417Symbol, RowIndicatorsAndClusters) {
     for (int c = 0; c < columns; ++c) expected += pattern(request.Codewords[r * columns + c]);
     expected += pattern(right[r % 3]) + "111111101000101001";
     ASSERT_EQ(RowBits(request, r), expected) << "row " << r;
+  }
+}
+
+TEST(Pdf417Symbol, GridSidesStayInTheirLimits) {
+  // 300 capitals: n = 151, automatic level 3, need 167.
+  const std::string text(300, 'A');
+  struct Case {
+    uint32_t flags;
+    int columns, rows;
+    int expectedColumns, expectedRows;
+  };
+  const Case cases[] = {
+      {TPDF417Request::FixedColumns, 1, 0, 2, 90},  // 167 rows would pass 90
+      {TPDF417Request::FixedRows, 0, 3, 30, 6},     // 56 columns would pass 30
+      {TPDF417Request::FixedRows, 0, 100, 2, 90},   // rows clamped to 90
+  };
+  for (const Case& c : cases) {
+    TPDF417Request request;
+    SetData(request, text);
+    request.Flags = c.flags;
+    request.Columns = c.columns;
+    request.Rows = c.rows;
+    EncodeSymbol(request);
+    ASSERT_EQ(request.ErrorCode, 0);
+    EXPECT_EQ(request.Columns, c.expectedColumns);
+    EXPECT_EQ(request.Rows, c.expectedRows);
+    EXPECT_EQ(request.Level, 3);  // 180 cells leave 29 free
+    EXPECT_EQ(CountPads(request, 151), 180 - 16 - 151);
+    EXPECT_EQ(pdf417test::DecodeMatrix(request.BitMatrix, request.RowBits, request.Rows), text);
+  }
+}
+
+TEST(Pdf417Symbol, AspectRatioIsClampedAndStored) {
+  const std::string text = "PDF417 BARCODE";
+  struct Case {
+    double given, stored;
+    int columns;
+  };
+  const Case cases[] = {{0.0, 0.001, 30}, {-1.0, 0.001, 30}, {5000.0, 1000.0, 1}, {0.5, 0.5, 1}};
+  for (const Case& c : cases) {
+    TPDF417Request request;
+    SetData(request, text);
+    request.AspectRatio = c.given;
+    EncodeSymbol(request);
+    ASSERT_EQ(request.ErrorCode, 0);
+    EXPECT_DOUBLE_EQ(request.AspectRatio, c.stored);
+    EXPECT_EQ(request.Columns, c.columns) << c.given;
   }
 }
 
