@@ -1,0 +1,57 @@
+#include "app/textdrop.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "app/dragdrop/moledragdrop.h"
+#include "platform/qtext.h"
+
+namespace {
+
+// The field that `widget` belongs to: the widget itself, or the field it is
+// a part of (the edit part of a combo box, the viewport of a memo).
+QWidget* FieldOf(QWidget* widget, QWidget* dropArea) {
+  for (QWidget* w = widget; w && w != dropArea && !w->isWindow(); w = w->parentWidget()) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      if (auto* box = qobject_cast<QComboBox*>(edit->parentWidget())) return box;
+      return edit;
+    }
+    if (qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool DropTextOnField(QWidget* dropArea, QPoint pt, const std::string& text) {
+  if (!dropArea) return false;
+  QWidget* under = dropArea->childAt(dropArea->mapFromGlobal(pt));
+  QWidget* field = FieldOf(under, dropArea);
+  if (!field) return false;
+  const QString value = FromGbk(text);
+  if (auto* box = qobject_cast<QComboBox*>(field)) {
+    if (box->isEditable())
+      box->setEditText(value);
+    else
+      box->setCurrentText(value);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+    edit->setText(value);
+  } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
+    rich->setPlainText(value);
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(field)) {
+    memo->setPlainText(value);
+  }
+  return true;
+}
+
+TMOleDragDrop* InstallTextDrop(QWidget* dropArea) {
+  auto* drop = new TMOleDragDrop(dropArea->window());
+  drop->OnTextDrop = [dropArea](TMOleDropTarget* sender, const std::string& text) {
+    DropTextOnField(dropArea, sender->LastPoint(), text);
+  };
+  drop->SetDropControl(dropArea);
+  return drop;
+}
