@@ -1,0 +1,58 @@
+#include "app/bodyimportdialog.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTextEdit>
+#include <exception>
+
+#include "app/bodyimport.h"
+#include "platform/qtext.h"
+
+namespace {
+
+// The filter "name|patterns|name|patterns|..." as the dialog's name
+// filters, showing the names only.
+QStringList NameFilters(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
+    filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+  }
+  return filters;
+}
+
+}  // namespace
+
+QString ChooseImportFile(QWidget* parent) {
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setNameFilters(NameFilters(QString::fromUtf8(kImportFilter)));
+  dialog.selectFile(QString());
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? QString() : files.front();
+}
+
+void ImportBodyFile(const QString& path, QLineEdit* Edit15, QTextEdit* Memo2) {
+  Edit15->setText(path);
+  const QByteArray utf8 = path.toUtf8();
+  std::string body = ReadBodyImport(std::string(utf8.constData(), static_cast<size_t>(utf8.size())));
+  Memo2->setPlainText(FromGbk(body));
+}
+
+void RunBodyImport(QWidget* parent, QLineEdit* Edit15, QTextEdit* Memo2) {
+  const QString path = ChooseImportFile(parent);
+  if (path.isEmpty()) return;
+  try {
+    ImportBodyFile(path, Edit15, Memo2);
+  } catch (const std::exception& error) {
+    QMessageBox::critical(parent, QStringLiteral("Vellumark"), QString::fromUtf8(error.what()));
+  }
+}

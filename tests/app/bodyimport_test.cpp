@@ -1,0 +1,109 @@
+// The body import: text files and documents into the body editor.
+#include "app/bodyimport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <string>
+#include <vector>
+
+#include "app/bodyimportdialog.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+
+namespace {
+
+std::string Gbk(const char* utf8) { return cp936::FromUtf8(utf8); }
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
+  QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+}  // namespace
+
+TEST(BodyImport, ExtensionIsTakenFromTheFileNameInLowerCase) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/home/user/通知.TXT", ".txt"}, {"/home/user/a.b.Docx", ".docx"}, {"/home/u.v/readme", ""},
+      {"noextension", ""},             {"/tmp/.txt", ".txt"},            {"/tmp/x.", "."},
+  };
+  for (const auto& [path, extension] : cases) EXPECT_EQ(LowerFileExtension(path), extension) << path;
+}
+
+TEST(BodyImport, ParagraphStripping) {
+  const std::string ideo = "\xA1\xA1";  // "　" in code page 936
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {Gbk("正文\r"), Gbk("正文")},
+      {"  \t" + Gbk("正文") + " \t\r", Gbk("正文")},
+      // Two ideographic spaces before the text go.
+      {ideo + ideo + Gbk("为了做好"), Gbk("为了做好")},
+      // The low characters are stripped once, before the ideographic
+      // spaces: an ASCII space after an ideographic space stays.
+      {ideo + " " + Gbk("为了"), " " + Gbk("为了")},
+      {" " + ideo + Gbk("为了"), Gbk("为了")},
+      // Ideographic spaces at the end stay.
+      {Gbk("为了") + ideo + "\r", Gbk("为了") + ideo},
+      {"\r", ""},
+      {"", ""},
+      {ideo + ideo, ""},
+  };
+  for (const auto& [paragraph, line] : cases) EXPECT_EQ(BodyLineOfParagraph(paragraph), line);
+  EXPECT_EQ(BodyOfParagraphs({Gbk("标题\r"), "\r", ideo + ideo + Gbk("正文。\r")}),
+            Gbk("标题") + "\n\n" + Gbk("正文。"));
+}
+
+TEST(BodyImport, TextFileBytes) {
+  const std::string text = Gbk("各单位：\n　　现将有关事项通知如下。");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {cp936::ToUtf8(text), text},                        // UTF-8
+      {"\xEF\xBB\xBF" + cp936::ToUtf8(text), text},       // UTF-8 with byte-order mark
+      {text, text},                                       // GB18030
+      {Gbk("甲\r\n乙\r\n"), Gbk("甲\n乙")},              // CR LF, last break dropped
+      {Gbk("甲\r乙\n\n"), Gbk("甲\n乙\n")},              // CR alone; an empty last line stays
+      {std::string("ab\0cd", 5), "ab"},                   // cut at NUL
+      {"", ""},
+  };
+  for (const auto& [bytes, body] : cases) EXPECT_EQ(BodyOfTextFile(bytes), body);
+}
+
+TEST(BodyImport, TextFilesIntoTheBodyEditor) {
+  QTemporaryDir dir;
+  QLineEdit edit15;
+  QTextEdit memo2;
+  // Characters beyond GBK keep their GB18030 form: nothing is lost.
+  const QString text = QStringLiteral("关于㐀字的说明\n　　正文第一段。");
+  const std::string gb18030 = cp936::FromUtf8(text.toUtf8().toStdString());
+  const QString gbPath = WriteFile(dir, QStringLiteral("国标.TXT"), gb18030);
+  ImportBodyFile(gbPath, &edit15, &memo2);
+  EXPECT_EQ(edit15.text(), gbPath);
+  EXPECT_EQ(memo2.toPlainText(), text);
+
+  // A second import replaces the body; the text path keeps ideographic
+  // spaces, which only the document path strips.
+  const QString utf8Path = WriteFile(dir, QStringLiteral("通知.txt"), "　　第二个文件\r\n");
+  ImportBodyFile(utf8Path, &edit15, &memo2);
+  EXPECT_EQ(edit15.text(), utf8Path);
+  EXPECT_EQ(memo2.toPlainText(), QStringLiteral("　　第二个文件"));
+}
+
+TEST(BodyImport, FailedImportKeepsTheBody) {
+  QTemporaryDir dir;
+  QLineEdit edit15;
+  QTextEdit memo2;
+  memo2.setPlainText(QStringLiteral("用户已输入的正文"));
+  const QString missing = dir.filePath(QStringLiteral("不存在.txt"));
+  try {
+    ImportBodyFile(missing, &edit15, &memo2);
+    FAIL() << "no error";
+  } catch (const VmError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot open file \"" + missing.toStdString() + "\". No such file or directory");
+  }
+  EXPECT_EQ(memo2.toPlainText(), QStringLiteral("用户已输入的正文"));
+}
