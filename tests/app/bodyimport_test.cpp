@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -106,4 +109,46 @@ TEST(BodyImport, FailedImportKeepsTheBody) {
               "Cannot open file \"" + missing.toStdString() + "\". No such file or directory");
   }
   EXPECT_EQ(memo2.toPlainText(), QStringLiteral("用户已输入的正文"));
+}
+
+namespace {
+// Answers the next file dialog: checks its filters, then picks `path`, or
+// cancels when `path` is empty.
+void AnswerFileDialog(const QString& path, QStringList* filtersSeen) {
+  QTimer::singleShot(0, [path, filtersSeen] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    *filtersSeen = dialog->nameFilters();
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    if (path.isEmpty()) {
+      dialog->reject();
+    } else {
+      dialog->selectFile(path);
+      static_cast<QDialog*>(dialog)->accept();
+    }
+  });
+}
+}  // namespace
+
+TEST(BodyImport, ImportButtonAsksForTheFile) {
+  QTemporaryDir dir;
+  QWidget window;
+  QLineEdit edit15(&window);
+  QTextEdit memo2(&window);
+  edit15.setText(QStringLiteral("/tmp/上次.txt"));
+  memo2.setPlainText(QStringLiteral("原有正文"));
+
+  QStringList filters;
+  AnswerFileDialog(QString(), &filters);
+  RunBodyImport(&window, &edit15, &memo2);
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("Word文档 (*.doc *.docx)"), QStringLiteral("文本文档 (*.txt)"),
+                                  QStringLiteral("*.* (*)")}));
+  EXPECT_EQ(edit15.text(), QStringLiteral("/tmp/上次.txt"));
+  EXPECT_EQ(memo2.toPlainText(), QStringLiteral("原有正文"));
+
+  const QString path = WriteFile(dir, QStringLiteral("新.txt"), "新的正文");
+  AnswerFileDialog(path, &filters);
+  RunBodyImport(&window, &edit15, &memo2);
+  EXPECT_EQ(edit15.text(), path);
+  EXPECT_EQ(memo2.toPlainText(), QStringLiteral("新的正文"));
 }
