@@ -264,6 +264,11 @@ QImage ImageFromPackedDib(std::string_view dib) {
 // ---------------------------------------------------------------------------
 // TMOleDropTarget
 
+bool TMOleDropTarget::IsOwnDrag(const QDropEvent* event, const QWidget* watched) {
+  auto* source = qobject_cast<QWidget*>(event->source());
+  return source && watched && source->window() == watched->window();
+}
+
 TMOleDropTarget::TMOleDropTarget(TMOleDragDrop* owner) : QObject(owner), owner_(owner) {}
 
 TMOleDropTarget::~TMOleDropTarget() {
@@ -418,7 +423,21 @@ void TMOleDropTarget::Unwatch(QWidget* widget) {
 // The drop control and every widget inside it come here: a drag over any
 // field of the drop control is a drag over the drop control, and the
 // fields' own drop handling (inserting text at the caret) never runs.
+//
+// A drag that starts in a field of the same window (moving a selected word
+// inside the body editor) is not a drop from another program: it is left to
+// the fields, so that it moves the selection as the user expects instead of
+// replacing a whole field with it.
 bool TMOleDropTarget::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      if (IsOwnDrag(static_cast<QDropEvent*>(event), static_cast<QWidget*>(watched))) return false;
+      break;
+    default:
+      break;
+  }
   switch (event->type()) {
     case QEvent::ChildAdded: {
       QObject* child = static_cast<QChildEvent*>(event)->child();
@@ -457,7 +476,8 @@ bool TMOleDropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragLeave: {
       // Qt also reports leaving one field for the next; the leave counts
       // only when no field of the drop control is entered right after it.
-      if (!inside_ || leavePending_) return true;
+      if (!inside_) return false;  // not ours: a drag of the window's own
+      if (leavePending_) return true;
       leavePending_ = true;
       QMetaObject::invokeMethod(
           this, [this] { if (leavePending_) RaiseLeave(); }, Qt::QueuedConnection);

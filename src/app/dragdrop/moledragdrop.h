@@ -118,6 +118,7 @@ class TMOleDropTarget : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static bool IsOwnDrag(const QDropEvent* event, const QWidget* watched);
   void Watch(QWidget* widget);
   void Unwatch(QWidget* widget);
   void RaiseLeave();
