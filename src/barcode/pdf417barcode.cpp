@@ -1,16 +1,23 @@
 #include "barcode/pdf417barcode.h"
 
 #include <QPainter>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/errors.h"
 
 QImage MakePrintBitmap(const TPDF417Symbol& symbol, int lineHeight, int dotSize) {
   if (symbol.IsEmpty()) return QImage();
-  const int width = symbol.Width() * dotSize;
+  // A dot size too large for memory gives no picture rather than a wrong one
+  // (or an overflowing size): the picture is refused above 256 MiB.
+  const int64_t wide = int64_t{symbol.Width()} * dotSize;
+  const int64_t high = int64_t{symbol.Height()} * lineHeight * dotSize;
+  constexpr int64_t kMaxPictureBytes = int64_t{256} << 20;
+  if (wide > INT32_MAX / 2 || high > INT32_MAX / 2 || (wide + 31) / 8 * high > kMaxPictureBytes)
+    throw VmError("Out of memory");
+  const int width = static_cast<int>(wide);
   const int rowHeight = lineHeight * dotSize;
-  QImage image(width, symbol.Height() * rowHeight, QImage::Format_Mono);
-  // A dot size too large for memory gives no picture rather than a wrong one.
+  QImage image(width, static_cast<int>(high), QImage::Format_Mono);
   if (image.isNull()) throw VmError("Out of memory");
   // Index 1 is black, so the module bits go in unchanged.
   image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
