@@ -1,0 +1,181 @@
+#include "settings/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QCollator>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "settings/processvalues.h"
+
+namespace fonts {
+namespace {
+
+struct FamilyInfo {
+  Family family;
+  std::string& (*name)();
+  const char* shortName;                 // as the prompts name it
+  std::array<const char*, 2> candidates;  // UTF-8; empty when unused
+  const char* preferred;
+};
+
+std::string& Xiaobiaosong() { return XiaobiaosongFontName; }
+std::string& Heiti() { return HeitiFontName; }
+std::string& Fangsong() { return FangsongFontName; }
+std::string& Kaiti() { return KaitiFontName; }
+
+const std::array<FamilyInfo, 4> kFamilies = {{
+    {Family::Xiaobiaosong, Xiaobiaosong, "小标宋", {"小标宋", "简标宋"}, "方正小标宋"},
+    {Family::Heiti, Heiti, "黑体", {"黑体", ""}, "方正黑体"},
+    {Family::Fangsong, Fangsong, "仿宋", {"仿宋", ""}, "方正仿宋"},
+    {Family::Kaiti, Kaiti, "楷体", {"楷体", ""}, "方正楷体"},
+}};
+
+const FamilyInfo& Info(Family family) {
+  for (const auto& info : kFamilies)
+    if (info.family == family) return info;
+  return kFamilies[0];
+}
+
+bool Contains(std::string_view text, const std::string& part) { return text.find(part) != std::string_view::npos; }
+
+// The name a Chinese desktop shows for one font: its zh-cn family name, else
+// its zh family name, else its first family name.
+std::string ShownFamilyName(FcPattern* pattern) {
+  FcChar8* first = nullptr;
+  FcChar8* chinese = nullptr;
+  FcChar8* simplified = nullptr;
+  for (int i = 0;; ++i) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, i, &family) != FcResultMatch) break;
+    if (!first) first = family;
+    FcChar8* lang = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILYLANG, i, &lang) != FcResultMatch) continue;
+    std::string l(reinterpret_cast<const char*>(lang));
+    std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (l == "zh-cn" && !simplified) simplified = family;
+    if (l == "zh" && !chinese) chinese = family;
+  }
+  FcChar8* chosen = simplified ? simplified : chinese ? chinese : first;
+  return chosen ? std::string(reinterpret_cast<const char*>(chosen)) : std::string();
+}
+
+std::vector<std::string> ReadInstalledFontList() {
+  std::vector<QString> names;
+  std::set<std::string> seen;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  if (set) {
+    for (int i = 0; i < set->nfont; ++i) {
+      std::string name = ShownFamilyName(set->fonts[i]);
+      if (name.empty() || !seen.insert(name).second) continue;
+      names.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+
+  QCollator collator{QLocale()};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+    int order = collator.compare(a, b);
+    return order != 0 ? order < 0 : a < b;  // names equal but for case keep one fixed order
+  });
+  std::vector<std::string> list;
+  list.reserve(names.size());
+  for (const auto& name : names) list.push_back(cp936::FromUtf8(name.toUtf8().toStdString()));
+  return list;
+}
+
+std::optional<std::vector<std::string>>& Cache() {
+  static std::optional<std::vector<std::string>> cache;
+  return cache;
+}
+
+}  // namespace
+
+std::string& StandardFontName(Family family) { return Info(family).name(); }
+
+const std::vector<std::string>& InstalledFontList() {
+  auto& cache = Cache();
+  if (!cache) cache = ReadInstalledFontList();
+  return *cache;
+}
+
+void ForgetInstalledFontList() { Cache().reset(); }
+
+std::string ApplyPreferenceRule(const std::vector<std::string>& list, Family family, std::string current) {
+  const FamilyInfo& info = Info(family);
+  const std::string preferred = cp936::FromUtf8(info.preferred);
+  std::vector<std::string> candidates;
+  for (const char* c : info.candidates)
+    if (*c) candidates.push_back(cp936::FromUtf8(c));
+  for (const auto& name : list) {
+    if (Contains(current, preferred)) break;  // nothing replaces a preferred name
+    if (!name.empty() && name.front() == '@') continue;  // vertical-writing variant
+    if (std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) { return Contains(name, c); }))
+      current = name;
+  }
+  return current;
+}
+
+void ApplyPreferenceRuleToAll(const std::vector<std::string>& list) {
+  for (const auto& info : kFamilies) info.name() = ApplyPreferenceRule(list, info.family, info.name());
+}
+
+std::optional<Family> FirstMissingFamily() {
+  for (Family family : kCheckOrder)
+    if (StandardFontName(family).empty()) return family;
+  return std::nullopt;
+}
+
+std::string MissingFontPrompt(Family family, PromptKind kind) {
+  std::string text = kind == PromptKind::RefusedSave ? "保存配置失败！" : "";
+  text += std::string("您的系统尚未安装") + Info(family).shortName +
+          "字体，请按照说明安装相应的字体到您的系统！现在要查看安装说明吗？";
+  return cp936::FromUtf8(text);
+}
+
+std::string MissingFontCaption() { return cp936::FromUtf8("Quorvane系统提示"); }
+std::string FontFileFilter() { return cp936::FromUtf8("字体文件|*.ttf"); }
+std::string FontInstalledMessage() { return cp936::FromUtf8("字体成功安装！"); }
+std::string FontInstallFailedMessage() { return cp936::FromUtf8("安装字体失败！"); }
+std::string NotAFontMessage() {
+  return cp936::FromUtf8("所选文件不是可用的字体文件，未安装。请选择TrueType字体文件（*.ttf）！");
+}
+
+std::string UserFontFolder() {
+  return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/fonts").toStdString();
+}
+
+InstallResult InstallFontFile(const std::string& file, const std::string& folder) {
+  namespace fs = std::filesystem;
+  int faces = 0;
+  FcPattern* query = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &faces);
+  if (!query) return InstallResult::NotAFont;
+  FcPatternDestroy(query);
+
+  std::error_code error;
+  fs::create_directories(folder, error);
+  const std::string target = (fs::path(folder) / fs::path(file).filename()).string();
+  // A file chosen inside the font folder is already in place: copying it onto
+  // itself would only destroy it.
+  if (!fs::equivalent(file, target, error)) {
+    auto bytes = ReadFileBytes(file);
+    if (!bytes || ReplaceFileAtomically(target, *bytes) != 0) return InstallResult::CopyFailed;
+  }
+  FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(target.c_str()));
+  ForgetInstalledFontList();
+  return InstallResult::Installed;
+}
+
+}  // namespace fonts

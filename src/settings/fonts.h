@@ -1,0 +1,68 @@
+#pragma once
+// The four standard fonts of official documents (小标宋, 黑体, 仿宋, 楷体):
+// the installed font list, the rule that picks the installed face name that
+// stands for each family, the missing-font texts and the installation of a
+// font file into the user's font folder.
+//
+// Face names and message texts are code page 936 bytes; paths are UTF-8.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fonts {
+
+enum class Family { Xiaobiaosong, Heiti, Fangsong, Kaiti };
+
+// The order in which missing families are reported and checked.
+inline constexpr std::array<Family, 4> kCheckOrder = {Family::Xiaobiaosong, Family::Fangsong, Family::Kaiti,
+                                                      Family::Heiti};
+
+// The process-wide face name that stands for the family.
+std::string& StandardFontName(Family family);
+
+// Installed font families, each once, under its Simplified Chinese family
+// name when the font has one (else its Chinese name, else its first family
+// name), sorted without regard to case in the user's collation order. Taken
+// from fontconfig at the first use and kept until ForgetInstalledFontList().
+const std::vector<std::string>& InstalledFontList();
+// The next InstalledFontList() takes the list afresh (after an installation,
+// or when the font configuration was replaced).
+void ForgetInstalledFontList();
+
+// The preference rule: walks `list` in order from `current`; a name that
+// contains one of the family's candidate texts and does not begin with "@"
+// is taken while the name taken so far lacks the family's preferred text.
+std::string ApplyPreferenceRule(const std::vector<std::string>& list, Family family, std::string current);
+// Applies the rule to the four process-wide names.
+void ApplyPreferenceRuleToAll(const std::vector<std::string>& list);
+
+// The first family, in check order, whose process-wide name is empty.
+std::optional<Family> FirstMissingFamily();
+
+enum class PromptKind { Opening, RefusedSave };
+// The missing-font prompt's text and caption ("Quorvane系统提示").
+std::string MissingFontPrompt(Family family, PromptKind kind);
+std::string MissingFontCaption();
+// Path of the help page on installing fonts, opened after the prompt.
+inline constexpr std::string_view kInstallFontsHelpPath = "/help/installfonts.html";
+
+// Texts of the font installation.
+std::string FontFileFilter();         // "字体文件|*.ttf"
+std::string FontInstalledMessage();   // "字体成功安装！"
+std::string FontInstallFailedMessage();  // "安装字体失败！"
+std::string NotAFontMessage();        // the refusal of a file that is not a font
+
+// The user's font folder: $XDG_DATA_HOME/fonts (normally ~/.local/share/fonts).
+std::string UserFontFolder();
+
+enum class InstallResult { Installed, NotAFont, CopyFailed };
+// Copies the font file into `folder` (created when missing) under its own
+// file name, replacing a file of that name, and registers the copy with
+// fontconfig so that the next installed font list shows it. A file that is
+// not a font is refused and nothing is copied; a failed copy leaves the
+// folder as it was.
+InstallResult InstallFontFile(const std::string& file, const std::string& folder);
+
+}  // namespace fonts

@@ -1,0 +1,139 @@
+#include "settings/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "settings/processvalues.h"
+#include "fontfixture.h"
+
+namespace {
+
+using fonts::Family;
+
+std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
+
+std::vector<std::string> GList(std::initializer_list<const char*> utf8) {
+  std::vector<std::string> list;
+  for (const char* s : utf8) list.push_back(G(s));
+  return list;
+}
+
+std::vector<std::string> Utf8(const std::vector<std::string>& gbk) {
+  std::vector<std::string> out;
+  for (const auto& s : gbk) out.push_back(cp936::ToUtf8(s));
+  return out;
+}
+
+struct PreferenceCase {
+  const char* what;
+  Family family;
+  std::initializer_list<const char*> list;
+  const char* start;
+  const char* expected;
+};
+
+TEST(PreferenceRule, PicksPreferredElseLastCandidateNeverVertical) {
+  const PreferenceCase cases[] = {
+      {"preferred after a plain candidate", Family::Heiti, {"A黑体", "方正黑体_GBK", "黑体X"}, "", "方正黑体_GBK"},
+      {"preferred before a plain candidate", Family::Heiti, {"方正黑体_GBK", "黑体"}, "", "方正黑体_GBK"},
+      {"no preferred: the later candidate", Family::Fangsong, {"仿宋", "仿宋_GB2312", "宋体"}, "", "仿宋_GB2312"},
+      {"only a vertical variant", Family::Fangsong, {"@仿宋_GB2312", "黑体"}, "", ""},
+      {"vertical variant after a candidate", Family::Fangsong, {"仿宋", "@仿宋_GB2312"}, "", "仿宋"},
+      {"简标宋 counts for 小标宋", Family::Xiaobiaosong, {"华文简标宋", "宋体"}, "", "华文简标宋"},
+      {"first preferred stays", Family::Kaiti, {"方正楷体_GBK", "华文楷体"}, "", "方正楷体_GBK"},
+      {"second pass keeps the preferred", Family::Kaiti, {"方正楷体_GBK", "华文楷体"}, "方正楷体_GBK", "方正楷体_GBK"},
+      {"a plain start is replaced", Family::Xiaobiaosong, {"方正小标宋简体"}, "某小标宋", "方正小标宋简体"},
+      {"no candidate keeps the start", Family::Heiti, {"宋体", "楷体"}, "旧黑体", "旧黑体"},
+      {"nothing at all", Family::Kaiti, {}, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp936::ToUtf8(fonts::ApplyPreferenceRule(GList(c.list), c.family, G(c.start))), c.expected) << c.what;
+  }
+}
+
+TEST(MissingFontPrompt, TextsAndCheckOrder) {
+  EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontPrompt(Family::Fangsong, fonts::PromptKind::Opening)),
+            "您的系统尚未安装仿宋字体，请按照说明安装相应的字体到您的系统！现在要查看安装说明吗？");
+  EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontPrompt(Family::Xiaobiaosong, fonts::PromptKind::RefusedSave)),
+            "保存配置失败！您的系统尚未安装小标宋字体，请按照说明安装相应的字体到您的系统！现在要查看安装说明吗？");
+  EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontCaption()), "Quorvane系统提示");
+
+  XiaobiaosongFontName = G("方正小标宋简体");
+  KaitiFontName = G("楷体");
+  HeitiFontName.clear();
+  FangsongFontName.clear();
+  EXPECT_EQ(fonts::FirstMissingFamily(), Family::Fangsong);  // 仿宋 is checked before 黑体
+  FangsongFontName = G("仿宋");
+  EXPECT_EQ(fonts::FirstMissingFamily(), Family::Heiti);
+  HeitiFontName = G("黑体");
+  EXPECT_EQ(fonts::FirstMissingFamily(), std::nullopt);
+}
+
+TEST(InstalledFontList, ChineseNamesOncePerFamilySortedWithoutCase) {
+  FixtureFontConfig config({{"banana", ""},
+                            {"Test Fangsong", "测试仿宋"},
+                            {"Apple", ""},
+                            {"cherry", ""},
+                            {"Test Fangsong", "测试仿宋"},  // a second file of the same family
+                            {"BANANA Bold", ""}});
+  const auto& list = fonts::InstalledFontList();
+  auto names = Utf8(list);
+  ASSERT_EQ(names.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+            (std::vector<std::string>{"Apple", "banana", "BANANA Bold", "cherry"}));
+  EXPECT_EQ(names[4], "测试仿宋");
+  EXPECT_EQ(&fonts::InstalledFontList(), &list) << "the list is taken once";
+}
+
+TEST(FontInstallation, CopiesIntoUserFontFolderAndListsAtOnce) {
+  FixtureFontConfig config(std::vector<FixtureFont>{{"Test Heiti", "测试黑体"}});
+  QTemporaryDir data;
+  QString folder = data.filePath("fonts/deeper");  // created when missing
+  QString font = config.MakeLooseFont("newfs.ttf", {"New Fangsong", "新仿宋"});
+  EXPECT_EQ(Utf8(fonts::InstalledFontList()), std::vector<std::string>{"测试黑体"});
+
+  EXPECT_EQ(fonts::InstallFontFile(font.toStdString(), folder.toStdString()), fonts::InstallResult::Installed);
+  EXPECT_EQ(ReadFileBytes((folder + "/newfs.ttf").toStdString()), ReadFileBytes(font.toStdString()));
+  EXPECT_EQ(Utf8(fonts::InstalledFontList()), (std::vector<std::string>{"新仿宋", "测试黑体"}));
+
+  // Choosing the copy that already sits in the folder keeps it whole.
+  QString installed = folder + "/newfs.ttf";
+  auto before = ReadFileBytes(installed.toStdString());
+  EXPECT_EQ(fonts::InstallFontFile(installed.toStdString(), folder.toStdString()), fonts::InstallResult::Installed);
+  EXPECT_EQ(ReadFileBytes(installed.toStdString()), before);
+}
+
+TEST(FontInstallation, RefusesNonFontAndReportsFailedCopy) {
+  FixtureFontConfig config(std::vector<FixtureFont>{});
+  QTemporaryDir data;
+  QString folder = data.filePath("fonts");
+  QString fake = data.filePath("notes.ttf");
+  ASSERT_EQ(ReplaceFileAtomically(fake.toStdString(), "this is not a font"), 0);
+  EXPECT_EQ(fonts::InstallFontFile(fake.toStdString(), folder.toStdString()), fonts::InstallResult::NotAFont);
+  EXPECT_FALSE(QFile::exists(folder + "/notes.ttf"));
+  EXPECT_EQ(fonts::InstallFontFile(data.filePath("missing.ttf").toStdString(), folder.toStdString()),
+            fonts::InstallResult::NotAFont);
+
+  // The font folder's name is taken by a plain file: nothing can be copied.
+  QString font = config.MakeLooseFont("k.ttf", {"Test Kaiti", "测试楷体"});
+  QString blocked = data.filePath("blocked");
+  ASSERT_EQ(ReplaceFileAtomically(blocked.toStdString(), "x"), 0);
+  EXPECT_EQ(fonts::InstallFontFile(font.toStdString(), blocked.toStdString()), fonts::InstallResult::CopyFailed);
+  EXPECT_EQ(ReadFileBytes(blocked.toStdString()), std::optional<std::string>("x"));
+  EXPECT_TRUE(fonts::InstalledFontList().empty());
+}
+
+TEST(FontInstallation, UserFontFolderFollowsXdgDataHome) {
+  QTemporaryDir data;
+  QByteArray old = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  EXPECT_EQ(fonts::UserFontFolder(), (data.path() + "/fonts").toStdString());
+  if (old.isNull()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", old);
+}
+
+}  // namespace
