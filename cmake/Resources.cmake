@@ -15,3 +15,15 @@ add_custom_command(
   COMMENT "Packing the template document free.kvx"
   VERBATIM)
 list(APPEND VELLUMARK_GENERATED_SOURCES ${VELLUMARK_TEMPLATE_CPP})
+
+# Help pages: every file of resources/help/ becomes the Qt resource
+# ":/help/<file name>" (platform/helppages.h opens them from a local copy).
+file(GLOB VELLUMARK_HELP_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/help/*)
+set(_vellumark_help_qrc "<RCC>\n  <qresource prefix=\"/help\">\n")
+foreach(_file IN LISTS VELLUMARK_HELP_FILES)
+  get_filename_component(_name ${_file} NAME)
+  string(APPEND _vellumark_help_qrc "    <file alias=\"${_name}\">${_file}</file>\n")
+endforeach()
+string(APPEND _vellumark_help_qrc "  </qresource>\n</RCC>\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/vellumark_help.qrc CONTENT "${_vellumark_help_qrc}" @ONLY)
+list(APPEND VELLUMARK_GENERATED_SOURCES ${CMAKE_BINARY_DIR}/generated/vellumark_help.qrc)

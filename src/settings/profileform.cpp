@@ -1,0 +1,245 @@
+#include "settings/profileform.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include "platform/codepage.h"
+#include "settings/processvalues.h"
+#include "settings/profile.h"
+
+namespace profileform {
+namespace {
+
+using profile::kActiveProfileKey;
+using profile::kMainSection;
+using profile::kSerialSection;
+
+struct NatureDefaults {
+  const char* bodySize;
+  const char* top;
+  const char* foot;
+};
+
+NatureDefaults DefaultsOf(Nature nature) {
+  return nature == Nature::Party ? NatureDefaults{"17", "39", "33"} : NatureDefaults{"16", "37", "35"};
+}
+
+bool SameAsciiName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Fields DesignValues() {
+  Fields f;
+  f.markWidth = "150";
+  f.markSize = "44";
+  f.markScaling = "75";
+  f.thickness = profile::kDefaultThicknessIndex;
+  f.titleSize = "22";
+  f.bodySize = "16";
+  f.top = "37";
+  f.foot = "35";
+  f.left = "28";
+  f.right = "26";
+  return f;
+}
+
+void SetNature(Fields& fields, Nature nature) {
+  if (fields.nature == nature) return;
+  fields.nature = nature;
+  NatureDefaults d = DefaultsOf(nature);
+  fields.bodySize = d.bodySize;
+  fields.top = d.top;
+  fields.foot = d.foot;
+}
+
+void ShowStandardFonts(Fields& fields) {
+  fields.xiaobiaosongBox = XiaobiaosongFontName;
+  fields.heitiBox = HeitiFontName;
+  fields.fangsongBox = FangsongFontName;
+  fields.kaitiBox = KaitiFontName;
+}
+
+void Restore(Fields& fields) {
+  fields.markFont = XiaobiaosongFontName;
+  fields.markBold = false;
+  fields.markBlue = false;
+  fields.barcode = false;
+  fields.titleFont = XiaobiaosongFontName;
+  fields.markSize = "44";
+  fields.markScaling = "75";
+  fields.titleSize = "22";
+  fields.bodyFont = FangsongFontName;
+  ShowStandardFonts(fields);
+  NatureDefaults d = DefaultsOf(fields.nature);
+  fields.bodySize = d.bodySize;
+  fields.top = d.top;
+  fields.foot = d.foot;
+  fields.left = "28";
+  fields.right = "26";
+  fields.markWidth = "150";
+  fields.thickness = profile::kDefaultThicknessIndex;
+  fields.wps = false;
+}
+
+void NewAuthority(Fields& fields, std::string_view authority) {
+  fields.name = std::string(authority);
+  fields.markFont = XiaobiaosongFontName;
+  fields.markBold = false;
+  fields.titleFont = XiaobiaosongFontName;
+  fields.markSize = "55";
+  fields.titleSize = "22";
+  fields.bodyFont = FangsongFontName;
+  fields.bodySize = "16";
+  fields.top = "37";
+  fields.foot = "35";
+  fields.left = "28";
+  fields.right = "26";
+  fields.nature = Nature::Administrative;
+  fields.wps = false;
+  if (auto scaling = MarkScaling(authority.size())) fields.markScaling = *scaling;
+}
+
+std::optional<std::string> MarkScaling(size_t bytes) {
+  if (bytes < 20) return "63";
+  if (bytes > 42) return "30";
+  static const char* const kEven[] = {"60", "55", "51", "48", "44", "41", "39", "37", "35", "33", "31", "30"};
+  if (bytes % 2 != 0) return std::nullopt;
+  return kEven[(bytes - 20) / 2];
+}
+
+std::string TrimBlanks(std::string_view name) {
+  size_t begin = name.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return "";
+  size_t end = name.find_last_not_of(" \t");
+  return std::string(name.substr(begin, end - begin + 1));
+}
+
+std::optional<std::string> AuthorityNameProblem(std::string_view authority) {
+  if (!IniFile::IsStorableSectionName(authority))
+    return cp936::FromUtf8("发文机关名称中含有设置文件无法保存的字符（如“]”），请重新输入！");
+  if (SameAsciiName(authority, kMainSection) || SameAsciiName(authority, kSerialSection))
+    return cp936::FromUtf8("“") + std::string(authority) +
+           cp936::FromUtf8("”是设置文件的保留名称，不能用作发文机关名称，请重新输入！");
+  return std::nullopt;
+}
+
+std::vector<std::string> ProfileNames(const IniFile& ini) {
+  std::vector<std::string> names;
+  for (auto& section : ini.ReadSections())
+    if (section != kMainSection && section != kSerialSection) names.push_back(std::move(section));
+  return names;
+}
+
+std::string OpeningProfile(const IniFile& ini, std::string* section) {
+  const std::string none = profile::SettingsWindowNoProfile();
+  std::string active = ini.ReadString(kMainSection, kActiveProfileKey, none);
+  if (section) *section = active;
+  return active == none ? std::string() : active;
+}
+
+void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::string_view boxText, Fields& f) {
+  auto text = [&](const char* key, std::string_view fallback) { return ini.ReadString(section, key, fallback); };
+  f.name = text("name", "");
+  f.markSize = text("fontsize", "44");
+  f.markScaling = text("fontbl", kind == LoadKind::Choice ? "0" : "75");
+  if (kind == LoadKind::Choice && f.markScaling == "0")
+    if (auto scaling = MarkScaling(boxText.size())) f.markScaling = *scaling;
+  if (kind != LoadKind::Opening)
+    SetNature(f, ini.ReadBool(section, "xz", true) ? Nature::Administrative : Nature::Party);
+  f.markFont = text("fwzt", XiaobiaosongFontName);
+  f.markBold = ini.ReadBool(section, "fwbold", false);
+  f.markBlue = ini.ReadBool(section, "fwblue", false);
+  f.titleFont = text("btzt", XiaobiaosongFontName);
+  f.titleSize = text("btsize", "22");
+  f.bodyFont = text("zwzt", FangsongFontName);
+  f.bodySize = text("zwsize", "16");
+  f.top = text("top", "37");
+  f.foot = text("foot", "35");
+  f.left = text("left", "28");
+  f.right = text("right", "26");
+  f.markWidth = text("wtkd", "150");
+  int thickness = ini.ReadInteger(section, "hxcx", profile::kDefaultThicknessIndex);
+  // An index outside the list selects nothing.
+  f.thickness = (thickness >= 0 && thickness < profile::kThicknessCount) ? thickness : -1;
+  XiaobiaosongFontName = text("xbszt", XiaobiaosongFontName);
+  HeitiFontName = text("htzt", HeitiFontName);
+  FangsongFontName = text("fszt", FangsongFontName);
+  KaitiFontName = text("ktzt", KaitiFontName);
+  ShowStandardFonts(f);
+  f.barcode = ini.ReadBool(section, "dytm", false);
+  f.wps = text("wwww", "") == "wps";
+}
+
+void Save(IniFile& ini, std::string_view section, const Fields& f) {
+  ini.WriteString(section, "name", f.name);
+  ini.WriteString(kMainSection, kActiveProfileKey, section);
+  ini.WriteString(section, "fontsize", f.markSize);
+  ini.WriteString(section, "fontbl", f.markScaling);
+  ini.WriteString(section, "fwzt", f.markFont);
+  ini.WriteBool(section, "fwbold", f.markBold);
+  ini.WriteBool(section, "fwblue", f.markBlue);
+  ini.WriteString(section, "btzt", f.xiaobiaosongBox);
+  ini.WriteString(section, "btsize", f.titleSize);
+  ini.WriteString(section, "zwzt", f.fangsongBox);
+  ini.WriteString(section, "zwsize", f.bodySize);
+  ini.WriteString(section, "top", f.top);
+  ini.WriteString(section, "foot", f.foot);
+  ini.WriteString(section, "left", f.left);
+  ini.WriteString(section, "right", f.right);
+  ini.WriteString(section, "wtkd", f.markWidth);
+  ini.WriteInteger(section, "hxcx", f.thickness);
+  ini.WriteBool(section, "dytm", f.barcode);
+  ini.WriteString(section, "wwww", f.wps ? "wps" : "word");
+  ini.WriteString(section, "htzt", HeitiFontName);
+  ini.WriteString(section, "ktzt", KaitiFontName);
+  ini.WriteString(section, "fszt", FangsongFontName);
+  ini.WriteString(section, "xbszt", XiaobiaosongFontName);
+}
+
+bool SavesOnConfirm(std::string_view boxText) {
+  return !boxText.empty() && boxText != cp936::FromUtf8("请输入发文机关名称");
+}
+
+DeleteOutcome Delete(IniFile& ini, std::string_view section, Fields& fields) {
+  DeleteOutcome outcome;
+  const std::string deleted(section);
+  ini.EraseSection(deleted);
+  outcome.profiles = ProfileNames(ini);
+  if (outcome.profiles.empty()) {
+    ini.DeleteKey(kMainSection, kActiveProfileKey);
+    fields.name.clear();
+    return outcome;
+  }
+  std::string active = ini.ReadString(kMainSection, kActiveProfileKey, "");
+  if (active == deleted) {
+    active = outcome.profiles.back();
+    ini.WriteString(kMainSection, kActiveProfileKey, active);
+  }
+  outcome.shown = active;
+  Load(ini, active, LoadKind::AfterDelete, active, fields);
+  outcome.loaded = true;
+  return outcome;
+}
+
+std::string DeleteQuestion(std::string_view profile) {
+  return cp936::FromUtf8("您确认要删除【") + std::string(profile) + cp936::FromUtf8("】的配置吗？");
+}
+
+std::string DeleteCaption() { return cp936::FromUtf8("确认删除"); }
+
+std::string DataFolder() {
+  return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kvx").toStdString();
+}
+
+std::string TemplateFolderFor(const std::string& dataFolder, Nature nature) {
+  return nature == Nature::Party ? dataFolder + "/dang" : dataFolder;
+}
+
+}  // namespace profileform

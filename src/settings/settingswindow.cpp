@@ -1,0 +1,550 @@
+#include "settings/settingswindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QToolButton>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/helppages.h"
+#include "platform/qtext.h"
+#include "settings/inifile.h"
+#include "settings/processvalues.h"
+#include "settings/profile.h"
+
+using profileform::Fields;
+
+namespace {
+
+SettingsDialogs gRealDialogs;
+SettingsDialogs* gDefaultDialogs = nullptr;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString ApplicationTitle() {
+  QString title = QGuiApplication::applicationDisplayName();
+  return title.isEmpty() ? U("Vellumark") : title;
+}
+
+// A filter written as "name|patterns" in the form Qt's file dialog takes:
+// "name (patterns)".
+QString QtFilter(const QString& filter) {
+  int bar = filter.indexOf('|');
+  if (bar < 0) return filter;
+  return filter.left(bar) + " (" + filter.mid(bar + 1).replace(';', ' ') + ")";
+}
+
+QPixmap AddPicture() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x2e, 0x8b, 0x57));
+  painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+  painter.setBrush(Qt::white);
+  painter.drawRect(QRectF(3.5, 7, 9, 2));
+  painter.drawRect(QRectF(7, 3.5, 2, 9));
+  return pixmap;
+}
+
+// Shows a text in a combo box's edit part from its beginning.
+void SetBoxText(QComboBox* box, const QString& text) {
+  box->setEditText(text);
+  box->lineEdit()->setCursorPosition(0);
+}
+
+}  // namespace
+
+// The default dialogs ---------------------------------------------------------
+
+bool SettingsDialogs::AskMissingFont(QWidget* parent, const QString& caption, const QString& text) {
+  return QMessageBox::warning(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+         QMessageBox::Ok;
+}
+
+void SettingsDialogs::OpenHelpPage(const QString& path) { ::OpenHelpPage(path); }
+
+QString SettingsDialogs::AskFontFile(QWidget* parent, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
+void SettingsDialogs::Inform(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void SettingsDialogs::Refuse(QWidget* parent, const QString& text) {
+  QMessageBox::warning(parent, ApplicationTitle(), text);
+}
+
+void SettingsDialogs::ReportError(QWidget* parent, const QString& text) {
+  QMessageBox::critical(parent, ApplicationTitle(), text);
+}
+
+bool SettingsDialogs::ConfirmDelete(QWidget* parent, const QString& caption, const QString& text) {
+  return QMessageBox::warning(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+std::optional<QString> SettingsDialogs::AskText(QWidget* parent, const QString& caption, const QString& prompt,
+                                                const QString& text) {
+  bool ok = false;
+  QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
+  if (!ok) return std::nullopt;
+  return answer;
+}
+
+// The window ------------------------------------------------------------------
+
+void TForm10::SetDefaultDialogs(SettingsDialogs* dialogs) { gDefaultDialogs = dialogs; }
+
+TForm10::TForm10(QWidget* parent, SettingsDialogs* dialogs)
+    : QDialog(parent), dialogs_(dialogs ? dialogs : gDefaultDialogs ? gDefaultDialogs : &gRealDialogs) {
+  setObjectName("Form10");
+  setWindowTitle(U("常规设置"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(660, 248);
+  BuildControls();
+
+  // Opening: font discovery, then the profiles.
+  DiscoverFonts();
+  OpenProfiles();
+}
+
+TForm10::~TForm10() = default;
+
+void TForm10::BuildControls() {
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFrameShape(QFrame::Panel);
+  Panel1->setFrameShadow(QFrame::Sunken);
+  Panel1->setGeometry(0, 0, 660, 248);
+  QFont font;
+  font.setFamilies({U("宋体"), U("SimSun"), U("Noto Sans CJK SC"), U("Noto Serif CJK SC")});
+  font.setPixelSize(12);
+  Panel1->setFont(font);
+
+  auto label = [](QWidget* parent, const char* text, int x, int y, const char* name = nullptr) {
+    auto* l = new QLabel(U(text), parent);
+    if (name) l->setObjectName(name);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+  };
+  auto digits = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
+  auto edit = [&](QWidget* parent, const char* name, const char* text, QRect place, bool numeric) {
+    auto* e = new QLineEdit(U(text), parent);
+    e->setObjectName(name);
+    e->setGeometry(place);
+    if (numeric) {
+      e->setValidator(digits);
+      e->setTextMargins(0, 0, 0, 0);
+      e->setAlignment(Qt::AlignCenter);
+    }
+    return e;
+  };
+  auto combo = [&](QWidget* parent, const char* name, QRect place) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setCompleter(nullptr);
+    c->setMaxVisibleItems(16);
+    // The edit part only shows the choice: typing is discarded, a click
+    // opens the list.
+    c->lineEdit()->setReadOnly(true);
+    c->lineEdit()->installEventFilter(this);
+    c->setGeometry(place);
+    connect(c, &QComboBox::activated, c, [c] { c->lineEdit()->setCursorPosition(0); });
+    return c;
+  };
+  auto group = [&](QWidget* parent, const char* name, const char* title, QRect place) {
+    auto* g = new QGroupBox(U(title), parent);
+    g->setObjectName(name);
+    g->setGeometry(place);
+    return g;
+  };
+  auto check = [&](QWidget* parent, const char* name, const char* text, int x, int y) {
+    auto* c = new QCheckBox(U(text), parent);
+    c->setObjectName(name);
+    c->move(x, y);
+    c->adjustSize();
+    return c;
+  };
+  auto radio = [&](QWidget* parent, const char* name, const char* text, int x, int y) {
+    auto* r = new QRadioButton(U(text), parent);
+    r->setObjectName(name);
+    r->move(x, y);
+    r->adjustSize();
+    return r;
+  };
+  auto button = [&](const char* name, const char* text, int x) {
+    auto* b = new QPushButton(U(text), Panel1);
+    b->setObjectName(name);
+    b->setGeometry(x, 202, 93, 25);  // a small gap between neighbours
+    b->setAutoDefault(false);
+    return b;
+  };
+
+  // The profile box and the printing authority.
+  Label4 = label(Panel1, "选择发文机关（右按钮添加）：", 19, 14, "Label4");
+  ComboBox8 = combo(Panel1, "ComboBox8", QRect(19, 30, 286, 22));
+  SpeedButton1 = new QToolButton(Panel1);
+  SpeedButton1->setObjectName("SpeedButton1");
+  SpeedButton1->setGeometry(306, 30, 22, 22);
+  SpeedButton1->setIcon(QIcon(AddPicture()));
+  SpeedButton1->setAutoRaise(true);
+  SpeedButton1->setToolTip(U("添加发文机关"));
+  Label1 = label(Panel1, "印发机关名称（如XXX人民政府办公室）：", 19, 58, "Label1");
+  Edit1 = edit(Panel1, "Edit1", "", QRect(19, 72, 309, 22), false);
+
+  // The issuing-authority mark.
+  GroupBox1 = group(Panel1, "GroupBox1", " 发文机关标识字体设置 ", QRect(344, 12, 297, 85));
+  ComboBox1 = combo(GroupBox1, "ComboBox1", QRect(10, 22, 95, 22));
+  CheckBox1 = check(GroupBox1, "CheckBox1", "粗体", 110, 25);
+  CheckBox3 = check(GroupBox1, "CheckBox3", "蓝色", 157, 25);
+  label(GroupBox1, "宽度:", 210, 27);
+  Edit4 = edit(GroupBox1, "Edit4", "150", QRect(240, 23, 27, 20), true);
+  label(GroupBox1, "毫米", 270, 27);
+  label(GroupBox1, "字号:", 10, 57);
+  Edit2 = edit(GroupBox1, "Edit2", "44", QRect(42, 53, 22, 20), true);
+  label(GroupBox1, "缩放比例:", 72, 57);
+  Edit5 = edit(GroupBox1, "Edit5", "75", QRect(129, 53, 22, 20), true);
+  label(GroupBox1, "%", 153, 57);
+  label(GroupBox1, "红线粗细:", 167, 57);
+  ComboBox9 = combo(GroupBox1, "ComboBox9", QRect(224, 53, 50, 22));
+  for (const char* weight : {"3.0", "2.75", "2.5", "2.25", "2.0", "1.75", "1.5", "1.25", "1.0", "0.75", "0.5",
+                             "0.25", "0"})
+    ComboBox9->addItem(U(weight));
+  ComboBox9->setCurrentIndex(profile::kDefaultThicknessIndex);
+  label(GroupBox1, "磅", 278, 57);
+
+  // The standard fonts.
+  GroupBox7 = group(Panel1, "GroupBox7", "常用字体设置", QRect(16, 104, 497, 69));
+  label(GroupBox7, "小标宋字体：", 16, 20);
+  ComboBox4 = combo(GroupBox7, "ComboBox4", QRect(16, 36, 105, 22));
+  label(GroupBox7, "黑体字体：", 136, 20);
+  ComboBox5 = combo(GroupBox7, "ComboBox5", QRect(136, 36, 105, 22));
+  label(GroupBox7, "仿宋字体：", 256, 20);
+  ComboBox6 = combo(GroupBox7, "ComboBox6", QRect(256, 36, 105, 22));
+  label(GroupBox7, "楷体字体：", 376, 20);
+  ComboBox7 = combo(GroupBox7, "ComboBox7", QRect(376, 36, 105, 22));
+
+  GroupBox8 = group(Panel1, "GroupBox8", "二维条码", QRect(528, 104, 113, 69));
+  CheckBox2 = check(GroupBox8, "CheckBox2", "添加到版记", 16, 32);
+
+  Bevel1 = new QFrame(Panel1);
+  Bevel1->setObjectName("Bevel1");
+  Bevel1->setFrameShape(QFrame::HLine);
+  Bevel1->setFrameShadow(QFrame::Sunken);
+  Bevel1->setGeometry(16, 186, 625, 4);
+
+  Button9 = button("Button9", "保存当前配置", 248);
+  Button7 = button("Button7", "删除当前配置", 344);
+  Button6 = button("Button6", "恢复默认配置", 440);
+  Button2 = button("Button2", "确定", 544);
+  Button2->setDefault(true);
+
+  // Hidden fields: below the client area, never shown.
+  GroupBox2 = group(Panel1, "GroupBox2", " 标题字体 ", QRect(16, 260, 200, 50));
+  ComboBox2 = combo(GroupBox2, "ComboBox2", QRect(8, 20, 100, 22));
+  Edit6 = edit(GroupBox2, "Edit6", "22", QRect(112, 20, 22, 20), true);
+  label(GroupBox2, "(默认二号22磅)", 136, 23);
+  GroupBox3 = group(Panel1, "GroupBox3", " 正文字体 ", QRect(224, 260, 200, 50));
+  ComboBox3 = combo(GroupBox3, "ComboBox3", QRect(8, 20, 100, 22));
+  Edit7 = edit(GroupBox3, "Edit7", "16", QRect(112, 20, 22, 20), true);
+  label(GroupBox3, "(默认三号16磅)", 136, 23);
+  GroupBox4 = group(Panel1, "GroupBox4", " 页边距设置(单位:毫米) ", QRect(16, 320, 420, 50));
+  label(GroupBox4, "上边距:", 8, 23);
+  Edit8 = edit(GroupBox4, "Edit8", "37", QRect(56, 20, 28, 20), true);
+  label(GroupBox4, "下边距:", 96, 23);
+  Edit9 = edit(GroupBox4, "Edit9", "35", QRect(144, 20, 28, 20), true);
+  label(GroupBox4, "内侧边距:", 184, 23);
+  Edit10 = edit(GroupBox4, "Edit10", "28", QRect(244, 20, 28, 20), true);
+  label(GroupBox4, "外侧边距:", 284, 23);
+  Edit11 = edit(GroupBox4, "Edit11", "26", QRect(344, 20, 28, 20), true);
+  GroupBox5 = group(Panel1, "GroupBox5", " 生成格式 ", QRect(444, 260, 150, 50));
+  RadioButton1 = radio(GroupBox5, "RadioButton1", "Word", 8, 22);
+  RadioButton2 = radio(GroupBox5, "RadioButton2", "WPS", 76, 22);
+  RadioButton1->setChecked(true);
+  GroupBox6 = group(Panel1, "GroupBox6", " 发文单位性质 ", QRect(444, 320, 150, 50));
+  RadioButton4 = radio(GroupBox6, "RadioButton4", "行政", 8, 22);
+  RadioButton3 = radio(GroupBox6, "RadioButton3", "党委", 76, 22);
+  RadioButton4->setChecked(true);
+  for (QGroupBox* hidden : {GroupBox2, GroupBox3, GroupBox4, GroupBox5, GroupBox6}) hidden->setVisible(false);
+
+  // The tab order follows the window's reading order.
+  QWidget* order[] = {ComboBox8, SpeedButton1, Edit1, ComboBox1, CheckBox1, CheckBox3, Edit4,
+                      Edit2, Edit5, ComboBox9, ComboBox4, ComboBox5, ComboBox6, ComboBox7,
+                      CheckBox2, Button9, Button7, Button6, Button2};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  connect(SpeedButton1, &QToolButton::clicked, this, &TForm10::SpeedButton1Click);
+  connect(ComboBox8, &QComboBox::activated, this, &TForm10::ComboBox8Select);
+  connect(Button9, &QPushButton::clicked, this, &TForm10::Button9Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm10::Button2Click);
+  connect(Button7, &QPushButton::clicked, this, &TForm10::Button7Click);
+  connect(Button6, &QPushButton::clicked, this, &TForm10::Button6Click);
+  connect(ComboBox4, &QComboBox::activated, this,
+          [this] { StandardFontChosen(ComboBox4, fonts::Family::Xiaobiaosong); });
+  connect(ComboBox5, &QComboBox::activated, this, [this] { StandardFontChosen(ComboBox5, fonts::Family::Heiti); });
+  connect(ComboBox6, &QComboBox::activated, this,
+          [this] { StandardFontChosen(ComboBox6, fonts::Family::Fangsong); });
+  connect(ComboBox7, &QComboBox::activated, this, [this] { StandardFontChosen(ComboBox7, fonts::Family::Kaiti); });
+}
+
+void TForm10::showEvent(QShowEvent* event) {
+  if (!centred_) {
+    centred_ = true;
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+      QRect area = screen->availableGeometry();
+      move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+  }
+  QDialog::showEvent(event);
+}
+
+bool TForm10::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+      if (auto* box = qobject_cast<QComboBox*>(edit->parentWidget())) {
+        box->showPopup();
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// Fields ----------------------------------------------------------------------
+
+Fields TForm10::Collect() const {
+  Fields f;
+  f.name = ToGbk(Edit1->text());
+  f.markFont = ToGbk(ComboBox1->currentText());
+  f.markBold = CheckBox1->isChecked();
+  f.markBlue = CheckBox3->isChecked();
+  f.markWidth = ToGbk(Edit4->text());
+  f.markSize = ToGbk(Edit2->text());
+  f.markScaling = ToGbk(Edit5->text());
+  f.thickness = ComboBox9->currentIndex();
+  f.titleFont = ToGbk(ComboBox2->currentText());
+  f.titleSize = ToGbk(Edit6->text());
+  f.bodyFont = ToGbk(ComboBox3->currentText());
+  f.bodySize = ToGbk(Edit7->text());
+  f.top = ToGbk(Edit8->text());
+  f.foot = ToGbk(Edit9->text());
+  f.left = ToGbk(Edit10->text());
+  f.right = ToGbk(Edit11->text());
+  f.wps = RadioButton2->isChecked();
+  f.nature = RadioButton3->isChecked() ? profileform::Nature::Party : profileform::Nature::Administrative;
+  f.barcode = CheckBox2->isChecked();
+  f.xiaobiaosongBox = ToGbk(ComboBox4->currentText());
+  f.heitiBox = ToGbk(ComboBox5->currentText());
+  f.fangsongBox = ToGbk(ComboBox6->currentText());
+  f.kaitiBox = ToGbk(ComboBox7->currentText());
+  return f;
+}
+
+void TForm10::Show(const Fields& f) {
+  Edit1->setText(FromGbk(f.name));
+  SetBoxText(ComboBox1, FromGbk(f.markFont));
+  CheckBox1->setChecked(f.markBold);
+  CheckBox3->setChecked(f.markBlue);
+  Edit4->setText(FromGbk(f.markWidth));
+  Edit2->setText(FromGbk(f.markSize));
+  Edit5->setText(FromGbk(f.markScaling));
+  ComboBox9->setCurrentIndex(f.thickness);
+  SetBoxText(ComboBox2, FromGbk(f.titleFont));
+  Edit6->setText(FromGbk(f.titleSize));
+  SetBoxText(ComboBox3, FromGbk(f.bodyFont));
+  Edit7->setText(FromGbk(f.bodySize));
+  Edit8->setText(FromGbk(f.top));
+  Edit9->setText(FromGbk(f.foot));
+  Edit10->setText(FromGbk(f.left));
+  Edit11->setText(FromGbk(f.right));
+  (f.wps ? RadioButton2 : RadioButton1)->setChecked(true);
+  (f.nature == profileform::Nature::Party ? RadioButton3 : RadioButton4)->setChecked(true);
+  CheckBox2->setChecked(f.barcode);
+  SetBoxText(ComboBox4, FromGbk(f.xiaobiaosongBox));
+  SetBoxText(ComboBox5, FromGbk(f.heitiBox));
+  SetBoxText(ComboBox6, FromGbk(f.fangsongBox));
+  SetBoxText(ComboBox7, FromGbk(f.kaitiBox));
+}
+
+// Opening -----------------------------------------------------------------------
+
+void TForm10::FillFontBoxes(const std::vector<std::string>& list) {
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(list.size()));
+  for (const auto& name : list) names << FromGbk(name);
+  for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7}) {
+    box->clear();
+    box->addItems(names);
+  }
+}
+
+void TForm10::DiscoverFonts() {
+  for (fonts::Family family : fonts::kCheckOrder) fonts::StandardFontName(family).clear();
+  std::vector<std::string> list = fonts::InstalledFontList();
+  FillFontBoxes(list);
+  fonts::ApplyPreferenceRuleToAll(list);
+  for (fonts::Family family : fonts::kCheckOrder)
+    if (fonts::StandardFontName(family).empty()) MissingFontPrompt(family, fonts::PromptKind::Opening);
+  // An installation above took the list afresh.
+  list = fonts::InstalledFontList();
+  FillFontBoxes(list);
+  fonts::ApplyPreferenceRuleToAll(list);
+  SetBoxText(ComboBox1, FromGbk(XiaobiaosongFontName));
+  SetBoxText(ComboBox2, FromGbk(XiaobiaosongFontName));
+  SetBoxText(ComboBox3, FromGbk(FangsongFontName));
+  Fields f = Collect();
+  profileform::ShowStandardFonts(f);
+  Show(f);
+}
+
+void TForm10::OpenProfiles() {
+  IniFile ini(SettingsPath);
+  for (const auto& name : profileform::ProfileNames(ini)) ComboBox8->addItem(FromGbk(name));
+  std::string section;
+  SetBoxText(ComboBox8, FromGbk(profileform::OpeningProfile(ini, &section)));
+  Fields f = Collect();
+  profileform::Load(ini, section, profileform::LoadKind::Opening, ToGbk(ComboBox8->currentText()), f);
+  Show(f);
+}
+
+// Standard fonts ------------------------------------------------------------------
+
+void TForm10::StandardFontChosen(QComboBox* box, fonts::Family family) {
+  fonts::StandardFontName(family) = ToGbk(box->currentText());
+}
+
+bool TForm10::StandardFontsComplete() {
+  if (auto missing = fonts::FirstMissingFamily()) {
+    MissingFontPrompt(*missing, fonts::PromptKind::RefusedSave);
+    return false;
+  }
+  return true;
+}
+
+void TForm10::MissingFontPrompt(fonts::Family family, fonts::PromptKind kind) {
+  if (dialogs_->AskMissingFont(this, FromGbk(fonts::MissingFontCaption()),
+                               FromGbk(fonts::MissingFontPrompt(family, kind))))
+    dialogs_->OpenHelpPage(QString::fromUtf8(fonts::kInstallFontsHelpPath.data(),
+                                             static_cast<qsizetype>(fonts::kInstallFontsHelpPath.size())));
+  InstallFont();
+}
+
+void TForm10::InstallFont() {
+  QString file = dialogs_->AskFontFile(this, QtFilter(FromGbk(fonts::FontFileFilter())));
+  if (file.isEmpty()) return;
+  switch (fonts::InstallFontFile(QFile::encodeName(file).toStdString(), fonts::UserFontFolder())) {
+    case fonts::InstallResult::Installed: dialogs_->Inform(this, FromGbk(fonts::FontInstalledMessage())); break;
+    case fonts::InstallResult::CopyFailed: dialogs_->Inform(this, FromGbk(fonts::FontInstallFailedMessage())); break;
+    case fonts::InstallResult::NotAFont: dialogs_->Refuse(this, FromGbk(fonts::NotAFontMessage())); break;
+  }
+}
+
+// Profiles ------------------------------------------------------------------------
+
+void TForm10::ComboBox8Select() {
+  std::string section = ToGbk(ComboBox8->currentText());
+  if (section.empty()) return;
+  Fields f = Collect();
+  profileform::Load(IniFile(SettingsPath), section, profileform::LoadKind::Choice, section, f);
+  Show(f);
+}
+
+void TForm10::SpeedButton1Click() {
+  QString answer;
+  for (;;) {
+    auto typed = dialogs_->AskText(this, U("添加发文机关（如XX市人民政府）"),
+                                   U("请输入发文机关名称：             "), answer);
+    if (!typed) return;
+    answer = *typed;
+    std::string name = profileform::TrimBlanks(ToGbk(answer));
+    if (name.empty()) return;
+    if (auto problem = profileform::AuthorityNameProblem(name)) {
+      dialogs_->Refuse(this, FromGbk(*problem));
+      continue;  // ask again, with the name as typed
+    }
+    ComboBox8->addItem(FromGbk(name));
+    SetBoxText(ComboBox8, FromGbk(name));
+    Fields f = Collect();
+    profileform::NewAuthority(f, name);
+    Show(f);
+    return;
+  }
+}
+
+void TForm10::SaveProfile() {
+  IniFile ini(SettingsPath);
+  profileform::Save(ini, ToGbk(ComboBox8->currentText()), Collect());
+}
+
+void TForm10::Button9Click() {
+  if (!StandardFontsComplete()) return;
+  if (ComboBox8->count() == 0 || ComboBox8->currentText().isEmpty()) return;
+  try {
+    SaveProfile();
+  } catch (const VmError& e) {
+    dialogs_->ReportError(this, QString::fromUtf8(e.what()));
+  }
+}
+
+void TForm10::Button2Click() {
+  if (StandardFontsComplete() && profileform::SavesOnConfirm(ToGbk(ComboBox8->currentText()))) {
+    try {
+      SaveProfile();
+      std::string dataFolder = profileform::DataFolder();
+      QDir().mkpath(QFile::decodeName(dataFolder.c_str()));
+      TemplateFolder = profileform::TemplateFolderFor(dataFolder, Collect().nature);
+    } catch (const VmError& e) {
+      dialogs_->ReportError(this, QString::fromUtf8(e.what()));
+    }
+  }
+  accept();
+}
+
+void TForm10::Button7Click() {
+  if (ComboBox8->count() == 0 || ComboBox8->currentText().isEmpty()) return;
+  std::string section = ToGbk(ComboBox8->currentText());
+  if (!dialogs_->ConfirmDelete(this, FromGbk(profileform::DeleteCaption()),
+                               FromGbk(profileform::DeleteQuestion(section))))
+    return;
+  try {
+    IniFile ini(SettingsPath);
+    Fields f = Collect();
+    profileform::DeleteOutcome outcome = profileform::Delete(ini, section, f);
+    ComboBox8->clear();
+    for (const auto& name : outcome.profiles) ComboBox8->addItem(FromGbk(name));
+    SetBoxText(ComboBox8, FromGbk(outcome.shown));
+    Show(f);
+  } catch (const VmError& e) {
+    dialogs_->ReportError(this, QString::fromUtf8(e.what()));
+  }
+}
+
+void TForm10::Button6Click() {
+  Fields f = Collect();
+  profileform::Restore(f);
+  Show(f);
+}

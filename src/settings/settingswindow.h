@@ -1,0 +1,133 @@
+#pragma once
+// The settings window "常规设置" (module Unit10): the issuing-authority
+// profiles, their layout values and the four standard fonts.
+#include <QDialog>
+#include <QString>
+#include <optional>
+
+#include "settings/fonts.h"
+#include "settings/profileform.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+// The boxes and dialogs that the settings window shows. The window asks
+// through this interface so that another implementation can answer them
+// (tests); the default shows the real Qt dialogs.
+class SettingsDialogs {
+ public:
+  virtual ~SettingsDialogs() = default;
+  // The missing-font prompt: warning icon, OK and Cancel. True for OK.
+  virtual bool AskMissingFont(QWidget* parent, const QString& caption, const QString& text);
+  // Opens one of the program's help pages ("/help/installfonts.html").
+  virtual void OpenHelpPage(const QString& path);
+  // The font file dialog; an empty text when cancelled.
+  virtual QString AskFontFile(QWidget* parent, const QString& filter);
+  // A plain message box without icon, captioned with the application title.
+  virtual void Inform(QWidget* parent, const QString& text);
+  // A refusal of the user's input: warning icon, application title.
+  virtual void Refuse(QWidget* parent, const QString& text);
+  // The general error report: stop icon, application title.
+  virtual void ReportError(QWidget* parent, const QString& text);
+  // The delete confirmation: warning icon, Yes and No. True for Yes.
+  virtual bool ConfirmDelete(QWidget* parent, const QString& caption, const QString& text);
+  // The input box; nothing when cancelled.
+  virtual std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
+                                         const QString& text);
+};
+
+class TForm10 : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TForm10(QWidget* parent = nullptr) : TForm10(parent, nullptr) {}
+  // `dialogs` answers the window's boxes; null takes the default dialogs.
+  TForm10(QWidget* parent, SettingsDialogs* dialogs);
+  ~TForm10() override;
+
+  // The dialogs that windows created without their own use (null: the real
+  // Qt dialogs). For tests of windows that open this one.
+  static void SetDefaultDialogs(SettingsDialogs* dialogs);
+
+  // Controls, named as the window names them.
+  QFrame* Panel1;
+  QLabel* Label4;
+  QComboBox* ComboBox8;
+  QToolButton* SpeedButton1;
+  QLabel* Label1;
+  QLineEdit* Edit1;
+  QGroupBox* GroupBox1;
+  QComboBox* ComboBox1;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox3;
+  QLineEdit* Edit4;
+  QLineEdit* Edit2;
+  QLineEdit* Edit5;
+  QComboBox* ComboBox9;
+  QGroupBox* GroupBox7;
+  QComboBox* ComboBox4;
+  QComboBox* ComboBox5;
+  QComboBox* ComboBox6;
+  QComboBox* ComboBox7;
+  QGroupBox* GroupBox8;
+  QCheckBox* CheckBox2;
+  QFrame* Bevel1;
+  QPushButton* Button9;
+  QPushButton* Button7;
+  QPushButton* Button6;
+  QPushButton* Button2;
+  // Hidden fields.
+  QGroupBox* GroupBox2;  // " 标题字体 "
+  QComboBox* ComboBox2;
+  QLineEdit* Edit6;
+  QGroupBox* GroupBox3;  // " 正文字体 "
+  QComboBox* ComboBox3;
+  QLineEdit* Edit7;
+  QGroupBox* GroupBox4;  // " 页边距设置(单位:毫米) "
+  QLineEdit* Edit8;
+  QLineEdit* Edit9;
+  QLineEdit* Edit10;
+  QLineEdit* Edit11;
+  QGroupBox* GroupBox5;  // " 生成格式 "
+  QRadioButton* RadioButton1;
+  QRadioButton* RadioButton2;
+  QGroupBox* GroupBox6;  // " 发文单位性质 "
+  QRadioButton* RadioButton4;
+  QRadioButton* RadioButton3;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Event handlers.
+  void SpeedButton1Click();
+  void ComboBox8Select();
+  void Button9Click();
+  void Button2Click();
+  void Button7Click();
+  void Button6Click();
+  void StandardFontChosen(QComboBox* box, fonts::Family family);
+
+  void BuildControls();
+  void DiscoverFonts();
+  void OpenProfiles();
+  void FillFontBoxes(const std::vector<std::string>& list);
+  bool StandardFontsComplete();
+  void MissingFontPrompt(fonts::Family family, fonts::PromptKind kind);
+  void InstallFont();
+  void SaveProfile();
+
+  profileform::Fields Collect() const;
+  void Show(const profileform::Fields& fields);
+
+  SettingsDialogs* dialogs_;
+  bool centred_ = false;
+};

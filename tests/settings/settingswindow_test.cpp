@@ -1,0 +1,538 @@
+#include "settings/settingswindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <deque>
+
+#include "fontfixture.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/qtext.h"
+#include "settings/processvalues.h"
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
+
+// Answers the window's boxes from scripts and records what was shown.
+class ScriptedDialogs : public SettingsDialogs {
+ public:
+  std::vector<QString> log;
+  std::deque<bool> missingFontAnswers;  // default: Cancel
+  std::deque<QString> fontFiles;        // default: cancelled
+  std::deque<std::optional<QString>> texts;
+  std::deque<bool> deleteAnswers;  // default: No
+
+  bool AskMissingFont(QWidget*, const QString& caption, const QString& text) override {
+    log.push_back("prompt " + caption + ": " + text);
+    return Next(missingFontAnswers, false);
+  }
+  void OpenHelpPage(const QString& path) override { log.push_back("help " + path); }
+  QString AskFontFile(QWidget*, const QString& filter) override {
+    log.push_back("file dialog " + filter);
+    return Next(fontFiles, QString());
+  }
+  void Inform(QWidget*, const QString& text) override { log.push_back("inform " + text); }
+  void Refuse(QWidget*, const QString& text) override { log.push_back("refuse " + text); }
+  void ReportError(QWidget*, const QString& text) override { log.push_back("error " + text); }
+  bool ConfirmDelete(QWidget*, const QString& caption, const QString& text) override {
+    log.push_back("confirm " + caption + ": " + text);
+    return Next(deleteAnswers, false);
+  }
+  std::optional<QString> AskText(QWidget*, const QString& caption, const QString& prompt,
+                                 const QString& text) override {
+    log.push_back("input " + caption + "|" + prompt + "|" + text);
+    return Next(texts, std::optional<QString>());
+  }
+
+  std::vector<QString> Prompts() const {
+    std::vector<QString> prompts;
+    for (const auto& line : log)
+      if (line.startsWith("prompt ")) prompts.push_back(line);
+    return prompts;
+  }
+
+ private:
+  template <typename T>
+  static T Next(std::deque<T>& queue, T fallback) {
+    if (queue.empty()) return fallback;
+    T value = queue.front();
+    queue.pop_front();
+    return value;
+  }
+};
+
+const std::vector<FixtureFont> kAllFour = {
+    {"FZXiaoBiaoSong", "方正小标宋简体"}, {"SimHei", "黑体"}, {"FangSong", "仿宋"}, {"KaiTi", "楷体"}};
+
+// One settings window over a temporary data folder and fixture fonts.
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  explicit SettingsWindowTest(std::vector<FixtureFont> fonts = kAllFour) : fonts_(std::move(fonts)) {}
+
+  void SetUp() override {
+    oldData_ = qgetenv("XDG_DATA_HOME");
+    oldCache_ = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", data_.filePath("cache").toUtf8());
+    QDir().mkpath(data_.filePath("kvx"));
+    dataFolder_ = data_.filePath("kvx").toStdString();
+    SettingsPath = dataFolder_ + "/kvx.ini";
+    TemplateFolder = dataFolder_;
+    HeitiFontName = KaitiFontName = FangsongFontName = XiaobiaosongFontName = "stale";
+    config_ = std::make_unique<FixtureFontConfig>(fonts_);
+  }
+
+  void TearDown() override {
+    config_.reset();
+    if (oldData_.isNull()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", oldData_);
+    if (oldCache_.isNull()) qunsetenv("XDG_CACHE_HOME"); else qputenv("XDG_CACHE_HOME", oldCache_);
+  }
+
+  std::unique_ptr<TForm10> Open() { return std::make_unique<TForm10>(nullptr, &dialogs_); }
+
+  void WriteSettings(const char* utf8) { ASSERT_EQ(ReplaceFileAtomically(SettingsPath, G(utf8)), 0); }
+  std::string Settings() { return cp936::ToUtf8(ReadFileBytes(SettingsPath).value_or("<missing>")); }
+  std::string Value(const char* section, const char* key) {
+    return cp936::ToUtf8(IniFile(SettingsPath).ReadString(G(section), key, "<none>"));
+  }
+
+  static QStringList Items(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+  }
+  static void Choose(QComboBox* box, const QString& text) {
+    int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  }
+  static void Type(QWidget* widget, const QString& keys) {
+    for (QChar c : keys) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(widget, &press);
+    }
+  }
+  static void Backspace(QWidget* widget) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+  }
+
+  std::vector<FixtureFont> fonts_;
+  QTemporaryDir data_;
+  std::string dataFolder_;
+  QByteArray oldData_, oldCache_;
+  std::unique_ptr<FixtureFontConfig> config_;
+  ScriptedDialogs dialogs_;
+};
+
+TEST_F(SettingsWindowTest, FirstRunShowsDefaultsAndWritesNothing) {
+  auto w = Open();
+  EXPECT_EQ(w->windowTitle(), U("常规设置"));
+  EXPECT_TRUE(dialogs_.log.empty()) << dialogs_.log.front().toStdString();
+  EXPECT_EQ(w->ComboBox8->currentText(), "");
+  EXPECT_EQ(w->ComboBox8->count(), 0);
+  EXPECT_EQ(w->Edit2->text(), "44");
+  EXPECT_EQ(w->Edit5->text(), "75");
+  EXPECT_EQ(w->Edit4->text(), "150");
+  EXPECT_EQ(w->ComboBox9->currentIndex(), 7);
+  EXPECT_EQ(w->ComboBox9->currentText(), "1.25");
+  EXPECT_EQ(w->Edit6->text(), "22");
+  EXPECT_EQ(w->Edit7->text(), "16");
+  EXPECT_EQ(w->Edit8->text(), "37");
+  EXPECT_EQ(w->Edit9->text(), "35");
+  EXPECT_EQ(w->Edit10->text(), "28");
+  EXPECT_EQ(w->Edit11->text(), "26");
+  EXPECT_TRUE(w->RadioButton1->isChecked());
+  EXPECT_TRUE(w->RadioButton4->isChecked());
+  EXPECT_FALSE(w->CheckBox1->isChecked() || w->CheckBox2->isChecked() || w->CheckBox3->isChecked());
+  // The discovered standard fonts, and the mark and hidden font boxes.
+  EXPECT_EQ(w->ComboBox4->currentText(), U("方正小标宋简体"));
+  EXPECT_EQ(w->ComboBox5->currentText(), U("黑体"));
+  EXPECT_EQ(w->ComboBox6->currentText(), U("仿宋"));
+  EXPECT_EQ(w->ComboBox7->currentText(), U("楷体"));
+  EXPECT_EQ(w->ComboBox1->currentText(), U("方正小标宋简体"));
+  EXPECT_EQ(w->ComboBox2->currentText(), U("方正小标宋简体"));
+  EXPECT_EQ(w->ComboBox3->currentText(), U("仿宋"));
+  EXPECT_EQ(Items(w->ComboBox7), Items(w->ComboBox1));
+  EXPECT_EQ(w->ComboBox1->count(), 4);
+  EXPECT_EQ(XiaobiaosongFontName, G("方正小标宋简体"));
+  EXPECT_EQ(KaitiFontName, G("楷体"));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+}
+
+TEST_F(SettingsWindowTest, ControlsCarryTheirNamesCaptionsAndHiddenFields) {
+  auto w = Open();
+  const std::pair<const char*, const char*> captions[] = {
+      {"Label4", "选择发文机关（右按钮添加）："}, {"Label1", "印发机关名称（如XXX人民政府办公室）："},
+      {"GroupBox1", " 发文机关标识字体设置 "},      {"GroupBox7", "常用字体设置"},
+      {"GroupBox8", "二维条码"},                      {"CheckBox1", "粗体"},
+      {"CheckBox3", "蓝色"},                          {"CheckBox2", "添加到版记"},
+      {"Button9", "保存当前配置"},                    {"Button7", "删除当前配置"},
+      {"Button6", "恢复默认配置"},                    {"Button2", "确定"},
+      {"GroupBox2", " 标题字体 "},                    {"GroupBox3", " 正文字体 "},
+      {"GroupBox4", " 页边距设置(单位:毫米) "},       {"GroupBox5", " 生成格式 "},
+      {"GroupBox6", " 发文单位性质 "},                {"RadioButton1", "Word"},
+      {"RadioButton2", "WPS"},                        {"RadioButton4", "行政"},
+      {"RadioButton3", "党委"}};
+  for (auto [name, caption] : captions) {
+    QWidget* widget = w->findChild<QWidget*>(name);
+    ASSERT_NE(widget, nullptr) << name;
+    QString text = widget->property(qobject_cast<QGroupBox*>(widget) ? "title" : "text").toString();
+    EXPECT_EQ(text, U(caption)) << name;
+  }
+  for (const char* name : {"Panel1", "ComboBox8", "SpeedButton1", "Edit1", "ComboBox1", "Edit4", "Edit2", "Edit5",
+                           "ComboBox9", "ComboBox4", "ComboBox5", "ComboBox6", "ComboBox7", "Bevel1", "ComboBox2",
+                           "Edit6", "ComboBox3", "Edit7", "Edit8", "Edit9", "Edit10", "Edit11"})
+    EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
+  w->show();
+  for (QWidget* hidden : {static_cast<QWidget*>(w->Edit6), static_cast<QWidget*>(w->Edit11),
+                          static_cast<QWidget*>(w->RadioButton3), static_cast<QWidget*>(w->ComboBox2)})
+    EXPECT_FALSE(hidden->isVisibleTo(w.get())) << hidden->objectName().toStdString();
+  EXPECT_TRUE(w->Edit5->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->Button2->isDefault());
+  EXPECT_EQ(w->size(), QSize(660, 248));
+  EXPECT_EQ(Items(w->ComboBox9), QStringList({"3.0", "2.75", "2.5", "2.25", "2.0", "1.75", "1.5", "1.25", "1.0",
+                                               "0.75", "0.5", "0.25", "0"}));
+  w->close();
+}
+
+TEST_F(SettingsWindowTest, NumericFieldsTakeDigitsOnlyAndCombosArePickOnly) {
+  auto w = Open();
+  for (QLineEdit* e : {w->Edit2, w->Edit4, w->Edit5, w->Edit6, w->Edit7, w->Edit8, w->Edit9, w->Edit10, w->Edit11}) {
+    e->clear();
+    Type(e, "1a-2 .3");
+    EXPECT_EQ(e->text(), "123") << e->objectName().toStdString();
+    Backspace(e);
+    Backspace(e);
+    Backspace(e);
+    EXPECT_EQ(e->text(), "") << "numeric fields can be emptied";
+  }
+  Type(w->Edit1, U("任意 text-1"));
+  EXPECT_EQ(w->Edit1->text(), U("任意 text-1"));
+  for (QComboBox* box : w->findChildren<QComboBox*>()) {
+    QString before = box->currentText();
+    Type(box->lineEdit(), "xyz");
+    Backspace(box->lineEdit());
+    EXPECT_EQ(box->currentText(), before) << box->objectName().toStdString();
+  }
+}
+
+TEST_F(SettingsWindowTest, AddingAnAuthoritySetsNewValuesAndWritesNothingUntilSaved) {
+  WriteSettings("[kvx]\r\nfwjg=旧机关\r\n[旧机关]\r\nname=旧\r\nfontbl=70\r\nfwblue=1\r\nwtkd=120\r\n");
+  std::string before = Settings();
+  {
+    auto w = Open();
+    EXPECT_EQ(w->Edit5->text(), "70");
+    dialogs_.texts = {U("某某某某某某某")};  // 14 bytes
+    w->SpeedButton1->click();
+    EXPECT_EQ(dialogs_.log.back(), U("input 添加发文机关（如XX市人民政府）|请输入发文机关名称：             |"));
+    EXPECT_EQ(w->ComboBox8->currentText(), U("某某某某某某某"));
+    EXPECT_EQ(Items(w->ComboBox8), QStringList({U("旧机关"), U("某某某某某某某")}));
+    EXPECT_EQ(w->Edit1->text(), U("某某某某某某某"));
+    EXPECT_EQ(w->Edit5->text(), "63");
+    EXPECT_EQ(w->Edit2->text(), "55");
+    EXPECT_TRUE(w->CheckBox3->isChecked()) << "blue is not part of the new value set";
+    EXPECT_EQ(w->Edit4->text(), "120");
+
+    dialogs_.texts = {U("某某某某某某某某某某A")};  // 21 bytes: the scaling stays
+    w->SpeedButton1->click();
+    EXPECT_EQ(w->Edit5->text(), "63");
+    dialogs_.texts = {U("某某某某某某某某某某AB")};  // 22 bytes
+    w->SpeedButton1->click();
+    EXPECT_EQ(w->Edit5->text(), "55");
+    w->close();  // the title bar's close button
+  }
+  EXPECT_EQ(Settings(), before);
+  auto again = Open();
+  EXPECT_EQ(Items(again->ComboBox8), QStringList({U("旧机关")}));
+}
+
+TEST_F(SettingsWindowTest, UnstorableOrReservedNameIsRefusedAtTheInputBox) {
+  auto w = Open();
+  dialogs_.texts = {U("某局]办公室"), U("jg"), std::nullopt};
+  w->SpeedButton1->click();
+  ASSERT_EQ(dialogs_.log.size(), 5u);
+  EXPECT_TRUE(dialogs_.log[1].startsWith(U("refuse 发文机关名称中含有设置文件无法保存的字符")));
+  EXPECT_TRUE(dialogs_.log[2].endsWith(U("|某局]办公室"))) << "asked again with the name as typed";
+  EXPECT_TRUE(dialogs_.log[3].startsWith(U("refuse “jg”是设置文件的保留名称")));
+  EXPECT_EQ(w->ComboBox8->count(), 0);
+  EXPECT_EQ(w->ComboBox8->currentText(), "");
+
+  dialogs_.texts = {U("   ")};  // an empty answer ends the operation
+  w->SpeedButton1->click();
+  EXPECT_EQ(w->ComboBox8->count(), 0);
+  dialogs_.texts = {U("  某县人民政府 ")};
+  w->SpeedButton1->click();
+  EXPECT_EQ(w->ComboBox8->currentText(), U("某县人民政府"));
+}
+
+TEST_F(SettingsWindowTest, SaveWritesProfileAndActiveNameThenChoosingShowsEachProfile) {
+  auto w = Open();
+  dialogs_.texts = {U("甲机关")};
+  w->SpeedButton1->click();
+  w->CheckBox1->setChecked(true);
+  w->Edit4->setText("140");
+  w->ComboBox9->setCurrentIndex(2);
+  w->CheckBox2->setChecked(true);
+  w->Button9->click();
+  EXPECT_EQ(Value("kvx", "fwjg"), "甲机关");
+  EXPECT_EQ(Value("甲机关", "name"), "甲机关");
+  EXPECT_EQ(Value("甲机关", "fontsize"), "55");
+  EXPECT_EQ(Value("甲机关", "fwbold"), "1");
+  EXPECT_EQ(Value("甲机关", "wtkd"), "140");
+  EXPECT_EQ(Value("甲机关", "hxcx"), "2");
+  EXPECT_EQ(Value("甲机关", "dytm"), "1");
+  EXPECT_EQ(Value("甲机关", "wwww"), "word");
+  EXPECT_EQ(Value("甲机关", "btzt"), "方正小标宋简体");
+  EXPECT_EQ(Value("甲机关", "zwzt"), "仿宋");
+  EXPECT_EQ(Value("甲机关", "htzt"), "黑体");
+
+  // B stores only some keys, with fonts that are not installed.
+  IniFile ini(SettingsPath);
+  ini.WriteString(G("乙机关"), "name", G("乙办公室"));
+  ini.WriteString(G("乙机关"), "fontbl", "0");
+  ini.WriteString(G("乙机关"), "wwww", "wps");
+  ini.WriteString(G("乙机关"), "xz", "0");
+  ini.WriteString(G("乙机关"), "fszt", G("旧仿宋"));
+  ini.WriteString(G("乙机关"), "hxcx", "20");
+  w = Open();
+  EXPECT_EQ(Items(w->ComboBox8), QStringList({U("甲机关"), U("乙机关")}));
+  EXPECT_EQ(w->ComboBox8->currentText(), U("甲机关"));
+  EXPECT_EQ(w->Edit4->text(), "140");
+  Choose(w->ComboBox8, U("甲机关"));
+  EXPECT_EQ(w->ComboBox9->currentIndex(), 2);
+  Choose(w->ComboBox8, U("乙机关"));
+  EXPECT_EQ(w->Edit1->text(), U("乙办公室"));
+  EXPECT_EQ(w->Edit5->text(), "63");  // "0": the scaling rule for 6 bytes
+  EXPECT_EQ(w->Edit2->text(), "44");
+  EXPECT_EQ(w->Edit4->text(), "150");
+  EXPECT_FALSE(w->CheckBox1->isChecked());
+  EXPECT_FALSE(w->CheckBox2->isChecked());
+  EXPECT_TRUE(w->RadioButton2->isChecked());
+  EXPECT_TRUE(w->RadioButton3->isChecked());
+  EXPECT_EQ(w->ComboBox6->currentText(), U("旧仿宋"));
+  EXPECT_EQ(FangsongFontName, G("旧仿宋"));
+  EXPECT_EQ(w->ComboBox5->currentText(), U("黑体"));
+  EXPECT_EQ(w->ComboBox9->currentIndex(), -1);
+  EXPECT_EQ(w->ComboBox9->currentText(), "");
+  EXPECT_EQ(Value("kvx", "fwjg"), "甲机关") << "choosing writes nothing";
+
+  // 确定 for a 党委 profile: saved, and the template folder is the "dang" folder.
+  w->Button2->click();
+  EXPECT_EQ(w->result(), QDialog::Accepted);
+  EXPECT_EQ(Value("kvx", "fwjg"), "乙机关");
+  EXPECT_EQ(Value("乙机关", "hxcx"), "-1");
+  EXPECT_EQ(Value("乙机关", "fszt"), "旧仿宋") << "a stored font that is not installed passes the check";
+  EXPECT_EQ(Value("乙机关", "zwzt"), "旧仿宋");
+  EXPECT_EQ(Value("乙机关", "zwsize"), "16");
+  EXPECT_EQ(Value("乙机关", "xz"), "0") << "no save writes the nature";
+  EXPECT_EQ(TemplateFolder, dataFolder_ + "/dang");
+  EXPECT_FALSE(QDir(QString::fromStdString(dataFolder_ + "/dang")).exists());
+
+  w = Open();
+  EXPECT_EQ(w->ComboBox8->currentText(), U("乙机关"));
+  Choose(w->ComboBox8, U("甲机关"));
+  w->Button2->click();
+  EXPECT_EQ(TemplateFolder, dataFolder_);
+}
+
+TEST_F(SettingsWindowTest, ConfirmWithoutProfileClosesWithoutSaving) {
+  auto w = Open();
+  TemplateFolder = "unchanged";
+  w->Button9->click();
+  w->Button2->click();
+  EXPECT_EQ(w->result(), QDialog::Accepted);
+  EXPECT_EQ(TemplateFolder, "unchanged");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+}
+
+TEST_F(SettingsWindowTest, RestoreSetsDefaultsOfTheNatureShown) {
+  WriteSettings("[kvx]\r\nfwjg=P\r\n[P]\r\nxz=0\r\nzwsize=20\r\ntop=40\r\nfoot=30\r\nwtkd=99\r\nname=印发\r\n");
+  auto w = Open();
+  Choose(w->ComboBox8, "P");
+  ASSERT_TRUE(w->RadioButton3->isChecked());
+  EXPECT_EQ(w->Edit7->text(), "20");
+  w->ComboBox8->setEditText("P");
+  w->Button6->click();
+  EXPECT_EQ(w->Edit7->text(), "17");
+  EXPECT_EQ(w->Edit8->text(), "39");
+  EXPECT_EQ(w->Edit9->text(), "33");
+  EXPECT_EQ(w->Edit4->text(), "150");
+  EXPECT_EQ(w->Edit1->text(), U("印发"));
+  EXPECT_EQ(w->ComboBox8->currentText(), "P");
+}
+
+TEST_F(SettingsWindowTest, DeleteChoosesTheNextActiveProfile) {
+  WriteSettings("[A]\r\nname=a\r\n[kvx]\r\nfwjg=B\r\n[B]\r\nname=b\r\n[C]\r\nname=c\r\nwtkd=77\r\n");
+  auto w = Open();
+  ASSERT_EQ(w->ComboBox8->currentText(), "B");
+
+  dialogs_.deleteAnswers = {false};
+  w->Button7->click();
+  EXPECT_EQ(dialogs_.log.back(), U("confirm 确认删除: 您确认要删除【B】的配置吗？"));
+  EXPECT_EQ(Value("B", "name"), "b") << "No keeps the profile";
+
+  // Deleting the active profile makes the last remaining one active.
+  dialogs_.deleteAnswers = {true};
+  w->Button7->click();
+  EXPECT_EQ(Items(w->ComboBox8), QStringList({"A", "C"}));
+  EXPECT_EQ(w->ComboBox8->currentText(), "C");
+  EXPECT_EQ(Value("kvx", "fwjg"), "C");
+  EXPECT_EQ(w->Edit1->text(), "c");
+  EXPECT_EQ(w->Edit4->text(), "77");
+  EXPECT_EQ(Value("B", "name"), "<none>");
+
+  // Deleting another profile keeps the active one and shows it.
+  Choose(w->ComboBox8, "A");
+  dialogs_.deleteAnswers = {true};
+  w->Button7->click();
+  EXPECT_EQ(Items(w->ComboBox8), QStringList({"C"}));
+  EXPECT_EQ(w->ComboBox8->currentText(), "C");
+  EXPECT_EQ(Value("kvx", "fwjg"), "C");
+  EXPECT_EQ(w->Edit1->text(), "c");
+
+  // Deleting the last profile removes the active name; other fields stay.
+  dialogs_.deleteAnswers = {true};
+  w->Button7->click();
+  EXPECT_EQ(w->ComboBox8->count(), 0);
+  EXPECT_EQ(w->ComboBox8->currentText(), "");
+  EXPECT_EQ(w->Edit1->text(), "");
+  EXPECT_EQ(w->Edit4->text(), "77");
+  EXPECT_EQ(Value("kvx", "fwjg"), "<none>");
+  EXPECT_EQ(Settings(), "[kvx]\r\n");
+
+  // With the list empty, delete does nothing.
+  size_t shown = dialogs_.log.size();
+  w->Button7->click();
+  EXPECT_EQ(dialogs_.log.size(), shown);
+}
+
+TEST_F(SettingsWindowTest, StandardFontBoxesChangeProcessWideNamesAtOnce) {
+  config_.reset();
+  config_ = std::make_unique<FixtureFontConfig>(
+      std::vector<FixtureFont>{kAllFour[0], kAllFour[1], kAllFour[2], kAllFour[3], {"STFangsong", "华文仿宋"}});
+  auto w = Open();
+  Choose(w->ComboBox6, U("华文仿宋"));
+  EXPECT_EQ(FangsongFontName, G("华文仿宋"));
+  w->close();  // without saving: the name stays in effect
+  EXPECT_EQ(FangsongFontName, G("华文仿宋"));
+}
+
+// Discovery over lists in which the preferred names come first or last.
+class FontDiscoveryOrderTest : public SettingsWindowTest {
+ protected:
+  FontDiscoveryOrderTest()
+      : SettingsWindowTest({{"A Heiti", "A黑体"},                 // sorts before the preferred one
+                            {"FZHei", "方正黑体_GBK"},
+                            {"Heiti Z", "黑体"},                  // sorts after it
+                            {"FZKai", "方正楷体_GBK"},            // the preferred 楷体 first ...
+                            {"STKaiti", "华文楷体"},              // ... a plain one after it
+                            {"FangSong", "仿宋"},
+                            {"FangSong GB", "仿宋_GB2312"},       // no preferred 仿宋: the later one
+                            {"Vertical FZXBS", "@方正小标宋简体"},  // vertical: never chosen
+                            {"STZhongsong", "华文简标宋"}}) {}
+};
+
+TEST_F(FontDiscoveryOrderTest, PreferredNameWhateverTheOrderNeverVertical) {
+  auto w = Open();
+  EXPECT_TRUE(dialogs_.Prompts().empty());
+  EXPECT_EQ(HeitiFontName, G("方正黑体_GBK"));
+  EXPECT_EQ(KaitiFontName, G("方正楷体_GBK"));
+  EXPECT_EQ(FangsongFontName, G("仿宋_GB2312"));
+  EXPECT_EQ(XiaobiaosongFontName, G("华文简标宋"));
+  EXPECT_TRUE(Items(w->ComboBox4).contains(U("@方正小标宋简体"))) << "the list holds vertical names";
+}
+
+class MissingFontTest : public SettingsWindowTest {
+ protected:
+  MissingFontTest() : SettingsWindowTest({{"SimHei", "黑体"}, {"Vertical FS", "@仿宋"}, {"Latin", ""}}) {}
+};
+
+TEST_F(MissingFontTest, PromptsInOrderAndSecondPassFindsInstalledFont) {
+  QString kaiti = config_->MakeLooseFont("kaiti.ttf", {"KaiTi", "楷体"});
+  QString notFont = config_->Folder() + "/readme.ttf";
+  ASSERT_EQ(ReplaceFileAtomically(notFont.toStdString(), "plain text"), 0);
+  dialogs_.missingFontAnswers = {true, false, false};
+  dialogs_.fontFiles = {notFont, "", kaiti};
+  auto w = Open();
+
+  const QString tail = U("字体，请按照说明安装相应的字体到您的系统！现在要查看安装说明吗？");
+  std::vector<QString> expected = {
+      U("prompt Quorvane系统提示: 您的系统尚未安装小标宋") + tail,
+      "help /help/installfonts.html",
+      U("file dialog 字体文件 (*.ttf)"),
+      U("refuse ") + FromGbk(fonts::NotAFontMessage()),
+      U("prompt Quorvane系统提示: 您的系统尚未安装仿宋") + tail,
+      U("file dialog 字体文件 (*.ttf)"),
+      U("prompt Quorvane系统提示: 您的系统尚未安装楷体") + tail,
+      U("file dialog 字体文件 (*.ttf)"),
+      U("inform 字体成功安装！"),
+  };
+  EXPECT_EQ(dialogs_.log, expected);
+  EXPECT_FALSE(QFile::exists(data_.filePath("fonts/readme.ttf")));
+  EXPECT_TRUE(QFile::exists(data_.filePath("fonts/kaiti.ttf")));
+  EXPECT_EQ(KaitiFontName, G("楷体")) << "the second pass finds the installed font";
+  EXPECT_EQ(w->ComboBox7->currentText(), U("楷体"));
+  EXPECT_TRUE(Items(w->ComboBox1).contains(U("楷体")));
+  EXPECT_EQ(FangsongFontName, "") << "a vertical name is never chosen";
+  EXPECT_EQ(XiaobiaosongFontName, "");
+  EXPECT_EQ(HeitiFontName, G("黑体"));
+
+  // A save with 小标宋 and 仿宋 missing names 小标宋 only, and writes nothing.
+  dialogs_.log.clear();
+  dialogs_.texts = {U("某机关")};
+  w->SpeedButton1->click();
+  w->Button9->click();
+  ASSERT_EQ(dialogs_.Prompts().size(), 1u);
+  EXPECT_EQ(dialogs_.Prompts()[0],
+            U("prompt Quorvane系统提示: 保存配置失败！您的系统尚未安装小标宋") + tail);
+  EXPECT_EQ(dialogs_.log.back(), U("file dialog 字体文件 (*.ttf)"));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+
+  // With 仿宋 and 黑体 missing, 仿宋 alone is named; 确定 still closes.
+  XiaobiaosongFontName = G("方正小标宋简体");
+  HeitiFontName.clear();
+  dialogs_.log.clear();
+  TemplateFolder = "unchanged";
+  w->Button2->click();
+  ASSERT_EQ(dialogs_.Prompts().size(), 1u);
+  EXPECT_EQ(dialogs_.Prompts()[0], U("prompt Quorvane系统提示: 保存配置失败！您的系统尚未安装仿宋") + tail);
+  EXPECT_EQ(w->result(), QDialog::Accepted);
+  EXPECT_EQ(TemplateFolder, "unchanged");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+}
+
+class NoFontsTest : public SettingsWindowTest {
+ protected:
+  NoFontsTest() : SettingsWindowTest(std::vector<FixtureFont>{}) {}
+};
+
+TEST_F(NoFontsTest, AllFourMissingPromptInOrderEachWithFileDialog) {
+  auto w = Open();
+  std::vector<QString> families;
+  for (const auto& line : dialogs_.log) {
+    if (line.startsWith("prompt")) families.push_back(line.mid(line.indexOf(U("安装")) + 2, 2));
+  }
+  EXPECT_EQ(families, (std::vector<QString>{U("小标"), U("仿宋"), U("楷体"), U("黑体")}));
+  ASSERT_EQ(dialogs_.log.size(), 8u);
+  for (size_t i = 1; i < 8; i += 2) EXPECT_TRUE(dialogs_.log[i].startsWith("file dialog")) << i;
+  EXPECT_EQ(w->ComboBox4->currentText(), "");
+  EXPECT_EQ(w->ComboBox1->count(), 0);
+}
+
+}  // namespace
