@@ -536,3 +536,33 @@ TEST_F(NoFontsTest, AllFourMissingPromptInOrderEachWithFileDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsWindowTest, DuplicateAuthorityIsListedTwiceAndSavedIntoOneSection) {
+  WriteSettings("[kvx]\r\nfwjg=A\r\n[A]\r\nname=a\r\n");
+  auto w = Open();
+  dialogs_.texts = {"A"};
+  w->SpeedButton1->click();
+  EXPECT_EQ(Items(w->ComboBox8), QStringList({"A", "A"}));
+  w->Edit1->setText("second");
+  w->Button9->click();
+  EXPECT_EQ(IniFile(SettingsPath).ReadSections(), (std::vector<std::string>{"kvx", "A"}));
+  EXPECT_EQ(Value("A", "name"), "second");
+}
+
+TEST_F(SettingsWindowTest, FailedWriteIsReportedAndConfirmStillCloses) {
+  auto w = Open();
+  dialogs_.texts = {"A"};
+  w->SpeedButton1->click();
+  // The settings file's folder is gone: every write fails.
+  std::string missing = data_.filePath("gone/kvx.ini").toStdString();
+  SettingsPath = missing;
+  TemplateFolder = "unchanged";
+  w->Button2->click();
+  EXPECT_EQ(dialogs_.log.back(), QString::fromStdString("error Unable to write to " + missing));
+  EXPECT_EQ(TemplateFolder, "unchanged");
+  EXPECT_EQ(w->result(), QDialog::Accepted);
+}
+
+}  // namespace
