@@ -17,27 +17,37 @@ static void InitHelpResources() {
   (void)done;
 }
 
-QString HelpPageFile(const QString& path) {
-  InitHelpResources();
-  const QString name = QFileInfo(path).fileName();
-  if (name.isEmpty()) return {};
-  QFile page(":/help/" + name);
-  if (!page.open(QIODevice::ReadOnly)) return {};
-  const QByteArray content = page.readAll();
+namespace {
 
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/vellumark/help";
-  const QString target = folder + "/" + name;
+constexpr const char* kCarriedFolder = ":/help";
+
+// Writes one carried page unless the local copy already holds its bytes.
+bool WritePage(const QString& source, const QString& target) {
+  QFile page(source);
+  if (!page.open(QIODevice::ReadOnly)) return false;
+  const QByteArray content = page.readAll();
   QFile existing(target);
-  if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return target;
+  if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return true;
   existing.close();
-  if (!QDir().mkpath(folder)) return {};
   QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size()) return {};
-  return target;
+  return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(content) == content.size();
 }
 
-bool OpenHelpPage(const QString& path) {
-  const QString file = HelpPageFile(path);
-  if (file.isEmpty()) return false;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}  // namespace
+
+QString LocalHelpPage(const QString& pagePath) {
+  InitHelpResources();
+  const QString name = QFileInfo(pagePath).fileName();
+  if (name.isEmpty() || !QFile::exists(QString(kCarriedFolder) + "/" + name)) return {};
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/vellumark/help";
+  if (!QDir().mkpath(folder)) return {};
+  for (const QString& page : QDir(kCarriedFolder).entryList(QDir::Files))
+    if (!WritePage(QString(kCarriedFolder) + "/" + page, folder + "/" + page) && page == name) return {};
+  return folder + "/" + name;
+}
+
+QString OpenHelpPage(const QString& pagePath) {
+  const QString file = LocalHelpPage(pagePath);
+  if (!file.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  return file;
 }

@@ -1,15 +1,17 @@
 #pragma once
 // The program's help pages. They ship inside the program (every file of
-// resources/help/) and open locally in the desktop's browser. A help page is
-// named by its path on the maker's site ("/helpx.html",
-// "/help/installfonts.html"); the page is the file of that name.
+// resources/help/, as the resources ":/help/<file name>") and open locally
+// in the desktop's browser. A page is named by its path on the maker's site
+// ("/helpx.html", "/help/installfonts.html"); the page is the carried file
+// of that file name.
 #include <QString>
 
-// A local copy of the help page, written into the user's cache folder
-// (~/.cache/vellumark/help/) so that a browser can open it; empty when the
-// program carries no such page or the copy cannot be written.
-QString HelpPageFile(const QString& path);
+// Writes the carried help pages (all of them, so that links between them
+// work) into the user's cache folder (~/.cache/vellumark/help/) and returns
+// the local file of the page; empty when the program carries no such page or
+// the copy cannot be written.
+QString LocalHelpPage(const QString& pagePath);
 
-// Opens the help page in the desktop's browser. A page that cannot be opened
-// is not reported; the result says whether the desktop took it.
-bool OpenHelpPage(const QString& path);
+// Opens the page in the desktop's browser; the outcome is not reported.
+// Returns the local file that was opened, empty when the page is not carried.
+QString OpenHelpPage(const QString& pagePath);

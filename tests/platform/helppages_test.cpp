@@ -12,7 +12,7 @@ TEST(HelpPages, InstallFontsPageIsCarriedAndCopiedForTheBrowser) {
   QByteArray old = qgetenv("XDG_CACHE_HOME");
   qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
 
-  QString file = HelpPageFile("/help/installfonts.html");
+  QString file = LocalHelpPage("/help/installfonts.html");
   EXPECT_EQ(file, cache.path() + "/vellumark/help/installfonts.html");
   QFile page(file);
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
@@ -24,10 +24,10 @@ TEST(HelpPages, InstallFontsPageIsCarriedAndCopiedForTheBrowser) {
   ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
   page.write("old");
   page.close();
-  EXPECT_EQ(HelpPageFile("/help/installfonts.html"), file);
+  EXPECT_EQ(LocalHelpPage("/help/installfonts.html"), file);
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(page.readAll()), html);
-  EXPECT_EQ(HelpPageFile("/help/nosuchpage.html"), "");
+  EXPECT_EQ(LocalHelpPage("/help/nosuchpage.html"), "");
 
   if (old.isNull()) qunsetenv("XDG_CACHE_HOME"); else qputenv("XDG_CACHE_HOME", old);
 }
