@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QAbstractItemView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,6 +400,8 @@ void TForm10::FillFontBoxes(const std::vector<std::string>& list) {
   for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7}) {
     box->clear();
     box->addItems(names);
+    // The list opens wide enough for whole font names.
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 24);
   }
 }
 
