@@ -1,0 +1,161 @@
+// Opening documents from outside: other formats through LibreOffice, and
+// hostile or damaged files, each with its clear error.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <zip.h>
+
+#include "wordprocessor/desktop.h"
+#include "wordprocessor/package.h"
+#include "wordprocessor/wordprocessor.h"
+#include "wptest.h"
+
+using namespace wptest;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return std::string(VELLUMARK_SOURCE_DIR) + "/tests/wordprocessor/fixtures/" + name;
+}
+
+const char* const kContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/></Types>)";
+const char* const kRels =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+    R"(</Relationships>)";
+const char* const kDocument =
+    R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+    R"(<w:body><w:p><w:r><w:t>text</w:t></w:r></w:p></w:body></w:document>)";
+
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& parts) {
+  return wp::WriteDeterministicZip(parts);
+}
+
+struct HostileCase {
+  const char* name;
+  std::string bytes;
+  const char* reason;  // words the error must hold
+};
+
+std::vector<HostileCase> HostileCases() {
+  std::string good = Zip({{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDocument}});
+  // A part that says it unpacks to 2 GB: both size fields of the archive are raised.
+  std::string bomb = good;
+  for (size_t at = 0; (at = bomb.find("word/document.xml", at)) != std::string::npos; at += 17) {
+    if (at >= 30 && bomb.compare(at - 30, 4, "PK\x03\x04") == 0) bomb.replace(at - 30 + 22, 4, "\xff\xff\xff\x7f");
+    if (at >= 46 && bomb.compare(at - 46, 4, "PK\x01\x02") == 0) bomb.replace(at - 46 + 24, 4, "\xff\xff\xff\x7f");
+  }
+  return {
+      {"NotAZip", std::string("this is not a document at all, only text"), "not a Word document"},
+      {"TruncatedZip", good.substr(0, good.size() / 2), "not a Word document"},
+      {"NoContentTypes", Zip({{"_rels/.rels", kRels}, {"word/document.xml", kDocument}}), "[Content_Types].xml"},
+      {"NoRelationships", Zip({{"[Content_Types].xml", kContentTypes}, {"word/document.xml", kDocument}}), "_rels/.rels"},
+      {"NoMainPart", Zip({{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRels}}), "main part"},
+      {"BadXml",
+       Zip({{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRels}, {"word/document.xml", "<w:document><w:body>"}}),
+       "damaged"},
+      {"NotWordprocessing",
+       Zip({{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRels}, {"word/document.xml", "<html/>"}}),
+       "not a word-processing document"},
+      {"PathLeavingTheFolder",
+       Zip({{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDocument},
+            {"../../escaped.xml", "<x/>"}}),
+       "unsafe name"},
+      {"AbsolutePath",
+       Zip({{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDocument},
+            {"/tmp/escaped.xml", "<x/>"}}),
+       "unsafe name"},
+      {"SamePartTwice",
+       Zip({{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDocument},
+            {"WORD/document.xml", kDocument}}),
+       "twice"},
+      {"ZipBomb", bomb, "unpacks to more than"},
+  };
+}
+
+class HostileDocuments : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileDocuments, AreRefusedWithAClearError) {
+  QTemporaryDir dir;
+  std::string path = dir.filePath("inner/hostile.docx").toStdString();
+  QDir().mkpath(dir.filePath("inner"));
+  WriteFile(path, GetParam().bytes);
+  wp::Application app;
+  try {
+    app.Documents().Open(path, true, false);
+    FAIL() << "opened";
+  } catch (const VmError& e) {
+    std::string message = e.what();
+    EXPECT_EQ(message.rfind("Cannot open file \"" + path + "\". ", 0), 0u) << message;
+    EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+  }
+  // Nothing was written anywhere, in the folder or beside it.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"inner"});
+  EXPECT_EQ(QDir(dir.filePath("inner")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"hostile.docx"});
+  EXPECT_EQ(app.Documents().Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, HostileDocuments, ::testing::ValuesIn(HostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+TEST(PackageLimits, CapTheUnpackedSizeWhateverTheArchiveDeclares) {
+  std::string big(3 << 20, '\0');
+  std::string zip = Zip({{"[Content_Types].xml", kContentTypes}, {"word/big.bin", big}});
+  wp::PackageLimits limits;
+  limits.maxUnpackedBytes = 1 << 20;
+  EXPECT_THROW(wp::Package::FromZip(zip, "big.docx", limits), VmError);
+  limits.maxUnpackedBytes = 4 << 20;
+  EXPECT_EQ(wp::Package::FromZip(zip, "big.docx", limits).Get("word/big.bin").size(), big.size());
+  limits.maxParts = 1;
+  EXPECT_THROW(wp::Package::FromZip(zip, "big.docx", limits), VmError);
+}
+
+TEST(PartNames, AreResolvedInsideThePackage) {
+  EXPECT_EQ(wp::ResolvePartName("word/document.xml", "media/image1.png"), "word/media/image1.png");
+  EXPECT_EQ(wp::ResolvePartName("word/document.xml", "../customXml/item1.xml"), "customXml/item1.xml");
+  EXPECT_EQ(wp::ResolvePartName("word/document.xml", "/word/styles.xml"), "word/styles.xml");
+  EXPECT_EQ(wp::ResolvePartName("word/document.xml", "../../etc/passwd"), "");
+  EXPECT_EQ(wp::ResolvePartName("", "word/document.xml"), "word/document.xml");
+}
+
+TEST(OpenFile, MissingFileGivesTheSystemReason) {
+  wp::Application app;
+  try {
+    app.Documents().Open("/nonexistent/folder/a.docx", true, false);
+    FAIL();
+  } catch (const VmError& e) {
+    EXPECT_STREQ(e.what(), "Cannot open file \"/nonexistent/folder/a.docx\". No such file or directory");
+  }
+  EXPECT_THROW(app.Documents().Add("/nonexistent/free.kvx"), VmError);
+}
+
+TEST(OpenFile, OtherFormatsNeedLibreOffice) {
+  wp::SetLibreOfficeProgram("/nonexistent/soffice");
+  wp::Application app;
+  try {
+    app.Documents().Open(Fixture("sample.rtf"), true, false);
+    FAIL();
+  } catch (const VmError& e) {
+    EXPECT_NE(std::string(e.what()).find("LibreOffice"), std::string::npos) << e.what();
+  }
+  wp::SetLibreOfficeProgram("");
+}
+
+TEST(OpenFile, RtfIsReadThroughLibreOffice) {
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  wp::Application app;
+  wp::Document doc = app.Documents().Open(Fixture("sample.rtf"), true, false);
+  std::vector<std::string> expected = {"关于示例工作的通知", "第一段：加粗和italic文字，红色",
+                                       "　　第二段以两个全角空格开头。", "", "甲", "乙", "表格之后的段落。"};
+  EXPECT_EQ(ParagraphTexts(doc), expected);
+  EXPECT_EQ(doc.FullName(), Fixture("sample.rtf"));
+  app.Quit(wp::wdDoNotSaveChanges);
+  EXPECT_THROW(doc.Paragraphs(), VmError);
+}
+
+}  // namespace
