@@ -1,6 +1,7 @@
 // Character and paragraph formatting: Font, ParagraphFormat, Styles.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "platform/codepage.h"
@@ -398,6 +399,26 @@ pugi::xml_node Spacing(pugi::xml_node paragraph) {
 
 double RoundHundredths(double v) { return std::round(v * 100.0) / 100.0; }
 
+// The w:ind that decides an indent: the nearest one (the paragraph's own,
+// then its styles', then the defaults) that has any of `attributes`.
+pugi::xml_node NearestIndent(DocumentState& st, pugi::xml_node paragraph,
+                             std::initializer_list<const char*> attributes) {
+  auto has = [&](pugi::xml_node ind) {
+    for (const char* a : attributes) {
+      if (ind.attribute(a)) return true;
+    }
+    return false;
+  };
+  if (pugi::xml_node ind = paragraph.child("w:pPr").child("w:ind"); has(ind)) return ind;
+  pugi::xml_node best = WalkStyleChain(st, ParagraphStyleOf(st, paragraph), [&](pugi::xml_node s) {
+    pugi::xml_node ind = s.child("w:pPr").child("w:ind");
+    return has(ind) ? ind : pugi::xml_node();
+  });
+  if (best) return best;
+  pugi::xml_node ind = DefaultsParagraphProperties(st).child("w:ind");
+  return has(ind) ? ind : pugi::xml_node();
+}
+
 }  // namespace
 
 int ParagraphFormat::Alignment() const {
@@ -430,29 +451,24 @@ double ParagraphFormat::CharacterUnitFirstLineIndent() const {
   doc_->CheckOpen();
   return ReadEach(paragraphs_, double(wdUndefined), [&](pugi::xml_node p) {
     DocumentState& st = *doc_;
-    if (auto a = ResolveParagraphAttribute(st, p, "w:ind", "w:hangingChars")) return -a.as_double() / 100.0;
-    if (auto a = ResolveParagraphAttribute(st, p, "w:ind", "w:hanging"))
-      return RoundHundredths(-a.as_double() / CharacterTwips(st, p));
-    if (auto a = ResolveParagraphAttribute(st, p, "w:ind", "w:firstLineChars")) return a.as_double() / 100.0;
-    if (auto a = ResolveParagraphAttribute(st, p, "w:ind", "w:firstLine"))
-      return RoundHundredths(a.as_double() / CharacterTwips(st, p));
+    pugi::xml_node ind = NearestIndent(st, p, {"w:firstLine", "w:firstLineChars", "w:hanging", "w:hangingChars"});
+    if (auto a = ind.attribute("w:hangingChars")) return -a.as_double() / 100.0;
+    if (auto a = ind.attribute("w:hanging")) return RoundHundredths(-a.as_double() / CharacterTwips(st, p));
+    if (auto a = ind.attribute("w:firstLineChars")) return a.as_double() / 100.0;
+    if (auto a = ind.attribute("w:firstLine")) return RoundHundredths(a.as_double() / CharacterTwips(st, p));
     return 0.0;
   });
 }
 
 void ParagraphFormat::SetCharacterUnitFirstLineIndent(double characters) {
   doc_->CheckOpen();
+  // Written in twips only: a character is the paragraph's own character
+  // width, which is what both LibreOffice and Word then show exactly.
   for (pugi::xml_node p : paragraphs_) {
     double twips = std::fabs(characters) * CharacterTwips(*doc_, p);
     pugi::xml_node ind = Indent(p);
     for (const char* a : {"w:firstLine", "w:firstLineChars", "w:hanging", "w:hangingChars"}) ind.remove_attribute(a);
-    if (characters < 0) {
-      SetAttribute(ind, "w:hanging", Number(twips));
-      SetAttribute(ind, "w:hangingChars", Number(-characters * 100));
-    } else {
-      SetAttribute(ind, "w:firstLine", Number(twips));
-      SetAttribute(ind, "w:firstLineChars", Number(characters * 100));
-    }
+    SetAttribute(ind, characters < 0 ? "w:hanging" : "w:firstLine", Number(twips));
     ooxml::DropStaleFallbacks(p);
   }
   doc_->TouchMain();
@@ -462,12 +478,11 @@ double ParagraphFormat::CharacterUnitRightIndent() const {
   doc_->CheckOpen();
   return ReadEach(paragraphs_, double(wdUndefined), [&](pugi::xml_node p) {
     DocumentState& st = *doc_;
-    if (auto a = ResolveParagraphAttribute(st, p, "w:ind", "w:rightChars")) return a.as_double() / 100.0;
-    if (auto a = ResolveParagraphAttribute(st, p, "w:ind", "w:endChars")) return a.as_double() / 100.0;
-    if (auto a = ResolveParagraphAttribute(st, p, "w:ind", "w:right"))
-      return RoundHundredths(a.as_double() / CharacterTwips(st, p));
-    if (auto a = ResolveParagraphAttribute(st, p, "w:ind", "w:end"))
-      return RoundHundredths(a.as_double() / CharacterTwips(st, p));
+    pugi::xml_node ind = NearestIndent(st, p, {"w:right", "w:rightChars", "w:end", "w:endChars"});
+    if (auto a = ind.attribute("w:rightChars")) return a.as_double() / 100.0;
+    if (auto a = ind.attribute("w:endChars")) return a.as_double() / 100.0;
+    if (auto a = ind.attribute("w:right")) return RoundHundredths(a.as_double() / CharacterTwips(st, p));
+    if (auto a = ind.attribute("w:end")) return RoundHundredths(a.as_double() / CharacterTwips(st, p));
     return 0.0;
   });
 }
@@ -477,9 +492,8 @@ void ParagraphFormat::SetCharacterUnitRightIndent(double characters) {
   for (pugi::xml_node p : paragraphs_) {
     double twips = characters * CharacterTwips(*doc_, p);
     pugi::xml_node ind = Indent(p);
-    for (const char* a : {"w:end", "w:endChars"}) ind.remove_attribute(a);
+    for (const char* a : {"w:end", "w:endChars", "w:rightChars"}) ind.remove_attribute(a);
     SetAttribute(ind, "w:right", Number(twips));
-    SetAttribute(ind, "w:rightChars", Number(characters * 100));
     ooxml::DropStaleFallbacks(p);
   }
   doc_->TouchMain();

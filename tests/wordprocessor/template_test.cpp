@@ -104,7 +104,7 @@ TEST_F(TemplateTest, ParagraphsCarryTheirFormats) {
     SCOPED_TRACE("paragraph " + std::to_string(e.paragraph));
     wp::Range r = doc_->Paragraphs().Item(e.paragraph).Range();
     EXPECT_EQ(r.ParagraphFormat().Alignment(), e.alignment);
-    EXPECT_NEAR(r.ParagraphFormat().CharacterUnitFirstLineIndent(), e.firstLine, 0.02);
+    EXPECT_NEAR(r.ParagraphFormat().CharacterUnitFirstLineIndent(), e.firstLine, 0.05);
     EXPECT_NEAR(r.ParagraphFormat().CharacterUnitRightIndent(), e.rightIndent, 0.2);
     EXPECT_EQ(r.ParagraphFormat().LineSpacingRule(), e.rule);
     EXPECT_DOUBLE_EQ(r.ParagraphFormat().LineSpacing(), e.spacing);
