@@ -1,0 +1,42 @@
+#include "generation/commandlinehost.h"
+
+#include <cstdio>
+
+#include "generation/barcodehandoff.h"
+#include "settings/inifile.h"
+#include "settings/processvalues.h"
+#include "settings/profile.h"
+#include "wordprocessor/wordprocessor.h"
+
+std::string NoProfileMessage() { return "请先设置发文单位信息！"; }
+
+CommandLineHost::CommandLineHost(const RequestFile& request, std::string outPath)
+    : request_(request), outPath_(std::move(outPath)) {}
+
+void CommandLineHost::ReportNoProfile() {
+  Print(NoProfileMessage() + "\n(vellumark-cli init-profile NAME sets up an issuing-authority profile.)");
+}
+
+bool CommandLineHost::ConfirmBarcode(const gen::BarcodePrefill& prefill) {
+  IniFile settings(SettingsPath);
+  const std::string profileName =
+      settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+  BarcodeRecord record = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
+  request_.ApplyBarcodeRecord(record);
+  ConfirmBarcodeRecordWithoutWindow(record, SettingsPath);
+  confirmed_ = record;
+  return true;
+}
+
+void CommandLineHost::ShowDocument(wp::Application& application, wp::Document& document) {
+  document.SaveAs(outPath_);
+  saved_ = true;
+  application.Quit(wp::wdDoNotSaveChanges);
+}
+
+void CommandLineHost::Warn(const std::string& message) {
+  warnings_.push_back(message);
+  Print(message);
+}
+
+void CommandLineHost::Print(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }

@@ -1,0 +1,41 @@
+#pragma once
+// The generation's host where no window is shown: the command line, and the
+// tests. The barcode record is confirmed without a window, the finished
+// document is saved as an ordinary .docx where the user said, and messages
+// go to standard error.
+#include <string>
+#include <vector>
+
+#include "generation/generationrun.h"
+#include "generation/requestfile.h"
+
+class CommandLineHost : public GenerationHost {
+ public:
+  // `request` supplies the barcode-record fields that override the prefill;
+  // `outPath` is where the document is saved (UTF-8).
+  CommandLineHost(const RequestFile& request, std::string outPath);
+
+  void ReportNoProfile() override;
+  bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override;
+  void ShowDocument(wp::Application& application, wp::Document& document) override;
+  void Warn(const std::string& message) override;
+
+  // The barcode record as it was confirmed (empty before).
+  const BarcodeRecord& ConfirmedRecord() const { return confirmed_; }
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+  bool Saved() const { return saved_; }
+
+ protected:
+  // Where messages go; standard error unless a subclass says otherwise.
+  virtual void Print(const std::string& message);
+
+ private:
+  const RequestFile& request_;
+  std::string outPath_;
+  BarcodeRecord confirmed_;
+  std::vector<std::string> warnings_;
+  bool saved_ = false;
+};
+
+// The message when no profile is set, and how to set one on the command line.
+std::string NoProfileMessage();

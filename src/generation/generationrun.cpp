@@ -1,0 +1,249 @@
+#include "generation/generationrun.h"
+
+#include <optional>
+
+#include "generation/attachments.h"
+#include "generation/runprofile.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "settings/inifile.h"
+#include "settings/processvalues.h"
+#include "wordprocessor/wordprocessor.h"
+
+namespace {
+
+// Template paragraph numbers (the paragraphs the run writes at or in
+// front of) and the barcode picture's place on the page.
+enum TemplateParagraph {
+  kSecrecyParagraph = 2,
+  kUrgencyParagraph = 3,
+  kSpacerParagraph = 6,
+  kNumberParagraph = 7,
+  kBeforeTitleParagraph = 9,
+  kTitleParagraph = 10,
+  kRecipientsParagraph = 11,
+  kBodyParagraph = 12,
+  kAttachmentNoteParagraph = 13,
+  kSignatureParagraph = 15,
+  kNoteParagraph = 16,
+  kColophonParagraph = 19,
+};
+constexpr double kBarcodeLeftPoints = 360;
+constexpr double kBarcodeTopPoints = 751.25;
+constexpr double kSpacerLineSpacingPoints = 18;
+
+// A profile value converted where a step uses it; fails with the value in
+// the message.
+int ProfileInteger(const std::string& gbk) {
+  try {
+    return StrToInt(gbk);
+  } catch (const VmError&) {
+    throw VmError(NotValidIntegerMessage(cp936::ToUtf8(gbk)));
+  }
+}
+
+wp::Range Para(const wp::Document& document, int n) { return document.Paragraphs().Item(n).Range(); }
+
+// Run step 10: the word processor, the new document, its options, margins
+// and base style.
+// `made` holds the new document as soon as it is made.
+void OpenNewDocument(wp::Application& app, const RunProfile& profile, std::optional<wp::Document>& made) {
+  app.SetVisible(true);
+  made = app.Documents().Add(TemplateFolder + "/free.kvx");
+  wp::Document& document = *made;
+  app.Options().SetCheckSpellingAsYouType(false);
+  app.ActiveWindow().View().SetTableGridlines(false);
+  document.PageSetup().SetLeftMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.left)));
+  document.PageSetup().SetRightMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.right)));
+  const std::string baseStyle = cp936::FromUtf8("正文");
+  document.Styles().Item(baseStyle).Font().SetNameFarEast(profile.zwzt);
+  document.PageSetup().SetTopMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.top)));
+  document.PageSetup().SetBottomMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.foot)));
+  document.Styles().Item(baseStyle).Font().SetSize(ProfileInteger(profile.zwsize));
+}
+
+// Run step 11: the barcode picture from the clipboard into the colophon;
+// gives the mark shape number.
+int PlaceBarcodePicture(wp::Application& app, wp::Document& document, bool barcode) {
+  if (!barcode) return document.Shapes().Count();
+  app.Selection().EndKey(wp::wdStory);
+  app.Selection().Paste();
+  const int pictures = document.InlineShapes().Count();
+  document.InlineShapes().Item(pictures).ConvertToShape();
+  document.Shapes().Item(document.Shapes().Count()).SetLockAnchor(true);
+  document.Shapes().Item(document.Shapes().Count()).SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionPage);
+  document.Shapes().Item(document.Shapes().Count()).SetLeft(kBarcodeLeftPoints);
+  document.Shapes().Item(document.Shapes().Count()).SetTop(kBarcodeTopPoints);
+  return document.Shapes().Count() - 1;
+}
+
+// Run step 12: copies line, printing line, copy-to line.
+void WriteColophon(wp::Document& document, const DocumentRequest& request, const std::string& printingLine) {
+  if (!request.copies.empty()) {
+    Para(document, kColophonParagraph).InsertAfter(gen::CopiesLine(request.copies));
+    Para(document, kColophonParagraph + 1).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
+  }
+  Para(document, kColophonParagraph).InsertBefore(printingLine);
+  if (!request.copyRecipients.empty()) {
+    Para(document, kColophonParagraph).InsertBefore("\r");
+    Para(document, kColophonParagraph).InsertBefore(gen::CopyToLine(request.copyRecipients));
+    Para(document, kColophonParagraph).Font().SetScaling(100);
+  }
+}
+
+// Run step 13: one page per slot that names a file, slots 10 down to 1.
+std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const DocumentRequest& request) {
+  std::vector<UnreadAttachment> unread;
+  for (int k = static_cast<int>(request.attachmentPaths.size()); k >= 1; --k) {
+    const std::string& path = request.attachmentPaths[static_cast<size_t>(k - 1)];
+    if (path.empty()) continue;
+    const std::string name =
+        static_cast<size_t>(k) <= request.attachmentNames.size() ? request.attachmentNames[static_cast<size_t>(k - 1)] : "";
+    AttachmentText text = ReadAttachment(path);
+    if (!text.failure.empty()) unread.push_back(UnreadAttachment{k, name, path, text.failure});
+
+    Para(document, kNoteParagraph).InsertBefore("\r");
+    Para(document, kNoteParagraph + 1).ParagraphFormat().SetCharacterUnitFirstLineIndent(2);
+    Para(document, kNoteParagraph + 1).InsertBefore(AttachmentPageText(text.lines) + "\r");
+    Para(document, kNoteParagraph).InsertBefore("\r");
+    Para(document, kNoteParagraph + 1).InsertBefore(gen::AttachmentHeading(k, name));
+    Para(document, kNoteParagraph + 1).Font().SetName(HeitiFontName);
+  }
+  // Reported in slot order.
+  return std::vector<UnreadAttachment>(unread.rbegin(), unread.rend());
+}
+
+// Run step 15: the authority and the date of writing.
+void WriteSignature(wp::Document& document, const DocumentRequest& request, const std::string& authority) {
+  const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
+  const gen::SignatureLayout layout = gen::SignatureBlock(authority, date);
+  if (layout.rightAligned) {
+    Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(2);
+    Para(document, kSignatureParagraph).InsertBefore(layout.text);
+    return;
+  }
+  Para(document, kSignatureParagraph).InsertBefore(layout.text);
+  Para(document, kSignatureParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphLeft);
+  Para(document, kSignatureParagraph + 1).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
+  Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(1);
+}
+
+// Run step 16.
+void WriteAttachmentNote(wp::Document& document, const DocumentRequest& request) {
+  const gen::AttachmentNote note = gen::AttachmentNoteFor(request.attachmentNames);
+  if (note.insertions.empty()) return;
+  Para(document, kAttachmentNoteParagraph).ParagraphFormat().SetCharacterUnitFirstLineIndent(note.firstLineIndent);
+  for (const std::string& text : note.insertions) Para(document, kAttachmentNoteParagraph).InsertBefore(text);
+}
+
+// Run step 17: body, main recipients, title.
+void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, const std::string& recipients,
+                              const std::string& title, const RunProfile& profile) {
+  Para(document, kBodyParagraph).InsertBefore(body + "\r");
+  Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients + cp936::FromUtf8("："));
+  Para(document, kBeforeTitleParagraph).InsertAfter(title);
+  Para(document, kTitleParagraph).Font().SetName(profile.btzt);
+  Para(document, kTitleParagraph).Font().SetSize(ProfileInteger(profile.btsize));
+  Para(document, kTitleParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
+}
+
+// Run step 18: document number, spacer, markings.
+void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, const std::string& secrecy,
+                    const std::string& urgency) {
+  Para(document, kNumberParagraph)
+      .InsertBefore(gen::DocumentNumber(request.agencyCode, request.numberYear, request.serialNumber));
+  Para(document, kNumberParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
+  Para(document, kSpacerParagraph).InsertBefore("\r");
+  Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacingRule(wp::wdLineSpaceExactly);
+  Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacing(kSpacerLineSpacingPoints);
+  if (request.secrecyLevel.empty()) {
+    Para(document, kSecrecyParagraph).InsertBefore(urgency);
+  } else {
+    Para(document, kSecrecyParagraph).InsertBefore(secrecy);
+    Para(document, kUrgencyParagraph).InsertBefore(urgency);
+  }
+  Para(document, kSecrecyParagraph).Font().SetName(HeitiFontName);
+  Para(document, kUrgencyParagraph).Font().SetName(HeitiFontName);
+}
+
+// Run step 19: the mark text box and the separator line.
+void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& profile) {
+  wp::Shape mark = document.Shapes().Item(markShape);
+  mark.TextFrame().TextRange().SetText(gen::IssuingAuthorityMark(profile.name));
+  mark.TextFrame().TextRange().Font().SetName(profile.fwzt);
+  if (profile.fwblue) mark.TextFrame().TextRange().Font().SetColor(gen::kBlueColour);
+  mark.SetWidth(gen::MarkWidthPoints(profile.wtkd));
+  mark.TextFrame().TextRange().Font().SetSize(ProfileInteger(profile.fontsize));
+  mark.TextFrame().TextRange().Font().SetBold(profile.fwbold);
+  mark.TextFrame().TextRange().Font().SetScaling(ProfileInteger(profile.fontbl));
+  mark.TextFrame().TextRange().ParagraphFormat().SetAlignment(wp::wdAlignParagraphDistribute);
+  mark.Line().SetVisible(false);
+  wp::Shape line = document.Shapes().Item(1);
+  line.Line().SetWeight(gen::SeparatorWeightPoints(profile.hxcx));
+  if (profile.fwblue) line.Line().SetForeColor(gen::kBlueColour);
+}
+
+}  // namespace
+
+void GenerationHost::TrimBody(std::vector<std::string>& lines) { gen::TrimBodyLines(lines); }
+void GenerationHost::RunStopped(wp::Application&, wp::Document*) {}
+
+GenerationOutcome RunGeneration(const DocumentRequest& request, GenerationHost& host, const gen::CalendarDate& today) {
+  // 1-3: secrecy marking, profile and serial number, no profile.
+  const std::string secrecy = gen::SecrecyMarking(request.secrecyLevel, request.secrecyPeriod);
+  IniFile settings(SettingsPath);
+  const RunProfile profile = ReadRunProfileAndStoreSerial(settings, request);
+  if (profile.IsUnset()) {
+    host.ReportNoProfile();
+    return GenerationOutcome::NoProfile;
+  }
+  // 4-6: urgency marking, document kind, barcode hand-off.
+  const std::string urgency = gen::UrgencyMarking(request.urgency, request.secrecyPeriod);
+  if (request.barcode) {
+    const gen::BarcodePrefill prefill =
+        gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority, profile.tmbh, today);
+    if (!host.ConfirmBarcode(prefill)) return GenerationOutcome::BarcodeNotConfirmed;
+  }
+  // 7-9: body-line trimming, the texts with their placeholders, printing line.
+  std::vector<std::string> bodyLines = request.bodyLines;
+  host.TrimBody(bodyLines);
+  const std::string title = gen::TitleText(request.title);
+  const std::string recipients = gen::MainRecipientsText(request.mainRecipients);
+  const std::string body = gen::BodyText(bodyLines);
+  const std::string printingLine = gen::PrintingLine(profile.printingAuthority, request.printingDate);
+
+  // 10-19: the document, bottom-up.
+  wp::Application app;
+  std::optional<wp::Document> document;
+  std::vector<UnreadAttachment> unread;
+  try {
+    OpenNewDocument(app, profile, document);
+    const int markShape = PlaceBarcodePicture(app, *document, request.barcode);
+    WriteColophon(*document, request, printingLine);
+    unread = WriteAttachmentPages(*document, request);
+    if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));
+    WriteSignature(*document, request, profile.name);
+    WriteAttachmentNote(*document, request);
+    WriteBodyRecipientsTitle(*document, body, recipients, title, profile);
+    WriteHeadTexts(*document, request, secrecy, urgency);
+    WriteMarkAndLine(*document, markShape, profile);
+  } catch (...) {
+    host.RunStopped(app, document ? &*document : nullptr);
+    throw;
+  }
+
+  // 20: the document is shown; then the one warning about attachments.
+  host.ShowDocument(app, *document);
+  if (!unread.empty()) host.Warn(UnreadAttachmentsWarning(unread));
+  return GenerationOutcome::Completed;
+}
+
+std::string UnreadAttachmentsWarning(const std::vector<UnreadAttachment>& unread) {
+  if (unread.empty()) return "";
+  std::string text = "以下附件未能读取，其附件页只有标题：";
+  for (const auto& item : unread) {
+    text += "\n附件" + std::to_string(item.slot) + "：" + cp936::ToUtf8(item.name) + "（" + item.path + "）：" +
+            item.reason;
+  }
+  return text;
+}

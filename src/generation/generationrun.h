@@ -1,0 +1,73 @@
+#pragma once
+// The generation run: from a document request and the active profile to the
+// finished document in the word processor, in twenty steps. The run writes
+// into the fixed paragraphs of the template document from the bottom up, so
+// that every paragraph a later step addresses still stands under its
+// template number.
+//
+// What differs between the desktop window, the command line and the tests
+// is behind GenerationHost: what happens when no profile is set, how the
+// barcode record is confirmed, how the finished document is shown, and how
+// warnings reach the user.
+#include <string>
+#include <vector>
+
+#include "generation/composition.h"
+#include "generation/documentrequest.h"
+
+class IniFile;
+struct RunProfile;
+namespace wp {
+class Application;
+class Document;
+}  // namespace wp
+
+class GenerationHost {
+ public:
+  virtual ~GenerationHost() = default;
+
+  // No active profile: say "请先设置发文单位信息！" and open the settings
+  // window. The run ends after this.
+  virtual void ReportNoProfile() = 0;
+
+  // The barcode hand-off: show the barcode record prefilled with the twelve
+  // texts and let the user confirm it. On confirmation the symbol picture is
+  // on the clipboard and `tmbh` and `zzdw` are stored; returns whether the
+  // record was confirmed (BarcodeConfirmed).
+  virtual bool ConfirmBarcode(const gen::BarcodePrefill& prefill) = 0;
+
+  // The body-line trimming, on the window's body editor where there is one;
+  // `lines` then holds the trimmed lines.
+  virtual void TrimBody(std::vector<std::string>& lines);
+
+  // The end of a completed run: the document is shown to the user (or
+  // saved where the user said).
+  virtual void ShowDocument(wp::Application& application, wp::Document& document) = 0;
+
+  // An error stopped the run after the word processor was started: what was
+  // done stays in `document` (null when the new document could not be
+  // made). The error then goes on to the caller.
+  virtual void RunStopped(wp::Application& application, wp::Document* document);
+
+  // A warning after the run (UTF-8), for instance attachments that could
+  // not be read.
+  virtual void Warn(const std::string& message) = 0;
+};
+
+enum class GenerationOutcome { NoProfile, BarcodeNotConfirmed, Completed };
+
+// Runs the generation for `request` with the settings file at
+// SettingsPath and the template in TemplateFolder. Errors end the run where
+// they happen (VmError); what was done until then stays.
+GenerationOutcome RunGeneration(const DocumentRequest& request, GenerationHost& host,
+                                const gen::CalendarDate& today = gen::LocalToday());
+
+// The warning for attachments that could not be read (UTF-8); empty when
+// every file was read.
+struct UnreadAttachment {
+  int slot;
+  std::string name;  // code page 936
+  std::string path;  // UTF-8
+  std::string reason;  // UTF-8
+};
+std::string UnreadAttachmentsWarning(const std::vector<UnreadAttachment>& unread);

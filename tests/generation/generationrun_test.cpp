@@ -1,0 +1,411 @@
+// The generation run end to end in the built-in word processor: requests
+// in, the saved .docx read back and checked paragraph by paragraph.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "generationtesthost.h"
+
+namespace {
+
+const char* kFullRequest = R"({
+  "secrecyLevel": "秘密", "urgency": "特急", "agencyCode": "示政", "numberYear": "2026", "serialNumber": "5",
+  "dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日", "title": "关于示例工作的通知",
+  "mainRecipients": "各区人民政府", "copyRecipients": "市委办公厅", "attachmentNames": ["方案", "名单", "附表"],
+  "attachmentPaths": ["a.txt", "", "c.txt"], "note": "此件公开发布", "body": "甲\n\t 乙  \n丙",
+  "printingDate": "  2026年3月5日印发", "copies": "30"})";
+
+std::string Spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+double TwipsOfMillimetres(double mm) { return mm * 72.0 / 25.4 * 20.0; }
+
+}  // namespace
+
+class GenerationRun : public ::testing::Test, public GenerationFixture {};
+
+TEST_F(GenerationRun, FullDocumentTopToBottom) {
+  WriteFile("a.txt", "a1\na2\n");
+  WriteFile("c.txt", "c1");
+  auto r = Generate(kFullRequest);
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.outcome, GenerationOutcome::Completed);
+  ASSERT_TRUE(r.docx);
+  const std::vector<std::string> expected = {
+      "", "秘  密", "特  急", "", "\t", "", "", "示政〔2026〕5号", "", "", "关于示例工作的通知", "",
+      "各区人民政府：", "甲", "乙", "丙", "", "", "    附件：1.方案", "          2.名单", "          3.附表", "", "",
+      Spaces(33) + "示例市人民政府", "2026年3月5日", "    （此件公开发布）", "", "附件1：方案", "", "a1", "a2", "",
+      "附件3：附表", "", "c1", "", "", "", "抄送：市委办公厅。",
+      "示例市人民政府办公厅" + Spaces(20) + "  2026年3月5日印发", "（共印30份）"};
+  EXPECT_EQ(r.docx->Texts(), expected);
+  const Docx& d = *r.docx;
+  // Head block: markings in 黑体, the spacer at exactly 18 points, the number centred.
+  EXPECT_EQ(d.P(2).eastAsiaFont, "黑体");
+  EXPECT_EQ(d.P(3).eastAsiaFont, "黑体");
+  EXPECT_EQ(d.P(6).lineRule, "exact");
+  EXPECT_EQ(d.P(6).lineTwips, 360);
+  EXPECT_EQ(d.P(8).alignment, "center");
+  // Title: centred, in the title font at 22 points.
+  EXPECT_EQ(d.P(11).alignment, "center");
+  EXPECT_EQ(d.P(11).eastAsiaFont, "方正小标宋简体");
+  EXPECT_EQ(d.P(11).size, 22);
+  // Body: trimmed lines with a first-line indent of 2 characters, and the
+  // empty template paragraph below them.
+  for (int n : {14, 15, 16, 17}) EXPECT_EQ(d.P(n).firstLineChars, 2) << n;
+  // Attachment note: hanging by 6 characters.
+  for (int n : {18, 19, 20, 21, 22}) EXPECT_EQ(d.P(n).firstLineChars, -6) << n;
+  // Signature: the authority's line left-aligned with a right indent of 1,
+  // the date's line right-aligned with the template's 4.
+  EXPECT_EQ(d.P(24).alignment, "left");
+  EXPECT_EQ(d.P(24).rightChars, 1);
+  EXPECT_EQ(d.P(25).alignment, "right");
+  EXPECT_EQ(d.P(25).rightChars, 4);
+  // Attachment pages: headings in 黑体, text indented 2 characters.
+  EXPECT_EQ(d.P(28).eastAsiaFont, "黑体");
+  EXPECT_EQ(d.P(33).eastAsiaFont, "黑体");
+  for (int n : {30, 31, 35}) EXPECT_EQ(d.P(n).firstLineChars, 2) << n;
+  // Colophon: 14 points; copy-to at 100 % width; copies right-aligned.
+  EXPECT_EQ(d.P(39).scaling, 100);
+  EXPECT_EQ(d.P(40).size, 14);
+  EXPECT_EQ(d.P(41).alignment, "right");
+  // The colophon lines anchored in template paragraph 19 moved with it to
+  // the printing line; the upper one stays in template paragraph 18.
+  EXPECT_EQ(d.P(38).anchors, 1);
+  EXPECT_EQ(d.P(40).anchors, 2);
+  EXPECT_EQ(d.P(1).anchors, 2);
+  EXPECT_EQ(d.P(9).anchors, 1);
+  EXPECT_TRUE(r.host->Warnings().empty());
+}
+
+TEST_F(GenerationRun, HeadBlockMarkings) {
+  struct Case { const char *level, *period, *urgency, *p2, *p3; };
+  const Case cases[] = {
+      {"秘密", "", "特急", "秘  密", "特  急"}, {"秘密", "1年", "特急", "秘密★1年", "特急"},
+      {"", "1年", "特急", "特急", ""},          {"", "", "急件", "急  件", ""},
+      {"内部", "", "特急", "", "特  急"},       {"绝密", "", "加急", "绝  密", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = Generate(std::string("{\"secrecyLevel\": \"") + c.level + "\", \"secrecyPeriod\": \"" + c.period +
+                 "\", \"urgency\": \"" + c.urgency + "\"}");
+    ASSERT_TRUE(r.docx) << r.error;
+    EXPECT_EQ(r.docx->P(2).text, c.p2) << c.level << c.period << c.urgency;
+    EXPECT_EQ(r.docx->P(3).text, c.p3) << c.level << c.period << c.urgency;
+    EXPECT_EQ(r.docx->P(2).eastAsiaFont, "黑体");
+    EXPECT_EQ(r.docx->P(3).eastAsiaFont, "黑体");
+  }
+}
+
+TEST_F(GenerationRun, EmptyRequestGivesPlaceholdersAndAnEmptyNumber) {
+  auto r = Generate(R"({"numberYear": ""})");
+  ASSERT_TRUE(r.docx) << r.error;
+  const Docx& d = *r.docx;
+  EXPECT_EQ(d.P(8).text, "〔〕号");
+  EXPECT_EQ(d.P(8).alignment, "center");
+  EXPECT_EQ(d.P(11).text, "[此处输入文件标题]");
+  EXPECT_EQ(d.P(11).alignment, "center");
+  EXPECT_EQ(d.P(13).text, "[此处输入主送机关]：");
+  EXPECT_EQ(d.P(14).text, "[此处输入正文内容]");
+  EXPECT_EQ(d.P(14).firstLineChars, 2);
+  // Nothing for attachments, note, copies or copy-to: 19 template
+  // paragraphs, the spacer, the recipients' empty line and the body.
+  EXPECT_EQ(d.paragraphs.size(), 19u + 3u + 1u);
+  EXPECT_EQ(d.paragraphs.back().text.substr(0, 30), "示例市人民政府办公厅");
+}
+
+TEST_F(GenerationRun, SignatureBlockLayouts) {
+  struct Case { const char *authority, *year, *month, *day; bool right; int spaces; const char* date; };
+  const Case cases[] = {
+      {"示例县政府", "二○一三年", "十一月", "二十一日", true, 0, "2013年11月21日"},
+      {"示例市人民政府", "二○一三年", "十一月", "二十一日", false, 32, "2013年11月21日"},
+      {"示例市人民政府", "二○一三年", "三月", "五日", false, 33, "2013年3月5日"},
+      {"示例市人民政府", "二〇二六年", "3月", "5", false, 34, "2026年3月5"},
+  };
+  for (const auto& c : cases) {
+    SetProfile(c.authority);
+    auto r = Generate(std::string("{\"dateYear\": \"") + c.year + "\", \"dateMonth\": \"" + c.month + "\", \"dateDay\": \"" +
+                 c.day + "\"}");
+    ASSERT_TRUE(r.docx) << r.error;
+    const Docx& d = *r.docx;
+    const int line = d.Find(Spaces(c.spaces) + c.authority);
+    ASSERT_GT(line, 0) << c.authority << c.month;
+    EXPECT_EQ(d.P(line + 1).text, c.date);
+    if (c.right) {
+      EXPECT_EQ(d.P(line).rightChars, 2);
+      EXPECT_EQ(d.P(line + 1).rightChars, 2);
+      EXPECT_NE(d.P(line).alignment, "left");
+    } else {
+      EXPECT_EQ(d.P(line).alignment, "left");
+      EXPECT_EQ(d.P(line).rightChars, 1);
+      EXPECT_EQ(d.P(line + 1).alignment, "right");
+      EXPECT_EQ(d.P(line + 1).rightChars, 4);
+    }
+    // The mark names the profile.
+    EXPECT_EQ(d.shapes.back().text, std::string(c.authority) + "文件");
+  }
+  // An authority of 100 bytes: no leading spaces.
+  SetProfile(std::string(100, 'A'));
+  auto r = Generate("{}");
+  ASSERT_TRUE(r.docx) << r.error;
+  EXPECT_GT(r.docx->Find(std::string(100, 'A')), 0);
+}
+
+TEST_F(GenerationRun, AttachmentNoteForOneAndForSeveral) {
+  auto one = Generate(R"({"attachmentNames": ["实施方案"]})");
+  ASSERT_TRUE(one.docx) << one.error;
+  int at = one.docx->Find("    附件：实施方案");
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(one.docx->P(at - 1).text, "");  // template paragraph 12
+  EXPECT_EQ(one.docx->P(at).firstLineChars, -5);
+  EXPECT_EQ(one.docx->P(at + 1).firstLineChars, -5);
+
+  auto three = Generate(R"({"attachmentNames": ["甲", "乙", "丙"]})");
+  ASSERT_TRUE(three.docx) << three.error;
+  at = three.docx->Find("    附件：1.甲");
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(three.docx->P(at - 1).text, "");
+  EXPECT_EQ(three.docx->P(at - 1).firstLineChars, -6);
+  EXPECT_EQ(three.docx->P(at + 1).text, "          2.乙");
+  EXPECT_EQ(three.docx->P(at + 2).text, "          3.丙");
+  for (int n = at; n <= at + 2; ++n) EXPECT_EQ(three.docx->P(n).firstLineChars, -6);
+}
+
+TEST_F(GenerationRun, AttachmentPagesInSlotOrder) {
+  WriteFile("plan.TXT", "a\r\nb\r\n");
+  WriteFile("gbk.txt", G("第一行\r\n第二行"));
+  WriteFile("utf8.txt", "\xEF\xBB\xBF第三行");
+  {  // A word-processor document: ideographic spaces at the start go.
+    wp::Application app;
+    wp::Document doc = app.Documents().Add();
+    doc.Paragraphs().Item(1).Range().InsertBefore(G("　　首行\r　 次行\r\t尾行 "));
+    doc.SaveAs(Path("doc.docx"));
+    app.Quit();
+  }
+  auto r = Generate(R"({"attachmentNames": ["甲", "方案", "", "名单", "文档", "", "", "", "", "末"],
+                   "attachmentPaths": ["gbk.txt", "plan.TXT", "", "utf8.txt", "doc.docx", "", "missing.txt",
+                                       "", "", "gone.doc"]})");
+  ASSERT_TRUE(r.docx) << r.error;
+  const Docx& d = *r.docx;
+  const int first = d.Find("附件1：甲");
+  ASSERT_GT(first, 0);
+  const std::vector<std::string> expected = {
+      "", "附件1：甲", "", "第一行", "第二行", "", "附件2：方案", "", "a", "b", "", "附件4：名单", "", "第三行",
+      "", "附件5：文档", "", "首行", " 次行", "尾行", "", "附件7：", "", "", "", "附件10：末", "", "", "", "", ""};
+  std::vector<std::string> pages;
+  for (int n = first - 1; n <= static_cast<int>(d.paragraphs.size()) && pages.size() < expected.size(); ++n)
+    pages.push_back(d.P(n).text);
+  EXPECT_EQ(pages, expected);
+  // One warning after the run, naming each file that could not be read.
+  ASSERT_EQ(r.host->Warnings().size(), 1u);
+  const std::string& warning = r.host->Warnings()[0];
+  EXPECT_NE(warning.find("附件7："), std::string::npos) << warning;
+  EXPECT_NE(warning.find(Path("missing.txt")), std::string::npos) << warning;
+  EXPECT_NE(warning.find("附件10：末"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("No such file or directory"), std::string::npos) << warning;
+  EXPECT_LT(warning.find("附件7："), warning.find("附件10："));
+  EXPECT_EQ(r.outcome, GenerationOutcome::Completed);
+}
+
+TEST_F(GenerationRun, ColophonLines) {
+  struct Case { const char* json; std::vector<std::string> tail; };
+  const Case cases[] = {
+      {R"({"printingDate": "2024年10月12日印发"})", {"示例市人民政府办公厅" + Spaces(20) + "2024年10月12日印发"}},
+      {R"({"printingDate": "2024年10月12日印发", "copies": "30", "copyRecipients": "各区人民政府"})",
+       {"抄送：各区人民政府。", "示例市人民政府办公厅" + Spaces(20) + "2024年10月12日印发", "（共印30份）"}},
+  };
+  for (const auto& c : cases) {
+    auto r = Generate(c.json);
+    ASSERT_TRUE(r.docx) << r.error;
+    auto texts = r.docx->Texts();
+    std::vector<std::string> tail(texts.end() - static_cast<long>(c.tail.size()), texts.end());
+    EXPECT_EQ(tail, c.tail) << c.json;
+  }
+  // Without the key `name` the line begins with 印发机关; a 45-byte
+  // authority gets no padding.
+  Ini().DeleteKey(profileName, "name");
+  auto r = Generate(R"({"printingDate": "2024年10月12日印发"})");
+  ASSERT_TRUE(r.docx);
+  EXPECT_EQ(r.docx->paragraphs.back().text, "印发机关" + Spaces(32) + "2024年10月12日印发");
+  SetKey("name", std::string(45, 'N'));
+  r = Generate(R"({"printingDate": "2024年10月12日印发"})");
+  ASSERT_TRUE(r.docx);
+  EXPECT_EQ(r.docx->paragraphs.back().text, std::string(45, 'N') + "2024年10月12日印发");
+}
+
+TEST_F(GenerationRun, MarkSeparatorLineMarginsAndBaseStyle) {
+  struct Case { bool blue; const char* hxcx; const char* wtkd; const char* colour; const char* weightEmu; double widthMm; };
+  const Case cases[] = {
+      {false, nullptr, nullptr, "FF0000", "15875", 150},
+      {true, "12", "160", "333399", "0", 160},
+      {false, "0", "abc", "FF0000", "38100", 150},
+  };
+  for (const auto& c : cases) {
+    SetKey("fwblue", c.blue ? "1" : "0");
+    if (c.hxcx) SetKey("hxcx", c.hxcx);
+    if (c.wtkd) SetKey("wtkd", c.wtkd);
+    auto r = Generate("{}");
+    ASSERT_TRUE(r.docx) << r.error;
+    const Docx& d = *r.docx;
+    ASSERT_EQ(d.shapes.size(), 6u);
+    const DocxShape& mark = d.shapes.back();
+    EXPECT_TRUE(mark.textBox);
+    EXPECT_EQ(mark.text, "示例市人民政府文件");
+    EXPECT_EQ(mark.font, "方正小标宋简体");
+    EXPECT_EQ(mark.fontHalfPoints, 88);
+    EXPECT_EQ(mark.scaling, 75);
+    EXPECT_FALSE(mark.bold);
+    EXPECT_EQ(mark.alignment, "distribute");
+    EXPECT_TRUE(mark.lineHidden);
+    EXPECT_NEAR(static_cast<double>(mark.width), c.widthMm * 10000 / 3527 * 12700, 127);
+    EXPECT_EQ(mark.fontColour, c.blue ? "333399" : "FF0000");
+    const DocxShape& line = d.shapes.front();
+    EXPECT_EQ(line.lineWidth, c.weightEmu);
+    EXPECT_EQ(line.lineColour, c.colour);
+  }
+  // Bold, size and scaling from the profile.
+  SetKey("fwbold", "1");
+  SetKey("fontsize", "40");
+  SetKey("fontbl", "80");
+  SetKey("zwsize", "18");
+  SetKey("left", "30");
+  auto r = Generate("{}");
+  ASSERT_TRUE(r.docx) << r.error;
+  EXPECT_TRUE(r.docx->shapes.back().bold);
+  EXPECT_EQ(r.docx->shapes.back().fontHalfPoints, 80);
+  EXPECT_EQ(r.docx->shapes.back().scaling, 80);
+  auto margin = [&](const char* side) {
+    return r.docx->xml.select_node((std::string("/w:document/w:body/w:sectPr/w:pgMar/@w:") + side).c_str())
+        .attribute()
+        .as_double();
+  };
+  EXPECT_NEAR(margin("top"), TwipsOfMillimetres(37), 1);
+  EXPECT_NEAR(margin("bottom"), TwipsOfMillimetres(35), 1);
+  EXPECT_NEAR(margin("left"), TwipsOfMillimetres(30), 1);
+  EXPECT_NEAR(margin("right"), TwipsOfMillimetres(26), 1);
+  pugi::xml_document styles;
+  std::string bytes = ReadZipPart(Path("out.docx"), "word/styles.xml");
+  ASSERT_TRUE(styles.load_buffer(bytes.data(), bytes.size()));
+  pugi::xml_node normal = styles.select_node("//w:style[@w:type='paragraph'][@w:default='1']").node();
+  EXPECT_EQ(std::string(normal.child("w:rPr").child("w:sz").attribute("w:val").value()), "36");
+  EXPECT_EQ(std::string(normal.child("w:rPr").child("w:rFonts").attribute("w:eastAsia").value()), "仿宋_GB2312");
+}
+
+TEST_F(GenerationRun, BarcodePictureIsTheLastShapeAndTheMarkStaysInItsBox) {
+  SetKey("tmbh", "ZX000999");
+  auto r = Generate(R"({"title": "关于示例工作的通知", "agencyCode": "示政", "serialNumber": "5"})", true);
+  ASSERT_EQ(r.error, "");
+  ASSERT_TRUE(r.docx);
+  const Docx& d = *r.docx;
+  ASSERT_EQ(d.shapes.size(), 7u);
+  const DocxShape& picture = d.shapes.back();
+  EXPECT_TRUE(picture.picture);
+  EXPECT_TRUE(picture.locked);
+  EXPECT_EQ(picture.vFrom, "page");
+  EXPECT_EQ(picture.hOffset, 4572000);  // 360 points
+  EXPECT_EQ(picture.vOffset, 9540875);  // 751.25 points
+  EXPECT_EQ(d.P(picture.paragraph).text.substr(0, 30), "示例市人民政府办公厅");
+  EXPECT_EQ(d.shapes[5].text, "示例市人民政府文件");
+  EXPECT_EQ(d.shapes[5].fontHalfPoints, 88);
+  // The record as "下一步 >>" would store it; the next run proposes the next number.
+  EXPECT_EQ(r.host->ConfirmedRecord().number, "ZX001000");
+  EXPECT_EQ(cp936::ToUtf8(r.host->ConfirmedRecord().kind), "通知");
+  EXPECT_EQ(Ini().ReadString(profileName, "tmbh", ""), "ZX001000");
+  EXPECT_EQ(Ini().ReadString(profileName, "zzdw", ""), G("示例市人民政府办公厅"));
+  auto next = Generate(R"({"barcodeRecord": {"maker": "制作单位"}})", true);
+  ASSERT_TRUE(next.docx) << next.error;
+  EXPECT_EQ(next.host->lastPrefill.number, "ZX001001");
+  EXPECT_EQ(Ini().ReadString(profileName, "zzdw", ""), G("制作单位"));
+}
+
+TEST_F(GenerationRun, BarcodeRecordFromTheRequestIsChecked) {
+  // No stored number: the prefill's empty number fails the first check and
+  // nothing is stored or written.
+  auto r = Generate(R"({"agencyCode": "示政", "serialNumber": "7"})", true);
+  EXPECT_EQ(r.error, "注意：条码编号不能少于8个字符！（barcodeRecord.number）");
+  EXPECT_FALSE(r.docx);
+  EXPECT_FALSE(r.host->stoppedWithDocument);
+  EXPECT_EQ(Ini().ReadString(profileName, "tmbh", "missing"), "missing");
+  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "7");
+  r = Generate(R"({"barcodeRecord": {"number": "AB-12345678", "date": "2026"}})", true);
+  EXPECT_EQ(r.error, "注意：成文日期字段长度有误！（barcodeRecord.date）");
+  r = Generate(R"({"barcodeRecord": {"number": "AB-12345678"}})", true);
+  ASSERT_TRUE(r.docx) << r.error;
+  EXPECT_EQ(Ini().ReadString(profileName, "tmbh", ""), "AB-12345678");
+}
+
+TEST_F(GenerationRun, ErrorsStopTheRunAtTheirStep) {
+  // A top margin that is not a whole number: left, right and the base font
+  // are set, nothing after.
+  SetKey("left", "30");
+  SetKey("zwsize", "18");
+  SetKey("top", "37.5");
+  auto r = Generate(R"({"title": "标题"})");
+  EXPECT_EQ(r.error, "'37.5' is not a valid integer value");
+  ASSERT_TRUE(r.stopped);
+  EXPECT_FALSE(r.docx);
+  EXPECT_EQ(r.stopped->paragraphs.size(), 19u);
+  EXPECT_NEAR(r.stopped->xml.select_node("//w:pgMar/@w:left").attribute().as_double(), TwipsOfMillimetres(30), 1);
+  SetKey("top", "37");
+
+  // A title size that is not a whole number: the title and its font are
+  // written, its alignment and the head block are not.
+  SetKey("btsize", "abc");
+  r = Generate(R"({"title": "标题", "agencyCode": "示政", "secrecyLevel": "秘密"})");
+  EXPECT_EQ(r.error, "'abc' is not a valid integer value");
+  ASSERT_TRUE(r.stopped);
+  const int title = r.stopped->Find("标题");
+  ASSERT_EQ(title, 10);
+  EXPECT_EQ(r.stopped->P(title).eastAsiaFont, "方正小标宋简体");
+  EXPECT_EQ(r.stopped->P(title).alignment, "");
+  EXPECT_EQ(r.stopped->Find("示政〔2026〕号"), 0);
+  EXPECT_EQ(r.stopped->P(2).text, "");
+  SetKey("btsize", "22");
+
+  // A mark size that is empty: the mark's text and font are set, the line is not.
+  SetKey("hxcx", "0");
+  SetKey("fontsize", "");
+  r = Generate("{}");
+  EXPECT_EQ(r.error, "'' is not a valid integer value");
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.stopped->shapes.back().text, "示例市人民政府文件");
+  EXPECT_EQ(r.stopped->shapes.front().lineWidth, "15875");
+
+  // A mark scaling that is not a whole number: the size is set, the line is not.
+  SetKey("fontsize", "40");
+  SetKey("fontbl", "7.5");
+  r = Generate("{}");
+  EXPECT_EQ(r.error, "'7.5' is not a valid integer value");
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.stopped->shapes.back().fontHalfPoints, 80);
+  EXPECT_EQ(r.stopped->shapes.front().lineWidth, "15875");
+}
+
+TEST_F(GenerationRun, MissingTemplateStopsAtAdd) {
+  TemplateFolder = Path("dang");
+  auto r = Generate(R"({"agencyCode": "示政", "serialNumber": "9"})");
+  EXPECT_NE(r.error.find("Cannot open file \"" + Path("dang") + "/free.kvx\"."), std::string::npos) << r.error;
+  EXPECT_FALSE(r.host->stoppedWithDocument);
+  EXPECT_FALSE(r.docx);
+  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "9");
+}
+
+TEST_F(GenerationRun, BarcodeNumberWithoutTrailingDigitsStopsBeforeTheBarcodeWindow) {
+  SetKey("tmbh", "ABC");
+  auto r = Generate(R"({"agencyCode": "示政", "serialNumber": "3"})", true);
+  EXPECT_EQ(r.error, "'' is not a valid integer value");
+  EXPECT_FALSE(r.host->barcodeAsked);
+  EXPECT_FALSE(r.host->stoppedWithDocument);
+  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "3");
+  EXPECT_EQ(Ini().ReadString(profileName, "tmbh", ""), "ABC");
+}
+
+TEST_F(GenerationRun, NoProfileStoresTheSerialNumberAndStops) {
+  Ini().DeleteKey("kvx", "fwjg");
+  auto r = Generate(R"({"agencyCode": "示政", "serialNumber": "12"})", true);
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.outcome, GenerationOutcome::NoProfile);
+  EXPECT_TRUE(r.host->noProfile);
+  EXPECT_FALSE(r.host->barcodeAsked);
+  EXPECT_FALSE(r.docx);
+  ASSERT_FALSE(r.host->printed.empty());
+  EXPECT_EQ(r.host->printed[0].substr(0, std::string("请先设置发文单位信息！").size()), "请先设置发文单位信息！");
+  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "12");
+}

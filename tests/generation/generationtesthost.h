@@ -1,0 +1,112 @@
+#pragma once
+// A generation set-up for the tests: a data folder of its own with the
+// template document and a profile, the command-line host with its messages
+// collected, and the saved document read back.
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "docxreader.h"
+#include "generation/commandlinehost.h"
+#include "generation/generationrun.h"
+#include "generation/requestfile.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "settings/inifile.h"
+#include "settings/processvalues.h"
+#include "wordprocessor/wordprocessor.h"
+
+inline std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
+
+class TestHost : public CommandLineHost {
+ public:
+  TestHost(const RequestFile& request, std::string outPath, std::string stoppedPath)
+      : CommandLineHost(request, std::move(outPath)), stoppedPath_(std::move(stoppedPath)) {}
+  void ReportNoProfile() override {
+    noProfile = true;
+    CommandLineHost::ReportNoProfile();
+  }
+  bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override {
+    barcodeAsked = true;
+    lastPrefill = prefill;
+    return CommandLineHost::ConfirmBarcode(prefill);
+  }
+  void RunStopped(wp::Application&, wp::Document* document) override {
+    stoppedWithDocument = document != nullptr;
+    if (document) document->SaveAs(stoppedPath_);
+  }
+  std::vector<std::string> printed;
+  bool noProfile = false, barcodeAsked = false, stoppedWithDocument = false;
+  gen::BarcodePrefill lastPrefill;
+
+ protected:
+  void Print(const std::string& message) override { printed.push_back(message); }
+
+ private:
+  std::string stoppedPath_;
+};
+
+// A data folder with the template and the profile 示例市人民政府.
+class GenerationFixture {
+ public:
+  GenerationFixture() {
+    SettingsPath = Path("kvx.ini");
+    TemplateFolder = dir.path().toStdString();
+    ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
+    HeitiFontName = G("黑体");
+    KaitiFontName = G("楷体_GB2312");
+    FangsongFontName = G("仿宋_GB2312");
+    XiaobiaosongFontName = G("方正小标宋简体");
+    SetProfile("示例市人民政府");
+    Ini().WriteString(profileName, "name", G("示例市人民政府办公厅"));
+  }
+  ~GenerationFixture() {
+    HeitiFontName.clear();
+    KaitiFontName.clear();
+    FangsongFontName.clear();
+    XiaobiaosongFontName.clear();
+  }
+
+  std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+  IniFile Ini() const { return IniFile(SettingsPath); }
+  void SetProfile(const std::string& utf8Name) {
+    profileName = G(utf8Name);
+    Ini().WriteString("kvx", "fwjg", profileName);
+  }
+  void SetKey(const char* key, const std::string& utf8Value) { Ini().WriteString(profileName, key, G(utf8Value)); }
+  void WriteFile(const std::string& name, const std::string& bytes) const { ReplaceFileAtomically(Path(name), bytes); }
+
+  // Runs the generation for a request in JSON (attachment paths from the
+  // data folder); the finished document, when there is one, in `docx`.
+  struct Result {
+    GenerationOutcome outcome = GenerationOutcome::NoProfile;
+    std::string error;  // the message of the error that stopped the run
+    std::unique_ptr<Docx> docx;
+    std::unique_ptr<Docx> stopped;  // the document as the error left it
+    std::unique_ptr<TestHost> host;
+    RequestFile request;
+  };
+  Result Generate(const std::string& json, bool barcode = false, gen::CalendarDate today = {2026, 3, 5}) {
+    Result result;
+    result.request = ParseRequestFile(json, Path("request.json"), today);
+    result.request.request.barcode = result.request.barcode.value_or(barcode);
+    const std::string out = Path("out.docx"), stopped = Path("stopped.docx");
+    std::remove(out.c_str());
+    std::remove(stopped.c_str());
+    result.host = std::make_unique<TestHost>(result.request, out, stopped);
+    try {
+      result.outcome = RunGeneration(result.request.request, *result.host, today);
+    } catch (const VmError& error) {
+      result.error = error.what();
+    }
+    if (result.host->Saved()) result.docx = std::make_unique<Docx>(out);
+    if (result.host->stoppedWithDocument) result.stopped = std::make_unique<Docx>(stopped);
+    return result;
+  }
+
+  QTemporaryDir dir;
+  std::string profileName;
+};
