@@ -61,6 +61,8 @@ inline std::string ReadZipPart(const std::string& path, const char* name) {
   return bytes;
 }
 
+inline constexpr double kCharacterTwips = 315;
+
 struct Docx {
   pugi::xml_document xml;
   std::vector<DocxParagraph> paragraphs;
@@ -83,8 +85,16 @@ struct Docx {
       pugi::xml_node pPr = p.child("w:pPr");
       para.alignment = pPr.child("w:jc").attribute("w:val").value();
       pugi::xml_node ind = pPr.child("w:ind");
+      // Indents in twips, in characters of the 16-point base text with its
+      // −0.25-point character spacing (315 twips); character units when given.
+      if (auto a = ind.attribute("w:firstLine")) para.firstLineChars = a.as_double() / kCharacterTwips;
+      if (auto a = ind.attribute("w:hanging")) para.firstLineChars = -a.as_double() / kCharacterTwips;
       if (auto a = ind.attribute("w:firstLineChars")) para.firstLineChars = a.as_double() / 100;
       if (auto a = ind.attribute("w:hangingChars")) para.firstLineChars = -a.as_double() / 100;
+      if (auto a = ind.attribute("w:right")) {
+        para.rightChars = a.as_double() / kCharacterTwips;
+        para.hasRightChars = true;
+      }
       if (auto a = ind.attribute("w:rightChars")) {
         para.rightChars = a.as_double() / 100;
         para.hasRightChars = true;

@@ -50,19 +50,19 @@ TEST_F(GenerationRun, FullDocumentTopToBottom) {
   EXPECT_EQ(d.P(11).size, 22);
   // Body: trimmed lines with a first-line indent of 2 characters, and the
   // empty template paragraph below them.
-  for (int n : {14, 15, 16, 17}) EXPECT_EQ(d.P(n).firstLineChars, 2) << n;
+  for (int n : {14, 15, 16, 17}) EXPECT_NEAR(d.P(n).firstLineChars, 2, 0.02) << n;
   // Attachment note: hanging by 6 characters.
-  for (int n : {18, 19, 20, 21, 22}) EXPECT_EQ(d.P(n).firstLineChars, -6) << n;
+  for (int n : {18, 19, 20, 21, 22}) EXPECT_NEAR(d.P(n).firstLineChars, -6, 0.02) << n;
   // Signature: the authority's line left-aligned with a right indent of 1,
   // the date's line right-aligned with the template's 4.
   EXPECT_EQ(d.P(24).alignment, "left");
-  EXPECT_EQ(d.P(24).rightChars, 1);
+  EXPECT_NEAR(d.P(24).rightChars, 1, 0.02);
   EXPECT_EQ(d.P(25).alignment, "right");
-  EXPECT_EQ(d.P(25).rightChars, 4);
+  EXPECT_NEAR(d.P(25).rightChars, 4, 0.02);
   // Attachment pages: headings in 黑体, text indented 2 characters.
   EXPECT_EQ(d.P(28).eastAsiaFont, "黑体");
   EXPECT_EQ(d.P(33).eastAsiaFont, "黑体");
-  for (int n : {30, 31, 35}) EXPECT_EQ(d.P(n).firstLineChars, 2) << n;
+  for (int n : {30, 31, 35}) EXPECT_NEAR(d.P(n).firstLineChars, 2, 0.02) << n;
   // Colophon: 14 points; copy-to at 100 % width; copies right-aligned.
   EXPECT_EQ(d.P(39).scaling, 100);
   EXPECT_EQ(d.P(40).size, 14);
@@ -104,7 +104,7 @@ TEST_F(GenerationRun, EmptyRequestGivesPlaceholdersAndAnEmptyNumber) {
   EXPECT_EQ(d.P(11).alignment, "center");
   EXPECT_EQ(d.P(13).text, "[此处输入主送机关]：");
   EXPECT_EQ(d.P(14).text, "[此处输入正文内容]");
-  EXPECT_EQ(d.P(14).firstLineChars, 2);
+  EXPECT_NEAR(d.P(14).firstLineChars, 2, 0.02);
   // Nothing for attachments, note, copies or copy-to: 19 template
   // paragraphs, the spacer, the recipients' empty line and the body.
   EXPECT_EQ(d.paragraphs.size(), 19u + 3u + 1u);
@@ -129,14 +129,14 @@ TEST_F(GenerationRun, SignatureBlockLayouts) {
     ASSERT_GT(line, 0) << c.authority << c.month;
     EXPECT_EQ(d.P(line + 1).text, c.date);
     if (c.right) {
-      EXPECT_EQ(d.P(line).rightChars, 2);
-      EXPECT_EQ(d.P(line + 1).rightChars, 2);
+      EXPECT_NEAR(d.P(line).rightChars, 2, 0.02);
+      EXPECT_NEAR(d.P(line + 1).rightChars, 2, 0.02);
       EXPECT_NE(d.P(line).alignment, "left");
     } else {
       EXPECT_EQ(d.P(line).alignment, "left");
-      EXPECT_EQ(d.P(line).rightChars, 1);
+      EXPECT_NEAR(d.P(line).rightChars, 1, 0.02);
       EXPECT_EQ(d.P(line + 1).alignment, "right");
-      EXPECT_EQ(d.P(line + 1).rightChars, 4);
+      EXPECT_NEAR(d.P(line + 1).rightChars, 4, 0.02);
     }
     // The mark names the profile.
     EXPECT_EQ(d.shapes.back().text, std::string(c.authority) + "文件");
@@ -154,18 +154,18 @@ TEST_F(GenerationRun, AttachmentNoteForOneAndForSeveral) {
   int at = one.docx->Find("    附件：实施方案");
   ASSERT_GT(at, 0);
   EXPECT_EQ(one.docx->P(at - 1).text, "");  // template paragraph 12
-  EXPECT_EQ(one.docx->P(at).firstLineChars, -5);
-  EXPECT_EQ(one.docx->P(at + 1).firstLineChars, -5);
+  EXPECT_NEAR(one.docx->P(at).firstLineChars, -5, 0.02);
+  EXPECT_NEAR(one.docx->P(at + 1).firstLineChars, -5, 0.02);
 
   auto three = Generate(R"({"attachmentNames": ["甲", "乙", "丙"]})");
   ASSERT_TRUE(three.docx) << three.error;
   at = three.docx->Find("    附件：1.甲");
   ASSERT_GT(at, 0);
   EXPECT_EQ(three.docx->P(at - 1).text, "");
-  EXPECT_EQ(three.docx->P(at - 1).firstLineChars, -6);
+  EXPECT_NEAR(three.docx->P(at - 1).firstLineChars, -6, 0.02);
   EXPECT_EQ(three.docx->P(at + 1).text, "          2.乙");
   EXPECT_EQ(three.docx->P(at + 2).text, "          3.丙");
-  for (int n = at; n <= at + 2; ++n) EXPECT_EQ(three.docx->P(n).firstLineChars, -6);
+  for (int n = at; n <= at + 2; ++n) EXPECT_NEAR(three.docx->P(n).firstLineChars, -6, 0.02);
 }
 
 TEST_F(GenerationRun, AttachmentPagesInSlotOrder) {
