@@ -70,6 +70,30 @@ const char* const kBlankStyles =
     R"(<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont"><w:name w:val="Default Paragraph Font"/></w:style>)"
     R"(</w:styles>)";
 
+// Real documents nest elements a few dozen deep; a part nested deeper than
+// this is refused rather than walked.
+constexpr int kMaxNesting = 256;
+
+int NestingDepth(const pugi::xml_document& dom) {
+  int depth = 0, deepest = 0;
+  pugi::xml_node n = dom.first_child();
+  while (n) {
+    if (n.first_child()) {
+      n = n.first_child();
+      deepest = std::max(deepest, ++depth);
+      if (deepest > kMaxNesting) return deepest;
+      continue;
+    }
+    while (n && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+      if (n == dom) return deepest;
+    }
+    if (n) n = n.next_sibling();
+  }
+  return deepest;
+}
+
 }  // namespace
 
 void DocumentState::CheckOpen() const {
@@ -122,6 +146,7 @@ std::shared_ptr<DocumentState> DocumentState::Load(std::string_view zipBytes, co
   if (!main) fail("The document's main part (" + st->mainPartName + ") is missing.");
   st->body = main->dom.child("w:document").child("w:body");
   if (!st->body) fail("The document's main part is not a word-processing document.");
+  if (NestingDepth(main->dom) > kMaxNesting) fail("The document's main part is nested too deeply.");
   st->mainRelsName = RelsNameFor(st->mainPartName);
   if (XmlPart* mainRels = st->Xml(st->mainRelsName)) {
     for (pugi::xml_node r : mainRels->dom.child("Relationships").children("Relationship")) {

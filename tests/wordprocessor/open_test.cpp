@@ -36,6 +36,15 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& parts) {
   return wp::WriteDeterministicZip(parts);
 }
 
+// A body of `depth` nested content controls around one paragraph.
+std::string DeeplyNested(int depth) {
+  std::string xml = R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)";
+  for (int i = 0; i < depth; ++i) xml += "<w:sdt><w:sdtContent>";
+  xml += "<w:p/>";
+  for (int i = 0; i < depth; ++i) xml += "</w:sdtContent></w:sdt>";
+  return xml + "</w:body></w:document>";
+}
+
 struct HostileCase {
   const char* name;
   std::string bytes;
@@ -75,6 +84,10 @@ std::vector<HostileCase> HostileCases() {
             {"WORD/document.xml", kDocument}}),
        "twice"},
       {"ZipBomb", bomb, "unpacks to more than"},
+      {"DeepNesting",
+       Zip({{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRels},
+            {"word/document.xml", DeeplyNested(100000)}}),
+       "nested too deeply"},
   };
 }
 

@@ -95,6 +95,9 @@ class TemplateRendering : public ::testing::Test {
     doc.Paragraphs().Item(12).Range().InsertBefore(G(body + "\r"));
     doc.Paragraphs().Item(7).Range().InsertBefore(G("示政〔2013〕5号"));
     doc.Paragraphs().Item(7).Range().ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
+    doc.Paragraphs().Item(6).Range().InsertBefore("\r");  // the 18-point spacer above the number
+    doc.Paragraphs().Item(6).Range().ParagraphFormat().SetLineSpacingRule(wp::wdLineSpaceExactly);
+    doc.Paragraphs().Item(6).Range().ParagraphFormat().SetLineSpacing(18);
     doc.Shapes().Item(6).TextFrame().TextRange().SetText(G("示例市人民政府文件"));
     // The document's bytes are the same on every run, so the PDF is kept in
     // the build folder: the test processes that ctest starts one per test
@@ -215,6 +218,11 @@ TEST_F(TemplateRendering, MarkAndSeparatorLineStandWhereTheLayoutPutsThem) {
   ASSERT_FALSE(red.empty()) << "no red separator line";
   // 79.5 mm below the top margin of 37 mm.
   EXPECT_NEAR(red.front(), 2098 / 20.0 + 79.5 * kMm, 2);
+  // The document number stands just above it, clear of it.
+  auto number = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text.startsWith(QString::fromUtf8("示政")); });
+  ASSERT_NE(number, words.end());
+  EXPECT_LT(number->yMax, red.front());
+  EXPECT_GT(number->yMax, red.front() - 15);
 }
 
 TEST_F(TemplateRendering, ColophonLinesAreDrawn) {

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "platform/files.h"
 #include "wordprocessor/ooxml.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
@@ -127,6 +128,33 @@ TEST(LibreOfficeDocument, ShapesOfATemplateRewrittenByLibreOfficeKeepTheirNumber
   EXPECT_NEAR(again.Shapes().Item(6).Width(), 425.29, 0.01);
   EXPECT_EQ(U(again.Shapes().Item(6).TextFrame().TextRange().Text()), "示例县人民政府文件\r");
   EXPECT_EQ(again.Shapes().Item(6).TextFrame().TextRange().Font().Color(), 0x0000FF);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveAs, ReplacesTheFileWholeOrNotAtAll) {
+  QTemporaryDir dir;
+  wp::Application app;
+  wp::Document doc = app.Documents().Add(WriteTemplate(dir));
+  std::string path = dir.filePath("out.docx").toStdString();
+  WriteFile(path, "the earlier file");
+  doc.Paragraphs().Item(10).Range().InsertBefore(G("标题"));
+  // A crash between writing and renaming leaves the earlier file as it was.
+  SetAtomicReplaceCrashForTesting(true);
+  doc.SaveAs(path);
+  SetAtomicReplaceCrashForTesting(false);
+  EXPECT_EQ(ReadAll(path), "the earlier file");
+  doc.SaveAs(path);
+  wp::Document again = app.Documents().Open(path, true, false);
+  EXPECT_EQ(U(again.Paragraphs().Item(10).Range().Text()), "标题\r");
+  try {
+    doc.SaveAs(dir.filePath("no/such/folder/out.docx").toStdString());
+    FAIL();
+  } catch (const VmError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"", 0), 0u) << e.what();
+  }
 }
 
 }  // namespace

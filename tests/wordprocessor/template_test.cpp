@@ -96,7 +96,8 @@ TEST_F(TemplateTest, ParagraphsCarryTheirFormats) {
   };
   // Justified 16-point base text unless the table says otherwise.
   const Expected expected[] = {
-      {2, 3, 0, 0, wp::wdLineSpaceSingle, 12, 16},      {10, 3, 0, 0, wp::wdLineSpaceExactly, 36, 22},
+      {2, 3, 0, 0, wp::wdLineSpaceSingle, 12, 16},      {6, 3, 0, 0, wp::wdLineSpaceExactly, 28.95, 16},
+      {10, 3, 0, 0, wp::wdLineSpaceExactly, 36, 22},
       {12, 3, 2, 0, wp::wdLineSpaceSingle, 12, 16},     {13, 3, -6, 0, wp::wdLineSpaceSingle, 12, 16},
       {15, 2, 0, 4, wp::wdLineSpaceSingle, 12, 16},     {19, 3, -3, 1, wp::wdLineSpaceSingle, 12, 14},
   };
