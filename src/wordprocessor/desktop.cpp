@@ -3,6 +3,7 @@
 #include "wordprocessor/desktop.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -181,15 +182,19 @@ std::string ConvertWithLibreOffice(const std::string& pathUtf8) {
       QStringLiteral("--outdir"), outdir, input};
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
+  // Its own process group, so that a conversion past its time is stopped
+  // with every process LibreOffice started for it.
+  process.setChildProcessModifier([] { ::setsid(); });
   process.start(executable, arguments);
   if (!process.waitForStarted(30000)) {
     throw VmError(CannotOpenFileMessage(pathUtf8, "LibreOffice (soffice) could not be started."));
   }
   if (!process.waitForFinished(limit * 1000)) {
+    if (process.processId() > 0) ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
     process.kill();
     process.waitForFinished(5000);
     throw VmError(CannotOpenFileMessage(
-        pathUtf8, "LibreOffice did not finish converting the document within " + std::to_string(limit) + " seconds."));
+        pathUtf8, "LibreOffice did not finish converting the document within " + std::to_string(limit) + " s."));
   }
   std::string output = U(QDir(outdir).filePath(QStringLiteral("document.docx")));
   std::optional<std::string> bytes = ReadFileBytes(output);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <fstream>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <zip.h>
 
 #include "wordprocessor/desktop.h"
@@ -169,6 +172,89 @@ TEST(OpenFile, RtfIsReadThroughLibreOffice) {
   EXPECT_EQ(doc.FullName(), Fixture("sample.rtf"));
   app.Quit(wp::wdDoNotSaveChanges);
   EXPECT_THROW(doc.Paragraphs(), VmError);
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in for LibreOffice: a shell script that records its arguments and
+// then does what the test asks.
+std::string FakeSoffice(const QTemporaryDir& dir, const std::string& body) {
+  std::string path = dir.filePath("soffice").toStdString();
+  WriteFile(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir.filePath("args").toStdString() + "\"\n" + body + "\n");
+  QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
+}
+
+class Conversion : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    wp::SetLibreOfficeProgram("");
+    wp::SetConversionTimeLimitSeconds(0);
+  }
+  std::string Document(const std::string& name) {
+    std::string path = dir_.filePath(QString::fromStdString(name)).toStdString();
+    WriteFile(path, "{\\rtf1 text}");
+    return path;
+  }
+  std::string Args() {
+    std::ifstream in(dir_.filePath("args").toStdString());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(Conversion, PassesAPrivateCopyAsOneArgumentNeverTheUsersName) {
+  // The converter writes a real document where it is told to.
+  std::string good(wp::EmbeddedTemplateBytes());
+  std::string docx = dir_.filePath("converted.docx").toStdString();
+  WriteFile(docx, good);
+  wp::SetLibreOfficeProgram(FakeSoffice(dir_, "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=\"$a\"; "
+                                              "prev=\"$a\"; done; cp '" + docx + "' \"$out/document.docx\""));
+  std::string hostileName = Document("--infilter=x; rm -rf $HOME `touch pwned`.doc");
+  wp::Application app;
+  wp::Document doc = app.Documents().Open(hostileName, true, false);
+  EXPECT_EQ(doc.Paragraphs().Count(), 19);
+  std::string args = Args();
+  EXPECT_EQ(args.find("--infilter"), std::string::npos) << args;
+  EXPECT_NE(args.find("--headless\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("/document.doc\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("-env:UserInstallation=file://"), std::string::npos) << args;
+  EXPECT_FALSE(QFile::exists(dir_.filePath("pwned")));
+}
+
+TEST_F(Conversion, IsStoppedAtItsTimeLimit) {
+  std::string childPid = dir_.filePath("child").toStdString();
+  wp::SetLibreOfficeProgram(FakeSoffice(dir_, "sleep 30 & echo $! > '" + childPid + "'; wait"));
+  wp::SetConversionTimeLimitSeconds(1);
+  wp::Application app;
+  try {
+    app.Documents().Open(Document("slow.doc"), true, false);
+    FAIL();
+  } catch (const VmError& e) {
+    EXPECT_NE(std::string(e.what()).find("did not finish converting the document within 1 s"), std::string::npos)
+        << e.what();
+  }
+  // The converter was stopped with its children: nothing it started runs on.
+  std::ifstream pidFile(childPid);
+  int pid = 0;
+  ASSERT_TRUE(pidFile >> pid);
+  QThread::msleep(200);
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string self, name, state;
+  if (stat >> self >> name >> state) EXPECT_EQ(state, "Z") << "the converter's child still runs";
+}
+
+TEST_F(Conversion, WithoutAResultFails) {
+  wp::SetLibreOfficeProgram(FakeSoffice(dir_, "exit 0"));
+  wp::Application app;
+  try {
+    app.Documents().Open(Document("empty.odt"), true, false);
+    FAIL();
+  } catch (const VmError& e) {
+    EXPECT_NE(std::string(e.what()).find("LibreOffice could not convert the document."), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
