@@ -1,8 +1,12 @@
 // The template document free.kvx as the generation relies on it.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include "wordprocessor/ooxml.h"
 #include "wordprocessor/wordprocessor.h"
 #include "wptest.h"
 
@@ -160,6 +164,72 @@ TEST(TemplateBytes, AreAValidPackageWithOddAndEvenFooters) {
     }));
   }
   EXPECT_EQ(footers, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TemplatePacking, SameSourcesGiveTheSameBytes) {
+  QTemporaryDir dir;
+  QString packer = QString(VELLUMARK_BINARY_DIR) + "/vellumark_packdocx";
+  QString sources = QString(VELLUMARK_SOURCE_DIR) + "/resources/template";
+  std::vector<std::string> packed;
+  for (int i = 0; i < 2; ++i) {
+    QString docx = dir.filePath(QString("free%1.kvx").arg(i));
+    QProcess p;
+    p.start(packer, {sources, docx, dir.filePath(QString("free%1.cpp").arg(i))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile f(docx);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    packed.push_back(f.readAll().toStdString());
+    if (i == 0) QThread::sleep(1);  // a later time changes nothing
+  }
+  EXPECT_EQ(packed[0], packed[1]);
+  EXPECT_EQ(packed[0], std::string(wp::EmbeddedTemplateBytes()));
+}
+
+TEST(Properties, StayInTheOrderTheSchemaGivesThem) {
+  QTemporaryDir dir;
+  wp::Application app;
+  wp::Document doc = app.Documents().Add(WriteTemplate(dir));
+  for (int n : {2, 10, 13, 19}) {
+    wp::Range r = doc.Paragraphs().Item(n).Range();
+    r.InsertBefore(G("文字"));
+    r.Font().SetColor(255);
+    r.Font().SetSize(15);
+    r.Font().SetBold(true);
+    r.Font().SetName(G("黑体"));
+    r.Font().SetScaling(90);
+    r.ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
+    r.ParagraphFormat().SetLineSpacing(20);
+    r.ParagraphFormat().SetCharacterUnitRightIndent(1);
+  }
+  doc.Styles().Item(G("正文")).Font().SetBold(true);
+  std::string bytes = doc.SaveToBytes();
+  for (const char* part : {"word/document.xml", "word/styles.xml"}) {
+    pugi::xml_document dom;
+    ASSERT_TRUE(LoadPart(bytes, part, dom));
+    for (auto [element, order] : {std::pair{"w:pPr", wp::ooxml::kParagraphPropertyOrder},
+                                  std::pair{"w:rPr", wp::ooxml::kRunPropertyOrder}}) {
+      for (const pugi::xpath_node& x : dom.select_nodes((std::string("//") + element).c_str())) {
+        int last = -1;
+        for (pugi::xml_node c : x.node().children()) {
+          int rank = -1;
+          for (int i = 0; order[i]; ++i) {
+            if (std::string(order[i]) == c.name()) rank = i;
+          }
+          ASSERT_GE(rank, 0) << part << ": " << c.name() << " in " << element;
+          EXPECT_GT(rank, last) << part << ": " << c.name() << " out of order in " << element;
+          last = rank;
+        }
+      }
+    }
+    for (const pugi::xpath_node& r : dom.select_nodes("//w:r[w:rPr]")) {
+      EXPECT_STREQ(r.node().first_child().name(), "w:rPr") << part;
+    }
+  }
 }
 
 }  // namespace
