@@ -181,8 +181,16 @@ double CharacterTwips(DocumentState& st, pugi::xml_node paragraph) {
 
 // ---------------------------------------------------------------- Font
 
-Font::Font(std::shared_ptr<DocumentState> doc, Target target, std::vector<pugi::xml_node> nodes)
-    : doc_(std::move(doc)), target_(target), nodes_(std::move(nodes)) {}
+Font::Font(std::shared_ptr<DocumentState> doc, Target target, pugi::xml_node node, pugi::xml_node textBoxContent)
+    : doc_(std::move(doc)), target_(target), node_(node), textBoxContent_(textBoxContent) {}
+
+std::vector<pugi::xml_node> Font::Nodes() const {
+  doc_->CheckOpen();
+  std::vector<pugi::xml_node> nodes;
+  if (node_) nodes.push_back(node_);
+  else ooxml::CollectStoryParagraphs(textBoxContent_, nodes);
+  return nodes;
+}
 
 namespace {
 
@@ -252,35 +260,41 @@ bool ToggleOn(pugi::xml_node element) {
   return result;
 
 std::string Font::Name() const {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   auto fromUtf8 = [](pugi::xml_attribute a) { return cp936::FromUtf8(a.value()); };
   WP_FONT_READ(fromUtf8(ResolveRunAttribute(*doc_, paragraph, run, "w:rFonts", "w:ascii")),
                fromUtf8(ResolveStyleRunAttribute(*doc_, style, "w:rFonts", "w:ascii")), std::string())
 }
 
 std::string Font::NameFarEast() const {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   auto fromUtf8 = [](pugi::xml_attribute a) { return cp936::FromUtf8(a.value()); };
   WP_FONT_READ(fromUtf8(ResolveRunAttribute(*doc_, paragraph, run, "w:rFonts", "w:eastAsia")),
                fromUtf8(ResolveStyleRunAttribute(*doc_, style, "w:rFonts", "w:eastAsia")), std::string())
 }
 
 double Font::Size() const {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   auto points = [](pugi::xml_attribute a) { return a ? a.as_double() / 2.0 : 10.0; };
   WP_FONT_READ(points(ResolveRunAttribute(*doc_, paragraph, run, "w:sz", "w:val")),
                points(ResolveStyleRunAttribute(*doc_, style, "w:sz", "w:val")), double(wdUndefined))
 }
 
 int Font::Scaling() const {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   auto percent = [](pugi::xml_attribute a) { return a ? a.as_int() : 100; };
   WP_FONT_READ(percent(ResolveRunAttribute(*doc_, paragraph, run, "w:w", "w:val")),
                percent(ResolveStyleRunAttribute(*doc_, style, "w:w", "w:val")), int(wdUndefined))
 }
 
 bool Font::Bold() const {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   WP_FONT_READ(ToggleOn(ResolveRunElement(*doc_, paragraph, run, "w:b")),
                ToggleOn(ResolveStyleRunElement(*doc_, style, "w:b")), false)
 }
 
 int Font::Color() const {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   auto bgr = [](pugi::xml_attribute a) { return a ? ooxml::BgrFromHex(a.value()) : 0; };
   WP_FONT_READ(bgr(ResolveRunAttribute(*doc_, paragraph, run, "w:color", "w:val")),
                bgr(ResolveStyleRunAttribute(*doc_, style, "w:color", "w:val")), int(wdUndefined))
@@ -300,6 +314,7 @@ void Touch(DocumentState& st, Font::Target target, const std::vector<pugi::xml_n
 }  // namespace
 
 void Font::SetName(std::string_view faceGbk) {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   std::string face = cp936::ToUtf8(faceGbk);
   for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
@@ -313,6 +328,7 @@ void Font::SetName(std::string_view faceGbk) {
 }
 
 void Font::SetNameFarEast(std::string_view faceGbk) {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   std::string face = cp936::ToUtf8(faceGbk);
   for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
@@ -324,6 +340,7 @@ void Font::SetNameFarEast(std::string_view faceGbk) {
 }
 
 void Font::SetSize(double points) {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   if (!(points >= 1 && points <= 1638)) throw VmError("The font size " + Number(points) + " is out of range.");
   std::string halfPoints = Number(points * 2);
@@ -335,6 +352,7 @@ void Font::SetSize(double points) {
 }
 
 void Font::SetScaling(int percent) {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   if (percent < 1 || percent > 600) throw VmError("The character scaling " + std::to_string(percent) + " is out of range.");
   for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
@@ -344,6 +362,7 @@ void Font::SetScaling(int percent) {
 }
 
 void Font::SetBold(bool bold) {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
     for (const char* name : {"w:b", "w:bCs"}) {
@@ -356,6 +375,7 @@ void Font::SetBold(bool bold) {
 }
 
 void Font::SetColor(int bgr) {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   std::string hex = ooxml::HexFromBgr(bgr);
   for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
@@ -368,8 +388,17 @@ void Font::SetColor(int bgr) {
 
 // ---------------------------------------------------------------- ParagraphFormat
 
-ParagraphFormat::ParagraphFormat(std::shared_ptr<DocumentState> doc, std::vector<pugi::xml_node> paragraphs)
-    : doc_(std::move(doc)), paragraphs_(std::move(paragraphs)) {}
+ParagraphFormat::ParagraphFormat(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph,
+                                 pugi::xml_node textBoxContent)
+    : doc_(std::move(doc)), paragraph_(paragraph), textBoxContent_(textBoxContent) {}
+
+std::vector<pugi::xml_node> ParagraphFormat::Paragraphs() const {
+  doc_->CheckOpen();
+  std::vector<pugi::xml_node> paragraphs;
+  if (paragraph_) paragraphs.push_back(paragraph_);
+  else ooxml::CollectStoryParagraphs(textBoxContent_, paragraphs);
+  return paragraphs;
+}
 
 namespace {
 
@@ -422,6 +451,7 @@ pugi::xml_node NearestIndent(DocumentState& st, pugi::xml_node paragraph,
 }  // namespace
 
 int ParagraphFormat::Alignment() const {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   return ReadEach(paragraphs_, int(wdUndefined), [&](pugi::xml_node p) {
     std::string jc = ResolveParagraphAttribute(*doc_, p, "w:jc", "w:val").value();
@@ -434,6 +464,7 @@ int ParagraphFormat::Alignment() const {
 }
 
 void ParagraphFormat::SetAlignment(int alignment) {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   static const char* const kValues[] = {"left", "center", "right", "both", "distribute"};
   if (alignment < 0 || alignment > 4) {
@@ -448,6 +479,7 @@ void ParagraphFormat::SetAlignment(int alignment) {
 }
 
 double ParagraphFormat::CharacterUnitFirstLineIndent() const {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   return ReadEach(paragraphs_, double(wdUndefined), [&](pugi::xml_node p) {
     DocumentState& st = *doc_;
@@ -461,6 +493,7 @@ double ParagraphFormat::CharacterUnitFirstLineIndent() const {
 }
 
 void ParagraphFormat::SetCharacterUnitFirstLineIndent(double characters) {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   // Written in twips only: a character is the paragraph's own character
   // width, which is what both LibreOffice and Word then show exactly.
@@ -475,6 +508,7 @@ void ParagraphFormat::SetCharacterUnitFirstLineIndent(double characters) {
 }
 
 double ParagraphFormat::CharacterUnitRightIndent() const {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   return ReadEach(paragraphs_, double(wdUndefined), [&](pugi::xml_node p) {
     DocumentState& st = *doc_;
@@ -488,6 +522,7 @@ double ParagraphFormat::CharacterUnitRightIndent() const {
 }
 
 void ParagraphFormat::SetCharacterUnitRightIndent(double characters) {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   for (pugi::xml_node p : paragraphs_) {
     double twips = characters * CharacterTwips(*doc_, p);
@@ -500,6 +535,7 @@ void ParagraphFormat::SetCharacterUnitRightIndent(double characters) {
 }
 
 int ParagraphFormat::LineSpacingRule() const {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   return ReadEach(paragraphs_, int(wdUndefined), [&](pugi::xml_node p) {
     std::string rule = ResolveParagraphAttribute(*doc_, p, "w:spacing", "w:lineRule").value();
@@ -515,6 +551,7 @@ int ParagraphFormat::LineSpacingRule() const {
 }
 
 void ParagraphFormat::SetLineSpacingRule(int rule) {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   if (rule < 0 || rule > 5) throw VmError("The line spacing rule " + std::to_string(rule) + " is out of range.");
   for (pugi::xml_node p : paragraphs_) {
@@ -535,6 +572,7 @@ void ParagraphFormat::SetLineSpacingRule(int rule) {
 }
 
 double ParagraphFormat::LineSpacing() const {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   return ReadEach(paragraphs_, double(wdUndefined), [&](pugi::xml_node p) {
     pugi::xml_attribute line = ResolveParagraphAttribute(*doc_, p, "w:spacing", "w:line");
@@ -545,6 +583,7 @@ double ParagraphFormat::LineSpacing() const {
 }
 
 void ParagraphFormat::SetLineSpacing(double points) {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();
   if (!(points > 0 && points <= 1584)) throw VmError("The line spacing " + Number(points) + " is out of range.");
   for (pugi::xml_node p : paragraphs_) {
@@ -565,7 +604,7 @@ Style::Style(std::shared_ptr<DocumentState> doc, pugi::xml_node style) : doc_(st
 
 wp::Font Style::Font() const {
   doc_->CheckOpen();
-  return wp::Font(doc_, wp::Font::Target::Style, {style_});
+  return wp::Font(doc_, wp::Font::Target::Style, style_);
 }
 
 std::string Style::NameLocal() const {

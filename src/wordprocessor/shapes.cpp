@@ -319,8 +319,16 @@ Shape InlineShape::ConvertToShape() {
   if (std::strcmp(inline_.name(), "wp:inline") != 0) throw VmError("The picture is no longer inline.");
   unsigned long long top = 0;
   for (pugi::xml_node a : MainAnchorsInDrawingOrder(*doc_)) top = std::max<unsigned long long>(top, RelativeHeight(a));
-  pugi::xml_node drawing = inline_.parent();
-  pugi::xml_node anchor = drawing.insert_child_before("wp:anchor", inline_);
+  // The element is made an anchor in place, so that every handle on the
+  // picture stays valid and now speaks of the shape.
+  pugi::xml_document kept;
+  for (const char* name : {"wp:extent", "wp:effectExtent", "wp:docPr", "wp:cNvGraphicFramePr", "a:graphic"}) {
+    if (pugi::xml_node c = inline_.child(name)) kept.append_copy(c);
+  }
+  pugi::xml_node anchor = inline_;
+  while (pugi::xml_attribute a = anchor.first_attribute()) anchor.remove_attribute(a);
+  while (pugi::xml_node c = anchor.first_child()) anchor.remove_child(c);
+  anchor.set_name("wp:anchor");
   for (const auto& [name, value] :
        {std::pair<const char*, std::string>{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"},
         {"simplePos", "0"}, {"relativeHeight", std::to_string(top + 1)}, {"behindDoc", "0"}, {"locked", "0"},
@@ -336,14 +344,12 @@ Shape InlineShape::ConvertToShape() {
   pugi::xml_node v = anchor.append_child("wp:positionV");
   v.append_attribute("relativeFrom") = "paragraph";
   v.append_child("wp:posOffset").text().set("0");
-  if (pugi::xml_node extent = inline_.child("wp:extent")) anchor.append_copy(extent);
-  if (pugi::xml_node effect = inline_.child("wp:effectExtent")) anchor.append_copy(effect);
+  if (pugi::xml_node extent = kept.child("wp:extent")) anchor.append_copy(extent);
+  if (pugi::xml_node effect = kept.child("wp:effectExtent")) anchor.append_copy(effect);
   anchor.append_child("wp:wrapNone");
   for (const char* name : {"wp:docPr", "wp:cNvGraphicFramePr", "a:graphic"}) {
-    if (pugi::xml_node c = inline_.child(name)) anchor.append_copy(c);
+    if (pugi::xml_node c = kept.child(name)) anchor.append_copy(c);
   }
-  drawing.remove_child(inline_);
-  inline_ = anchor;
   Touch(*doc_, anchor);
   return Shape(doc_, anchor);
 }

@@ -213,9 +213,15 @@ void Range::InsertAfter(std::string_view textGbk) {
   InsertTextAt(*doc_, last, true, textGbk);
 }
 
-wp::Font Range::Font() const { return wp::Font(doc_, wp::Font::Target::Range, Paragraphs()); }
+wp::Font Range::Font() const {
+  doc_->CheckOpen();
+  return wp::Font(doc_, wp::Font::Target::Range, paragraph_, textBoxContent_);
+}
 
-wp::ParagraphFormat Range::ParagraphFormat() const { return wp::ParagraphFormat(doc_, Paragraphs()); }
+wp::ParagraphFormat Range::ParagraphFormat() const {
+  doc_->CheckOpen();
+  return wp::ParagraphFormat(doc_, paragraph_, textBoxContent_);
+}
 
 // ---------------------------------------------------------------- Paragraphs
 

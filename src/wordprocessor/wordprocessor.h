@@ -70,13 +70,18 @@ class Font {
   void SetColor(int bgr);
 
   enum class Target { Range, Style };
-  Font(std::shared_ptr<DocumentState> doc, Target target, std::vector<pugi::xml_node> nodes);
+  // For a range: its paragraph, or the text box content whose paragraphs it
+  // is. For a style: the w:style element.
+  Font(std::shared_ptr<DocumentState> doc, Target target, pugi::xml_node node, pugi::xml_node textBoxContent = {});
 
  private:
+  // The nodes it works on, found anew at each call (a text box's paragraphs
+  // change when its text is set).
+  std::vector<pugi::xml_node> Nodes() const;
   std::shared_ptr<DocumentState> doc_;
   Target target_;
-  // For a range: its paragraphs. For a style: the w:style element.
-  std::vector<pugi::xml_node> nodes_;
+  pugi::xml_node node_;
+  pugi::xml_node textBoxContent_;
 };
 
 // Paragraph formatting of the paragraphs of a range.
@@ -96,11 +101,13 @@ class ParagraphFormat {
   double LineSpacing() const;
   void SetLineSpacing(double points);
 
-  ParagraphFormat(std::shared_ptr<DocumentState> doc, std::vector<pugi::xml_node> paragraphs);
+  ParagraphFormat(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent);
 
  private:
+  std::vector<pugi::xml_node> Paragraphs() const;
   std::shared_ptr<DocumentState> doc_;
-  std::vector<pugi::xml_node> paragraphs_;
+  pugi::xml_node paragraph_;
+  pugi::xml_node textBoxContent_;
 };
 
 // A stretch of text made of whole paragraphs: one paragraph of the main

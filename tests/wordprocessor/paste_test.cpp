@@ -118,3 +118,32 @@ TEST(Paste, WithoutAPictureThereIsNothingToPasteOrConvert) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Handles, StayValidWhenWhatTheyStandForChanges) {
+  QGuiApplication::clipboard()->setImage(Barcode(100, 9));
+  QTemporaryDir dir;
+  wp::Application app;
+  wp::Document doc = app.Documents().Add(WriteTemplate(dir));
+  // A font held across a change of the text box's text (which leaves one paragraph).
+  wp::Font font = doc.Shapes().Item(6).TextFrame().TextRange().Font();
+  wp::ParagraphFormat format = doc.Shapes().Item(6).TextFrame().TextRange().ParagraphFormat();
+  doc.Shapes().Item(6).TextFrame().TextRange().SetText(G("示例市人民政府文件"));
+  font.SetSize(30);
+  format.SetAlignment(wp::wdAlignParagraphDistribute);
+  EXPECT_DOUBLE_EQ(font.Size(), 30);
+  EXPECT_EQ(format.Alignment(), wp::wdAlignParagraphDistribute);
+  EXPECT_EQ(U(font.NameFarEast()), "方正小标宋简体");
+  // A picture held twice: converting it through one handle leaves the other on the shape.
+  app.Selection().EndKey(wp::wdStory);
+  app.Selection().Paste();
+  wp::InlineShape picture = doc.InlineShapes().Item(1);
+  wp::InlineShape same = picture;
+  wp::Shape shape = picture.ConvertToShape();
+  EXPECT_DOUBLE_EQ(same.Width(), 75);
+  EXPECT_DOUBLE_EQ(shape.Width(), 75);
+  EXPECT_THROW(same.ConvertToShape(), VmError);
+}
+
+}  // namespace
