@@ -1,0 +1,115 @@
+// The whole generation run, from a document request to the saved .docx:
+// a one-page notice, and a long document (a body of N paragraphs and ten
+// text attachments of 100 KB each), each without and with the barcode.
+// Peak memory (maximum resident set size of the process) is reported as a
+// counter.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "generation/commandlinehost.h"
+#include "generation/generationrun.h"
+#include "generation/requestfile.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "settings/inifile.h"
+#include "settings/processvalues.h"
+#include "wordprocessor/wordprocessor.h"
+
+namespace {
+
+class QuietHost : public CommandLineHost {
+ public:
+  using CommandLineHost::CommandLineHost;
+
+ protected:
+  void Print(const std::string&) override {}
+};
+
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "vellumark_bench";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication app(argc, argv);
+  return app;
+}
+
+struct Setup {
+  QTemporaryDir dir;
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  Setup() {
+    App();
+    SettingsPath = Path("kvx.ini");
+    TemplateFolder = dir.path().toStdString();
+    ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
+    IniFile ini(SettingsPath);
+    const std::string name = cp936::FromUtf8("示例市人民政府");
+    ini.WriteString("kvx", "fwjg", name);
+    ini.WriteString(name, "name", cp936::FromUtf8("示例市人民政府办公厅"));
+    HeitiFontName = cp936::FromUtf8("黑体");
+  }
+};
+
+std::string OnePageRequest() {
+  return R"({"secrecyLevel": "秘密", "urgency": "特急", "agencyCode": "示政", "serialNumber": "5",
+    "title": "关于示例工作的通知", "mainRecipients": "各区人民政府", "copyRecipients": "市委办公厅",
+    "body": "第一段正文。\n第二段正文。\n第三段正文。", "note": "此件公开发布", "copies": "30",
+    "barcodeRecord": {"number": "ZX00000001"}})";
+}
+
+// A body of `paragraphs` lines and ten attachment files of 100 KB.
+std::string LongRequest(const Setup& setup, int paragraphs) {
+  std::string body;
+  for (int i = 0; i < paragraphs; ++i)
+    body += (i ? "\\n" : "") + std::string("这是正文的第") + std::to_string(i + 1) + "段，用于测量生成的速度。";
+  std::string line = "附件正文，一行四十个字节左右的文字。abcdefgh\n";
+  std::string attachment;
+  while (attachment.size() < 100 * 1024) attachment += line;
+  std::string paths, names;
+  for (int k = 1; k <= 10; ++k) {
+    std::string file = "att" + std::to_string(k) + ".txt";
+    ReplaceFileAtomically(setup.Path(file.c_str()), attachment);
+    paths += (k > 1 ? ", \"" : "\"") + file + "\"";
+    names += (k > 1 ? ", \"附件" : "\"附件") + std::to_string(k) + "\"";
+  }
+  return R"({"title": "关于长文档的通知", "mainRecipients": "各区人民政府", "body": ")" + body +
+         R"(", "attachmentNames": [)" + names + R"(], "attachmentPaths": [)" + paths +
+         R"(], "barcodeRecord": {"number": "ZX00000001"}})";
+}
+
+void Generate(benchmark::State& state, const Setup& setup, const std::string& json, bool barcode) {
+  RequestFile file = ParseRequestFile(json, setup.Path("request.json"), gen::LocalToday());
+  file.request.barcode = barcode;
+  const std::string out = setup.Path("out.docx");
+  for (auto _ : state) {
+    QuietHost host(file, out);
+    if (RunGeneration(file.request, host) != GenerationOutcome::Completed) state.SkipWithError("run did not complete");
+  }
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_OnePage(benchmark::State& state) {
+  Setup setup;
+  Generate(state, setup, OnePageRequest(), state.range(0) != 0);
+}
+BENCHMARK(BM_OnePage)->ArgName("barcode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LongDocument(benchmark::State& state) {
+  Setup setup;
+  Generate(state, setup, LongRequest(setup, static_cast<int>(state.range(1))), state.range(0) != 0);
+}
+BENCHMARK(BM_LongDocument)
+    ->ArgNames({"barcode", "paragraphs"})
+    ->Args({0, 2000})
+    ->Args({1, 2000})
+    ->Args({0, 4000})
+    ->Args({0, 8000})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
