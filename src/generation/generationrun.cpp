@@ -228,7 +228,11 @@ GenerationOutcome RunGeneration(const DocumentRequest& request, GenerationHost& 
     WriteHeadTexts(*document, request, secrecy, urgency);
     WriteMarkAndLine(*document, markShape, profile);
   } catch (...) {
-    host.RunStopped(app, document ? &*document : nullptr);
+    // The error that stopped the run is the one reported.
+    try {
+      host.RunStopped(app, document ? &*document : nullptr);
+    } catch (...) {
+    }
     throw;
   }
 

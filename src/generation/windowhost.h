@@ -1,0 +1,29 @@
+#pragma once
+// The generation started from the main window ("输出到Word >>"): the
+// messages in message boxes, the settings window when no profile is set,
+// the barcode window while the main window is transparent, and the finished
+// document shown in the desktop's word processor.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "generation/composition.h"
+#include "generation/documentrequest.h"
+
+class QWidget;
+
+struct GenerationWindows {
+  QWidget* mainWindow = nullptr;
+  // Runs the body-line trimming on the body editor and gives its lines.
+  std::function<std::vector<std::string>()> trimBody;
+  // The settings window, modal, owned by the main window.
+  std::function<void()> settingsWindow;
+  // The barcode window, modal, prefilled with the twelve texts; returns
+  // BarcodeConfirmed. Without it the prefill is confirmed as it stands,
+  // through the barcode window's checks.
+  std::function<bool(const gen::BarcodePrefill&)> barcodeWindow;
+};
+
+// Runs the generation; true when it completed (the main window then
+// minimises). Errors go on to the caller's error report.
+bool RunGenerationFromWindow(const DocumentRequest& request, const GenerationWindows& windows);
