@@ -1,0 +1,53 @@
+// vellumark-cli generate REQUEST.json --out OUT.docx
+//
+// The same start-up as the desktop program (data folder, pick-list files,
+// template document, the active profile's fonts and barcode switch), then
+// the same generation run for the request in the JSON file; the finished
+// document is saved as an ordinary .docx.
+#include <cstdio>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/startup_values.h"
+#include "generation/commandlinehost.h"
+#include "generation/generationrun.h"
+#include "generation/requestfile.h"
+
+namespace {
+
+int Generate(const CliArgs& args) {
+  std::string requestPath, outPath;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--out" && i + 1 < args.size()) {
+      outPath = args[++i];
+    } else if (requestPath.empty() && !args[i].empty() && args[i][0] != '-') {
+      requestPath = args[i];
+    } else {
+      std::fprintf(stderr, "vellumark-cli generate: unexpected argument \"%s\"\n", args[i].c_str());
+      return 2;
+    }
+  }
+  if (requestPath.empty() || outPath.empty()) {
+    std::fprintf(stderr, "usage: vellumark-cli generate REQUEST.json --out OUT.docx\n");
+    return 2;
+  }
+
+  RequestFile file = LoadRequestFile(requestPath, gen::LocalToday());
+  const CommandLineStartValues start = RunCommandLineStartUp();
+  file.request.barcode = file.barcode.value_or(start.barcode);
+
+  CommandLineHost host(file, outPath);
+  switch (RunGeneration(file.request, host)) {
+    case GenerationOutcome::Completed:
+      std::printf("%s\n", outPath.c_str());
+      return 0;
+    case GenerationOutcome::NoProfile:
+    case GenerationOutcome::BarcodeNotConfirmed:
+      return 1;
+  }
+  return 1;
+}
+
+const CliCommandRegistration kRegistration("generate", "generate REQUEST.json --out OUT.docx", Generate);
+
+}  // namespace

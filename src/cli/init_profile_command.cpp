@@ -1,0 +1,103 @@
+// vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode]
+//
+// Writes an issuing-authority profile with the layout of the national
+// format and makes it the active one, so that a new user can generate at
+// once. The standard fonts are the installed faces that the settings window
+// would pick; where none is installed for a family, the system's Chinese
+// serif (or, for 黑体, sans-serif) face stands in. Keys that the profile
+// already holds are kept.
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/startup_values.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "settings/fonts.h"
+#include "settings/inifile.h"
+#include "settings/processvalues.h"
+#include "settings/profile.h"
+
+namespace {
+
+// The family fontconfig picks for a generic family in Simplified Chinese.
+std::string FontconfigChoice(const char* generic) {
+  std::string family;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>((std::string(generic) + ":lang=zh-cn").c_str()));
+  if (!pattern) return family;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+      family = reinterpret_cast<const char*>(name);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return cp936::FromUtf8(family);
+}
+
+int InitProfile(const CliArgs& args) {
+  std::string name, printingAuthority;
+  bool barcode = false, authoritySet = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--barcode") {
+      barcode = true;
+    } else if (args[i] == "--printing-authority" && i + 1 < args.size()) {
+      printingAuthority = cp936::FromUtf8(args[++i]);
+      authoritySet = true;
+    } else if (name.empty() && !args[i].empty() && args[i][0] != '-') {
+      name = cp936::FromUtf8(args[i]);
+    } else {
+      std::fprintf(stderr, "vellumark-cli init-profile: unexpected argument \"%s\"\n", args[i].c_str());
+      return 2;
+    }
+  }
+  if (name.empty()) {
+    std::fprintf(stderr, "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode]\n");
+    return 2;
+  }
+  if (name == profile::kMainSection || name == profile::kSerialSection || name == profile::NoProfileName())
+    throw VmError("\"" + cp936::ToUtf8(name) + "\" cannot be the name of an issuing-authority profile.");
+
+  RunCommandLineStartUp();
+  // The standard fonts: what the profile names, else what the settings
+  // window's rule finds, else a stand-in.
+  const auto& installed = fonts::InstalledFontList();
+  fonts::ApplyPreferenceRuleToAll(installed);
+  struct Stand { std::string* value; const char* generic; const char* family; };
+  const Stand stands[] = {{&XiaobiaosongFontName, "serif", "小标宋"}, {&FangsongFontName, "serif", "仿宋"},
+                          {&KaitiFontName, "serif", "楷体"}, {&HeitiFontName, "sans-serif", "黑体"}};
+  for (const auto& s : stands) {
+    if (!s.value->empty()) continue;
+    *s.value = FontconfigChoice(s.generic);
+    std::fprintf(stderr, "No %s font is installed; \"%s\" stands in for it.\n", s.family,
+                 cp936::ToUtf8(*s.value).c_str());
+  }
+
+  IniFile settings(SettingsPath);
+  const std::string defaults[][2] = {
+      {"name", authoritySet ? printingAuthority : name},
+      {"fontsize", "44"}, {"fontbl", "75"}, {"fwzt", XiaobiaosongFontName}, {"fwbold", "0"}, {"fwblue", "0"},
+      {"btzt", XiaobiaosongFontName}, {"btsize", "22"}, {"zwzt", FangsongFontName}, {"zwsize", "16"},
+      {"top", "37"}, {"foot", "35"}, {"left", "28"}, {"right", "26"}, {"wtkd", "150"}, {"hxcx", "7"},
+      {"dytm", barcode ? "1" : "0"}, {"wwww", "word"}, {"htzt", HeitiFontName}, {"ktzt", KaitiFontName},
+      {"fszt", FangsongFontName}, {"xbszt", XiaobiaosongFontName}};
+  const std::string missing = "\x01";
+  for (const auto& [key, value] : defaults) {
+    const bool present = settings.ReadString(name, key, missing) != missing;
+    const bool asked = (key == "dytm" && barcode) || (key == "name" && authoritySet);
+    if (!present || asked) settings.WriteString(name, key, value);
+  }
+  settings.WriteString(profile::kMainSection, profile::kActiveProfileKey, name);
+  std::printf("%s\n", SettingsPath.c_str());
+  return 0;
+}
+
+const CliCommandRegistration kRegistration("init-profile",
+                                           "init-profile NAME [--printing-authority TEXT] [--barcode]", InitProfile);
+
+}  // namespace
