@@ -61,11 +61,16 @@ std::string OnePageRequest() {
     "barcodeRecord": {"number": "ZX00000001"}})";
 }
 
-// A body of `paragraphs` lines and ten attachment files of 100 KB.
-std::string LongRequest(const Setup& setup, int paragraphs) {
+std::string Body(int paragraphs) {
   std::string body;
   for (int i = 0; i < paragraphs; ++i)
     body += (i ? "\\n" : "") + std::string("这是正文的第") + std::to_string(i + 1) + "段，用于测量生成的速度。";
+  return body;
+}
+
+// A body of `paragraphs` lines and ten attachment files of 100 KB.
+std::string LongRequest(const Setup& setup, int paragraphs) {
+  const std::string body = Body(paragraphs);
   std::string line = "附件正文，一行四十个字节左右的文字。abcdefgh\n";
   std::string attachment;
   while (attachment.size() < 100 * 1024) attachment += line;
@@ -111,5 +116,13 @@ BENCHMARK(BM_LongDocument)
     ->Args({0, 4000})
     ->Args({0, 8000})
     ->Unit(benchmark::kMillisecond);
+
+// The body alone, to show that the run grows linearly with it.
+void BM_BodyOnly(benchmark::State& state) {
+  Setup setup;
+  Generate(state, setup, R"({"title": "通知", "body": ")" + Body(static_cast<int>(state.range(0))) + R"("})", false);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BodyOnly)->ArgName("paragraphs")->Arg(2000)->Arg(8000)->Arg(32000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
