@@ -1,11 +1,16 @@
+// The program entry: the application titled "Vellumark" and its main
+// window, which sets up the data folder while it is created.
 #include <QApplication>
-#include <QLabel>
+
+#include "app/mainwindow.h"
+#include "platform/errorbox.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName("Vellumark");
-  QLabel label("Vellumark");
-  label.setWindowTitle("Vellumark");
-  label.show();
+  QApplication::setApplicationName(kApplicationTitle);
+  QApplication::setApplicationDisplayName(kApplicationTitle);
+  QApplication::setWindowIcon(QIcon(":/icons/vellumark.svg"));
+  TForm2 window;
+  window.show();
   return app.exec();
 }

@@ -1,0 +1,526 @@
+#include "app/mainwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "app/editactions.h"
+#include "app/entryrules.h"
+#include "app/startup.h"
+#include "generation/datewording.h"
+#include "lists/attachmentwindow.h"
+#include "lists/listeditor.h"
+#include "lists/picklist.h"
+#include "lists/recipientchooser.h"
+#include "platform/errorbox.h"
+#include "platform/helppages.h"
+#include "platform/memolines.h"
+#include "platform/qtext.h"
+#include "settings/processvalues.h"
+
+QDate LocalToday() { return QDate::currentDate(); }
+
+namespace {
+
+QComboBox* NewBox(QWidget* parent, const char* name, const QStringList& items) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setCompleter(nullptr);
+  box->addItems(items);
+  box->setCurrentIndex(-1);
+  box->setEditText(QString());
+  return box;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  return edit;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  if (!hint.isEmpty()) button->setToolTip(hint);
+  return button;
+}
+
+// A "..." button as narrow as its caption allows.
+void MakeEllipsisButton(QPushButton* button) {
+  QFontMetrics fm(button->font());
+  button->setFixedWidth(fm.horizontalAdvance("...") + fm.height());
+}
+
+QGroupBox* NewGroup(QWidget* parent, const QString& caption) {
+  auto* group = new QGroupBox(caption, parent);
+  return group;
+}
+
+// The item position of a box, or -1 when its text was typed rather than picked.
+int SelectedItem(const QComboBox* box) {
+  int i = box->currentIndex();
+  return (i >= 0 && box->itemText(i) == box->currentText()) ? i : -1;
+}
+
+}  // namespace
+
+void LoadBoxFromPickList(QComboBox* box, const std::string& path) {
+  PickList entries = LoadPickList(path);
+  QString typed = box->currentText();
+  QSignalBlocker quiet(box);
+  box->clear();
+  for (const auto& entry : entries) box->addItem(FromGbk(entry));
+  box->setCurrentIndex(-1);
+  box->setEditText(typed);
+}
+
+TForm2::TForm2(TForm2Actions actions, DateSource today, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      actions_(std::move(actions)),
+      today_(std::move(today)) {
+  setObjectName("Form2");
+  setWindowTitle(kApplicationTitle);
+  BuildControls();
+  BuildLayout();
+  SetTabOrder();
+  StartUp();
+}
+
+void TForm2::BuildControls() {
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  QWidget* p = Panel1;
+
+  ComboBox13 = NewBox(p, "ComboBox13", {"秘密", "机密", "绝密"});
+  ComboBox14 = NewBox(p, "ComboBox14", {"1年", "2年", "3年", "5年", "10年", "20年", "30年", "长期"});
+  ComboBox15 = NewBox(p, "ComboBox15", {"急件", "特急"});
+  // The design-time item gives way to the agency-code list at start-up.
+  ComboBox1 = NewBox(p, "ComboBox1", {"设置机关代字..."});
+  Button6 = NewButton(p, "Button6", "...", "设置常用机关代字");
+  Edit1 = NewEdit(p, "Edit1");
+  Edit4 = NewEdit(p, "Edit4");
+
+  QStringList months, days;
+  for (int m = 1; m <= 12; ++m) months << FromGbk(ChineseMonthText(m));
+  for (int d = 1; d <= 31; ++d) days << FromGbk(ChineseDayText(d));
+  // The year items run to next year; the date defaults select this year.
+  QStringList years;
+  QDate today = today_ ? today_() : QDate::currentDate();
+  for (const auto& y : MakeDateDefaults(today.year(), 1, 1).yearItems) years << FromGbk(y);
+  ComboBox10 = NewBox(p, "ComboBox10", years);
+  ComboBox11 = NewBox(p, "ComboBox11", months);
+  ComboBox12 = NewBox(p, "ComboBox12", days);
+
+  Edit7 = NewEdit(p, "Edit7");
+  Edit11 = NewEdit(p, "Edit11");
+  Button7 = NewButton(p, "Button7", "...", "设置主送单位");
+  Edit9 = NewEdit(p, "Edit9");
+  Button2 = NewButton(p, "Button2", "...", "设置抄送单位");
+  fj = new QPlainTextEdit(p);
+  fj->setObjectName("fj");
+  fj->setReadOnly(true);
+  fj->setLineWrapMode(QPlainTextEdit::NoWrap);
+  fj->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fj->setTabChangesFocus(true);
+  Button9 = NewButton(p, "Button9", "添加附件...", "添加新附件");
+  Edit5 = NewEdit(p, "Edit5");
+
+  Memo2 = new QTextEdit(p);
+  Memo2->setObjectName("Memo2");
+  Memo2->setAcceptRichText(true);
+  Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo2->setTabChangesFocus(true);
+  QFont bodyFont = Memo2->font();
+  bodyFont.setFamilies({"Times New Roman", bodyFont.family()});
+  Memo2->setFont(bodyFont);
+  Edit15 = NewEdit(p, "Edit15");
+  Edit15->setReadOnly(true);
+  Button8 = NewButton(p, "Button8", "导入文件", "请选择文档插入");
+
+  Button1 = NewButton(p, "Button1", "帮助文档");
+  Button3 = NewButton(p, "Button3", "系统设置");
+  Button5 = NewButton(p, "Button5", "输出到Word >>");
+  QFont outputFont = Button5->font();
+  outputFont.setUnderline(true);
+  Button5->setFont(outputFont);
+  Button5->setDefault(true);
+
+  // Controls that are never shown but hold values.
+  Edit12 = NewEdit(p, "Edit12");
+  Edit12->setReadOnly(true);
+  GroupBox10 = NewGroup(p, "打印份数");
+  GroupBox10->setObjectName("GroupBox10");
+  Edit10 = NewEdit(GroupBox10, "Edit10");
+  CheckBox1 = new QCheckBox("打印", p);
+  CheckBox1->setObjectName("CheckBox1");
+  fj2 = new QPlainTextEdit(p);
+  fj2->setObjectName("fj2");
+  GroupBox11 = NewGroup(p, "签发人");
+  GroupBox11->setObjectName("GroupBox11");
+  qfbox = NewBox(GroupBox11, "qfbox", {"设置机关代字..."});
+  qfbox->setCurrentIndex(0);
+  Button10 = NewButton(GroupBox11, "Button10", "...", "设置签发人");
+  RichEdit1 = new QTextEdit(p);
+  RichEdit1->setObjectName("RichEdit1");
+  Memo1 = new QPlainTextEdit(p);
+  Memo1->setObjectName("Memo1");
+  Button4 = NewButton(p, "Button4", "Button4");
+  for (QWidget* w : std::initializer_list<QWidget*>{Edit12, GroupBox10, CheckBox1, fj2, GroupBox11, RichEdit1,
+                                                     Memo1, Button4})
+    w->hide();
+
+  for (QLineEdit* e : {Edit1, Edit4, Edit10}) e->installEventFilter(this);
+
+  editActions_ = new EditActions(this);
+  editActions_->AttachRichEditor(Memo2);
+  editActions_->AttachRichEditor(RichEdit1);
+
+  connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm2::ComboBox1Change);
+  connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
+  connect(Button10, &QPushButton::clicked, this, &TForm2::Button10Click);
+  connect(Button7, &QPushButton::clicked, this, &TForm2::Button7Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+  connect(Button9, &QPushButton::clicked, this, &TForm2::Button9Click);
+  connect(Button8, &QPushButton::clicked, this, &TForm2::Button8Click);
+  connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm2::TrimBodyLines);
+}
+
+void TForm2::BuildLayout() {
+  QFontMetrics fm(font());
+  const int cjk = fm.horizontalAdvance(QChar(0x4E2D));
+  for (QPushButton* b : {Button6, Button7, Button2, Button10}) MakeEllipsisButton(b);
+
+  auto row = [](QGroupBox* group) {
+    auto* layout = new QHBoxLayout(group);
+    return layout;
+  };
+
+  auto* secrecy = NewGroup(Panel1, "密级        保密期限        紧急程度");
+  secrecy->setObjectName("GroupBox1");
+  auto* secrecyRow = row(secrecy);
+  for (QComboBox* box : {ComboBox13, ComboBox14, ComboBox15}) secrecyRow->addWidget(box, 1);
+
+  auto* number = NewGroup(Panel1, "发文字号");
+  number->setObjectName("GroupBox2");
+  auto* numberRow = row(number);
+  auto* open = new QLabel("〔", number);
+  auto* close = new QLabel("〕", number);
+  auto* hao = new QLabel("号", number);
+  QFont haoFont = hao->font();
+  haoFont.setFamilies({"仿宋_GB2312", "FangSong", "仿宋", haoFont.family()});
+  haoFont.setPointSizeF(haoFont.pointSizeF() * 1.25);
+  hao->setFont(haoFont);
+  Edit1->setFixedWidth(fm.horizontalAdvance("00000") + fm.height());
+  Edit4->setMinimumWidth(fm.horizontalAdvance("00000") + fm.height());
+  numberRow->addWidget(ComboBox1, 3);
+  numberRow->addWidget(Button6);
+  numberRow->addSpacing(2);
+  numberRow->addWidget(open);
+  numberRow->addWidget(Edit1);
+  numberRow->addWidget(close);
+  numberRow->addWidget(Edit4, 1);
+  numberRow->addWidget(hao);
+
+  auto* date = NewGroup(Panel1, "成文日期（签发日期）");
+  date->setObjectName("GroupBox3");
+  auto* dateRow = row(date);
+  dateRow->addWidget(ComboBox10, 4);
+  dateRow->addWidget(ComboBox11, 3);
+  dateRow->addWidget(ComboBox12, 3);
+
+  auto* title = NewGroup(Panel1, "公文标题");
+  title->setObjectName("GroupBox4");
+  row(title)->addWidget(Edit7);
+
+  auto* mainTo = NewGroup(Panel1, "主送单位");
+  mainTo->setObjectName("GroupBox5");
+  auto* mainRow = row(mainTo);
+  mainRow->addWidget(Edit11, 1);
+  mainRow->addWidget(Button7);
+
+  auto* copyTo = NewGroup(Panel1, "抄送单位");
+  copyTo->setObjectName("GroupBox6");
+  auto* copyRow = row(copyTo);
+  copyRow->addWidget(Edit9, 1);
+  copyRow->addWidget(Button2);
+
+  auto* attachments = NewGroup(Panel1, "附件");
+  attachments->setObjectName("GroupBox7");
+  auto* attachmentRow = row(attachments);
+  fj->setFixedHeight(fm.lineSpacing() * 4 + 2 * fj->frameWidth() + 8);
+  attachmentRow->addWidget(fj, 1);
+  attachmentRow->addWidget(Button9, 0, Qt::AlignTop);
+
+  auto* note = NewGroup(Panel1, "附注");
+  note->setObjectName("GroupBox8");
+  row(note)->addWidget(Edit5);
+
+  auto* body = NewGroup(Panel1, "正文");
+  body->setObjectName("GroupBox9");
+  auto* bodyLayout = new QVBoxLayout(body);
+  auto* importRow = new QHBoxLayout;
+  importRow->addWidget(Edit15, 1);
+  importRow->addWidget(Button8);
+  bodyLayout->addLayout(importRow);
+  bodyLayout->addWidget(Memo2, 1);
+  Memo2->setMinimumWidth(cjk * 20);
+
+  auto* left = new QVBoxLayout;
+  for (QGroupBox* g : {secrecy, number, date, title, mainTo, copyTo, attachments, note}) left->addWidget(g);
+  left->addStretch();
+  for (QWidget* w : {static_cast<QWidget*>(ComboBox13), static_cast<QWidget*>(ComboBox14),
+                     static_cast<QWidget*>(ComboBox15)})
+    w->setMinimumWidth(cjk * 5);
+
+  auto* smallButtons = new QVBoxLayout;
+  smallButtons->setSpacing(2);
+  smallButtons->addWidget(Button1);
+  smallButtons->addWidget(Button3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addLayout(smallButtons, 1);
+  buttons->addSpacing(cjk * 2);
+  buttons->addWidget(Button5, 1);
+  Button5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+
+  auto* grid = new QGridLayout(Panel1);
+  grid->addLayout(left, 0, 0);
+  grid->addWidget(body, 0, 1);
+  grid->addLayout(buttons, 1, 1);
+  grid->setColumnStretch(1, 1);
+  // The note lines up with the buttons under the body.
+  left->removeWidget(note);
+  grid->addWidget(note, 1, 0);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(Panel1);
+  // The window keeps the size its contents need; it is not maximised.
+  outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TForm2::SetTabOrder() {
+  QWidget* order[] = {ComboBox13, ComboBox14, ComboBox15, ComboBox1, Button6, Edit1,  Edit4,
+                      ComboBox10, ComboBox11, ComboBox12, Edit7,     Edit11,  Button7, Edit9,
+                      Button2,    fj,         Button9,    Edit5,     Button8, Memo2,   Edit15,
+                      Button1,    Button3,    Button5};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm2::StartUp() {
+  ReportErrors(this, [this] {
+    dataFolder_ = DataFolder();
+    MakeDataFolder(dataFolder_);
+    SettingsPath = dataFolder_ + "/kvx.ini";
+    CreateEmptyFileIfMissing(SettingsPath + ".jg");
+    CreateEmptyFileIfMissing(SettingsPath + ".fs");
+    ExtractTemplateIfMissing(dataFolder_ + "/free.kvx");
+    Button5->setText("输出到Word >>");
+    ProfileStartValues values = ReadProfileStartValues(SettingsPath);
+    TemplateFolder = dataFolder_;
+    HeitiFontName = values.heiti;
+    KaitiFontName = values.kaiti;
+    FangsongFontName = values.fangsong;
+    XiaobiaosongFontName = values.xiaobiaosong;
+    CheckBox1->setChecked(values.barcode);
+    LoadBoxFromPickList(ComboBox1, SettingsPath + ".jg");
+    ApplyDateDefaults(today_());
+  });
+}
+
+void TForm2::ApplyDateDefaults(const QDate& date) {
+  DateDefaults d = MakeDateDefaults(date.year(), date.month(), date.day());
+  Edit1->setText(FromGbk(d.numberYear));
+  Edit12->setText(FromGbk(d.printingDate));
+  ComboBox10->setCurrentIndex(d.yearIndex);
+  ComboBox11->setCurrentIndex(d.monthIndex);
+  ComboBox12->setCurrentIndex(d.dayIndex);
+}
+
+DocumentRequest TForm2::CurrentRequest() const {
+  DocumentRequest r;
+  r.secrecyLevel = ToGbk(ComboBox13->currentText());
+  r.secrecyPeriod = ToGbk(ComboBox14->currentText());
+  r.urgency = ToGbk(ComboBox15->currentText());
+  r.agencyCode = ToGbk(ComboBox1->currentText());
+  r.numberYear = ToGbk(Edit1->text());
+  r.serialNumber = ToGbk(Edit4->text());
+  r.dateYear = ToGbk(ComboBox10->currentText());
+  r.dateMonth = ToGbk(ComboBox11->currentText());
+  r.dateDay = ToGbk(ComboBox12->currentText());
+  r.dateYearIndex = SelectedItem(ComboBox10);
+  r.dateMonthIndex = SelectedItem(ComboBox11);
+  r.dateDayIndex = SelectedItem(ComboBox12);
+  r.title = ToGbk(Edit7->text());
+  r.mainRecipients = ToGbk(Edit11->text());
+  r.copyRecipients = ToGbk(Edit9->text());
+  for (const QString& line : MemoLines(fj->toPlainText())) r.attachmentNames.push_back(ToGbk(line));
+  QStringList paths = MemoLines(fj2->toPlainText());
+  for (int k = 0; k < kAttachmentSlots && k < paths.size(); ++k) r.attachmentPaths[k] = ToGbk(paths[k]);
+  r.note = ToGbk(Edit5->text());
+  QString body = Memo2->toPlainText();
+  if (!body.isEmpty())
+    for (const QString& line : body.split('\n')) r.bodyLines.push_back(TrimControlChars(ToGbk(line)));
+  r.printingDate = ToGbk(Edit12->text());
+  r.copies = ToGbk(Edit10->text());
+  r.barcode = CheckBox1->isChecked();
+  return r;
+}
+
+void TForm2::TrimBodyLines() {
+  QTextDocument* document = Memo2->document();
+  const int count = document->blockCount();
+  for (int i = 0; i < count; ++i) {
+    QCoreApplication::processEvents();
+    QTextBlock block = document->findBlockByNumber(i);
+    if (!block.isValid()) break;
+    const QString text = block.text();
+    qsizetype lead = 0, trail = 0;
+    while (lead < text.size() && text[lead].unicode() <= 32) ++lead;
+    while (trail < text.size() - lead && text[text.size() - 1 - trail].unicode() <= 32) ++trail;
+    if (lead == 0 && trail == 0) continue;
+    QTextCursor cursor(block);
+    if (trail > 0) {
+      cursor.setPosition(block.position() + static_cast<int>(text.size() - trail));
+      cursor.setPosition(block.position() + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+    }
+    if (lead > 0) {
+      cursor.setPosition(block.position());
+      cursor.setPosition(block.position() + static_cast<int>(lead), QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+    }
+  }
+}
+
+void TForm2::ComboBox1Change() {
+  ReportErrors(this, [this] {
+    Edit4->setText(FromGbk(ProposeSerialNumber(SettingsPath, ToGbk(ComboBox1->currentText()))));
+  });
+}
+
+void TForm2::RunListEditor(QDialog& editor, QComboBox* box, const std::string& path) {
+  if (editor.exec() == QDialog::Accepted) ReportErrors(this, [&] { LoadBoxFromPickList(box, path); });
+}
+
+void TForm2::Button6Click() {
+  TForm18 editor(this);
+  RunListEditor(editor, ComboBox1, SettingsPath + ".jg");
+}
+
+void TForm2::Button10Click() {
+  TForm20 editor(this);
+  RunListEditor(editor, qfbox, SettingsPath + ".qf");
+}
+
+void TForm2::ChooseRecipients(QLineEdit* field, bool mainRecipients) {
+  TForm21 chooser(this);
+  chooser.Memo1->setPlainText(field->text());
+  chooser.setWindowTitle(mainRecipients ? "选择主送单位" : "选择抄送单位");
+  chooser.Label1->setText(mainRecipients ? "主送单位如下：" : "抄送单位如下：");
+  chooser.Button1->setToolTip(mainRecipients ? "添加为主送单位" : "添加为抄送单位");
+  if (chooser.exec() == QDialog::Accepted) field->setText(chooser.Memo1->toPlainText());
+}
+
+void TForm2::Button7Click() { ChooseRecipients(Edit11, true); }
+void TForm2::Button2Click() { ChooseRecipients(Edit9, false); }
+
+void TForm2::Button9Click() {
+  auto gbkLines = [](const QPlainTextEdit* memo) {
+    std::vector<std::string> lines;
+    for (const QString& line : MemoLines(memo->toPlainText())) lines.push_back(ToGbk(line));
+    return lines;
+  };
+  TForm5 window(this);
+  window.SetSlots(SlotsFromLists(gbkLines(fj), gbkLines(fj2)));
+  if (window.exec() != QDialog::Accepted) return;
+  AttachmentLists lists = ListsFromSlots(window.Slots());
+  QStringList names, paths;
+  for (const auto& n : lists.names) names << FromGbk(n);
+  for (const auto& p : lists.paths) paths << FromGbk(p);
+  fj->setPlainText(MemoText(names));
+  fj2->setPlainText(MemoText(paths));
+}
+
+void TForm2::Button8Click() {
+  if (actions_.bodyImport) actions_.bodyImport(*this);
+}
+
+void TForm2::Button1Click() { OpenHelpPage("/helpx.html"); }
+
+void TForm2::Button3Click() {
+  if (actions_.settingsWindow) ReportErrors(this, [this] { actions_.settingsWindow(*this); });
+}
+
+void TForm2::Button5Click() {
+  if (!actions_.generate) return;
+  bool completed = false;
+  ReportErrors(this, [&] { completed = actions_.generate(*this, CurrentRequest()); });
+  if (completed) showMinimized();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  // The key filter of the year, serial-number and copies fields: typed
+  // characters other than digits, "." and backspace are dropped. Keys
+  // that type nothing, shortcuts and pasting are not filtered.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    bool passes = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Delete ||
+                  key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape;
+    if (!shortcut && !passes && !text.isEmpty()) {
+      for (char32_t c : text.toUcs4())
+        if (!KeyFilterAccepts(c)) return true;
+    }
+  } else if (event->type() == QEvent::InputMethod) {
+    // Text from an input method is typed text too.
+    auto* input = static_cast<QInputMethodEvent*>(event);
+    for (char32_t c : input->commitString().toUcs4())
+      if (!KeyFilterAccepts(c)) {
+        QInputMethodEvent dropped;
+        QCoreApplication::sendEvent(watched, &dropped);
+        return true;
+      }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  // Enter in a single-line field presses the default button; the body
+  // editor takes Enter as a new line itself.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    Button5->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!centred_) {
+    centred_ = true;
+    if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  }
+}

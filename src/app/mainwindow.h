@@ -1,0 +1,127 @@
+#pragma once
+// The document entry window: every particular of one official document,
+// the pick-list and attachment dialogs, and "输出到Word >>".
+#include <QDate>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "generation/documentrequest.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTextEdit;
+class EditActions;
+class TForm2;
+
+// What the window's buttons start in the other parts of the program.
+struct TForm2Actions {
+  // "输出到Word >>": the generation run for the request taken at the click.
+  // It returns true when the run completed; the window then minimises. An
+  // error it raises goes to the error box.
+  std::function<bool(TForm2&, const DocumentRequest&)> generate;
+  // "系统设置": the settings window, modal, owned by the main window.
+  std::function<void(TForm2&)> settingsWindow;
+  // "导入文件": the body import.
+  std::function<void(TForm2&)> bodyImport;
+};
+// The actions of the program as built (src/app/programactions.cpp).
+TForm2Actions ProgramActions();
+
+// Today's date on the local clock; tests put a fixed date in its place.
+using DateSource = std::function<QDate()>;
+QDate LocalToday();
+
+class TForm2 : public QWidget {
+  Q_OBJECT
+ public:
+  // Creating the window runs the start-up in the data folder.
+  explicit TForm2(TForm2Actions actions = ProgramActions(), DateSource today = LocalToday,
+                  QWidget* parent = nullptr);
+
+  // The values of the controls as one generation run takes them.
+  DocumentRequest CurrentRequest() const;
+  // The data folder that start-up set up (UTF-8 path).
+  const std::string& DataFolderPath() const { return dataFolder_; }
+
+  // Body-line trimming (Button4): strips every line of the body editor of
+  // leading and trailing characters of code 32 or less. The generation run
+  // calls it at its step 7.
+  void TrimBodyLines();
+
+  // The window's operations, one per control event.
+  void ComboBox1Change();  // serial-number proposal
+  void Button6Click();     // agency-code list editor
+  void Button10Click();    // signer list editor
+  void Button7Click();     // recipient chooser for 主送
+  void Button2Click();     // recipient chooser for 抄送
+  void Button9Click();     // attachment window
+  void Button8Click();     // body import
+  void Button1Click();     // help page
+  void Button3Click();     // settings window
+  void Button5Click();     // generation
+
+  // Controls, named as the window names them.
+  QFrame* Panel1;
+  QComboBox *ComboBox13, *ComboBox14, *ComboBox15;
+  QComboBox* ComboBox1;
+  QPushButton* Button6;
+  QLineEdit *Edit1, *Edit4;
+  QComboBox *ComboBox10, *ComboBox11, *ComboBox12;
+  QLineEdit* Edit7;
+  QLineEdit* Edit11;
+  QPushButton* Button7;
+  QLineEdit* Edit9;
+  QPushButton* Button2;
+  QPlainTextEdit* fj;
+  QPushButton* Button9;
+  QLineEdit* Edit5;
+  QTextEdit* Memo2;
+  QLineEdit* Edit15;
+  QPushButton* Button8;
+  QPushButton *Button1, *Button3, *Button5;
+  // Never shown; they hold values.
+  QLineEdit* Edit12;
+  QGroupBox* GroupBox10;  // "打印份数"
+  QLineEdit* Edit10;
+  QCheckBox* CheckBox1;
+  QPlainTextEdit* fj2;
+  QGroupBox* GroupBox11;  // "签发人"
+  QComboBox* qfbox;
+  QPushButton* Button10;
+  QTextEdit* RichEdit1;
+  QPlainTextEdit* Memo1;
+  QPushButton* Button4;
+
+  EditActions* Actions() const { return editActions_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildLayout();
+  void SetTabOrder();
+  void StartUp();
+  void ApplyDateDefaults(const QDate& date);
+  void ChooseRecipients(QLineEdit* field, bool mainRecipients);
+  void RunListEditor(QDialog& editor, QComboBox* box, const std::string& path);
+
+  TForm2Actions actions_;
+  DateSource today_;
+  std::string dataFolder_;
+  EditActions* editActions_ = nullptr;
+  bool centred_ = false;
+};
+
+// Replaces the items of an editable box with the lines of a pick-list
+// file, keeping the text typed in it. Fails with "Cannot open file "%s". %s".
+void LoadBoxFromPickList(QComboBox* box, const std::string& path);

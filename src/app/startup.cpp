@@ -1,0 +1,57 @@
+#include "app/startup.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <filesystem>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "settings/inifile.h"
+#include "settings/profile.h"
+
+std::string DataFolder() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return (base + "/kvx").toStdString();
+}
+
+void MakeDataFolder(const std::string& folder) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+}
+
+void CreateEmptyFileIfMissing(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) return;
+  if (int error = ReplaceFileAtomically(path, ""))
+    throw VmError(CannotCreateFileMessage(path, SystemReason(error)));
+}
+
+std::optional<std::string_view> EmbeddedTemplate() {
+  // The template document comes with the built-in word processor.
+  return std::nullopt;
+}
+
+void ExtractTemplateIfMissing(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) return;
+  std::optional<std::string_view> bytes = EmbeddedTemplate();
+  if (!bytes) throw VmError("Resource free not found");
+  if (int error = ReplaceFileAtomically(path, *bytes))
+    throw VmError(CannotCreateFileMessage(path, SystemReason(error)));
+}
+
+ProfileStartValues ReadProfileStartValues(const std::string& settingsPath) {
+  IniFile settings(settingsPath);
+  ProfileStartValues values;
+  std::string name = settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+  if (!name.empty()) {
+    values.heiti = settings.ReadString(name, "htzt", "");
+    values.kaiti = settings.ReadString(name, "ktzt", "");
+    values.fangsong = settings.ReadString(name, "fszt", "");
+    values.xiaobiaosong = settings.ReadString(name, "xbszt", "");
+  }
+  // The barcode switch is read from the profile's section even when the
+  // name is empty, as the section of that name.
+  values.barcode = settings.ReadBool(name, "dytm", false);
+  return values;
+}

@@ -1,0 +1,143 @@
+#include "lists/attachmentwindow.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/qtext.h"
+
+namespace {
+const QString kExpand = "↓展开↓";
+const QString kCollapse = "↑收回↑";
+// The file dialog's filter: Word documents, text documents, all files.
+const QString kFilter = "Word文档 (*.doc *.docx);;文本文档 (*.txt);;*.* (*)";
+}  // namespace
+
+TForm5::TForm5(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint) {
+  setObjectName("Form5");
+  setWindowTitle("添加附件");
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  moreSlots_ = new QWidget(Panel1);
+
+  QFontMetrics fm(font());
+  const int cjk = fm.horizontalAdvance(QChar(0x4E2D));
+  auto* firstSlots = new QGridLayout;
+  auto* otherSlots = new QGridLayout(moreSlots_);
+  otherSlots->setContentsMargins(0, 0, 0, 0);
+  for (int k = 0; k < kAttachmentSlots; ++k) {
+    QWidget* host = k < 3 ? Panel1 : moreSlots_;
+    QGridLayout* grid = k < 3 ? firstSlots : otherSlots;
+    int row = (k < 3 ? k : k - 3) * 2;
+    names[k] = new QLineEdit(host);
+    names[k]->setObjectName(QString("e%1").arg(k + 1));
+    names[k]->setMinimumWidth(cjk * 18);
+    paths[k] = new QLineEdit(host);
+    paths[k]->setObjectName(k == 9 ? QString("e100") : QString("e%1%1").arg(k + 1));
+    paths[k]->setReadOnly(true);
+    browse[k] = new QPushButton("...", host);
+    browse[k]->setObjectName(QString("Button%1").arg(k + 1));
+    int side = paths[k]->sizeHint().height();
+    browse[k]->setFixedSize(qMax(side, fm.horizontalAdvance("...") + 12), side);
+    auto* nameLabel = new QLabel(QString("附件%1：").arg(k + 1), host);
+    nameLabel->setBuddy(names[k]);
+    auto* pathLabel = new QLabel("路径：", host);
+    grid->addWidget(nameLabel, row, 0);
+    grid->addWidget(names[k], row, 1, 1, 2);
+    grid->addWidget(pathLabel, row + 1, 0, Qt::AlignRight);
+    grid->addWidget(paths[k], row + 1, 1);
+    grid->addWidget(browse[k], row + 1, 2);
+    // A little air between the slotValues.
+    grid->setRowMinimumHeight(row + 1, side + fm.height() / 2);
+    connect(browse[k], &QPushButton::clicked, this, [this, k] { BrowseClick(k); });
+  }
+  // Both grids keep the same column widths.
+  const int labelWidth = fm.horizontalAdvance("附件10：") + 4;
+  firstSlots->setColumnMinimumWidth(0, labelWidth);
+  otherSlots->setColumnMinimumWidth(0, labelWidth);
+  auto* panelLayout = new QVBoxLayout(Panel1);
+  panelLayout->addLayout(firstSlots);
+  panelLayout->addWidget(moreSlots_);
+  panelLayout->addStretch();
+
+  Panel2 = new QFrame(this);
+  Panel2->setObjectName("Panel2");
+  SpeedButton1 = new QToolButton(Panel2);
+  SpeedButton1->setObjectName("SpeedButton1");
+  SpeedButton1->setAutoRaise(true);
+  SpeedButton1->setText(kExpand);
+  Button11 = new QPushButton("确定", Panel2);
+  Button11->setObjectName("Button11");
+  Button11->setDefault(true);
+  Button12 = new QPushButton("取消", Panel2);
+  Button12->setObjectName("Button12");
+  auto* bar = new QHBoxLayout(Panel2);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->addWidget(SpeedButton1);
+  bar->addStretch();
+  bar->addWidget(Button11);
+  bar->addWidget(Button12);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Panel1, 1);
+  layout->addWidget(Panel2);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  // Name, path and browse button of each slot in turn, then the bar.
+  QWidget* previous = nullptr;
+  for (int k = 0; k < kAttachmentSlots; ++k) {
+    for (QWidget* w : {static_cast<QWidget*>(names[k]), static_cast<QWidget*>(paths[k]),
+                       static_cast<QWidget*>(browse[k])}) {
+      if (previous) setTabOrder(previous, w);
+      previous = w;
+    }
+  }
+  setTabOrder(previous, Button11);
+  setTabOrder(Button11, Button12);
+
+  connect(SpeedButton1, &QToolButton::clicked, this, &TForm5::SpeedButton1Click);
+  connect(Button11, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button12, &QPushButton::clicked, this, &QDialog::reject);
+  moreSlots_->setVisible(false);
+}
+
+void TForm5::SetSlots(const AttachmentSlots& slotValues) {
+  for (int k = 0; k < kAttachmentSlots; ++k) {
+    names[k]->setText(FromGbk(slotValues.names[k]));
+    paths[k]->setText(FromGbk(slotValues.paths[k]));
+  }
+}
+
+AttachmentSlots TForm5::Slots() const {
+  AttachmentSlots slotValues;
+  for (int k = 0; k < kAttachmentSlots; ++k) {
+    slotValues.names[k] = ToGbk(names[k]->text());
+    slotValues.paths[k] = ToGbk(paths[k]->text());
+  }
+  return slotValues;
+}
+
+bool TForm5::Expanded() const { return !moreSlots_->isHidden(); }
+
+void TForm5::BrowseClick(int k) {
+  QString file = QFileDialog::getOpenFileName(this, QString(), QString(), kFilter);
+  if (!file.isEmpty()) paths[k]->setText(file);
+}
+
+void TForm5::SpeedButton1Click() {
+  bool expand = SpeedButton1->text() == kExpand;
+  SpeedButton1->setText(expand ? kCollapse : kExpand);
+  moreSlots_->setVisible(expand);
+  // The window takes its new height at once.
+  Panel1->layout()->activate();
+  layout()->activate();
+  adjustSize();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// "添加附件": the ten attachment slotValues, each a name and a file path. The
+// window opens collapsed on slotValues 1 to 3; "↓展开↓" shows all ten.
+#include <QDialog>
+#include <array>
+
+#include "lists/attachments.h"
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class TForm5 : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TForm5(QWidget* owner);
+
+  void SetSlots(const AttachmentSlots& slotValues);
+  AttachmentSlots Slots() const;
+  bool Expanded() const;
+
+  // Chooses the file of slot k (0-based) with the file dialog.
+  void BrowseClick(int k);
+  void SpeedButton1Click();
+
+  QFrame* Panel1;
+  QFrame* Panel2;
+  std::array<QLineEdit*, kAttachmentSlots> names;  // e1 … e10
+  std::array<QLineEdit*, kAttachmentSlots> paths;  // e11, e22, … e100
+  std::array<QPushButton*, kAttachmentSlots> browse;  // Button1 … Button10
+  QToolButton* SpeedButton1;
+  QPushButton* Button11;  // "确定"
+  QPushButton* Button12;  // "取消"
+
+ private:
+  QWidget* moreSlots_;  // slotValues 4 to 10
+};

@@ -1,0 +1,21 @@
+#include "platform/errorbox.h"
+
+#include <QMessageBox>
+
+#include "platform/errors.h"
+
+void ShowErrorBox(QWidget* parent, const QString& message) {
+  QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, parent);
+  box.setObjectName("ErrorBox");
+  box.exec();
+}
+
+bool ReportErrors(QWidget* parent, const std::function<void()>& operation) {
+  try {
+    operation();
+    return true;
+  } catch (const std::exception& e) {
+    ShowErrorBox(parent, QString::fromUtf8(e.what()));
+  }
+  return false;
+}

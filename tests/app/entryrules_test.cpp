@@ -1,0 +1,78 @@
+#include "app/entryrules.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace {
+std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
+}  // namespace
+
+TEST(KeyFilter, LetsThroughDigitsFullStopAndBackspaceOnly) {
+  for (char32_t c : std::u32string_view(U"0123456789.\b")) EXPECT_TRUE(KeyFilterAccepts(c)) << int(c);
+  for (char32_t c : std::u32string_view(U"aZ -+,\t\r\x01\x16\x7f\u4e2d\uff10\u3000")) EXPECT_FALSE(KeyFilterAccepts(c)) << int(c);
+}
+
+TEST(BodyLineTrimming, StripsControlCharactersButNotTheIdeographicSpace) {
+  struct Case { std::string line, trimmed; };
+  const Case cases[] = {
+      {"", ""},
+      {"   ", ""},
+      {"  \tabc \t\r", "abc"},
+      {std::string("\x01\x1f x \x7f", 6), "x \x7f"},  // 127 is above 32
+      {G("　正文　"), G("　正文　")},
+      {G(" 　正文 "), G("　正文")},
+      {G("\t二级标题"), G("二级标题")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimControlChars(c.line), c.trimmed) << c.line;
+}
+
+TEST(DateDefaults, PrintingDateIsEighteenBytesAndYearsRunFrom2007ToNextYear) {
+  struct Case { int y, m, d; const char* printing; int month, day; };
+  const Case cases[] = {
+      {2024, 10, 12, "2024年10月12日印发", 9, 11},
+      {2024, 3, 12, " 2024年3月12日印发", 2, 11},
+      {2024, 10, 5, " 2024年10月5日印发", 9, 4},
+      {2024, 3, 5, "  2024年3月5日印发", 2, 4},
+      {2026, 12, 31, "2026年12月31日印发", 11, 30},
+  };
+  for (const auto& c : cases) {
+    DateDefaults d = MakeDateDefaults(c.y, c.m, c.d);
+    EXPECT_EQ(d.printingDate, G(c.printing));
+    EXPECT_EQ(d.printingDate.size(), 18u);
+    EXPECT_EQ(d.numberYear, std::to_string(c.y));
+    EXPECT_EQ(d.monthIndex, c.month);
+    EXPECT_EQ(d.dayIndex, c.day);
+    ASSERT_EQ(d.yearItems.size(), static_cast<size_t>(c.y + 1 - 2007 + 1));
+    EXPECT_EQ(d.yearItems.front(), G("二○○七年"));
+    EXPECT_EQ(d.yearIndex, c.y - 2007);
+  }
+  DateDefaults d = MakeDateDefaults(2026, 1, 1);
+  EXPECT_EQ(d.yearItems[d.yearIndex], G("二○二六年"));
+  EXPECT_EQ(d.yearItems.back(), G("二○二七年"));
+  // A clock set before 2007 still finds its own year in the box.
+  DateDefaults early = MakeDateDefaults(2001, 6, 1);
+  EXPECT_EQ(early.yearItems[early.yearIndex], G("二○○一年"));
+  EXPECT_EQ(early.yearItems.back(), G("二○○二年"));
+}
+
+TEST(SerialNumberProposal, ReadsTheSerialNumberTableAndAddsOne) {
+  QTemporaryDir dir;
+  std::string ini = dir.filePath("kvx.ini").toStdString();
+  EXPECT_EQ(ProposeSerialNumber(ini, G("京政发")), "1");  // no settings file yet
+  ASSERT_EQ(ReplaceFileAtomically(ini, G("[jg]\r\n京政发=14\r\n京政办=12.5\r\n大=2147483647\r\n")), 0);
+  EXPECT_EQ(ProposeSerialNumber(ini, G("京政发")), "15");
+  EXPECT_EQ(ProposeSerialNumber(ini, G("京政")), "1");
+  EXPECT_EQ(ProposeSerialNumber(ini, ""), "1");
+  EXPECT_EQ(ProposeSerialNumber(ini, G("大")), "2147483648");
+  try {
+    ProposeSerialNumber(ini, G("京政办"));
+    FAIL() << "a stored 12.5 is not a whole number";
+  } catch (const VmError& e) {
+    EXPECT_STREQ(e.what(), "'12.5' is not a valid integer value");
+  }
+}

@@ -1,0 +1,490 @@
+#include "app/mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include "app/editactions.h"
+#include "keys.h"
+#include "app/startup.h"
+#include "widgettesting.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "settings/inifile.h"
+#include "settings/processvalues.h"
+
+namespace {
+
+std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
+std::optional<std::string> Bytes(const std::string& path) { return ReadFileBytes(path); }
+QDate Fixed(int y, int m, int d) { return QDate(y, m, d); }
+
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+class MainWindowTest : public TempDataHome {
+ protected:
+  // A window started on 5 March 2024 whose generation records its requests.
+  std::unique_ptr<TForm2> Start(QDate today = Fixed(2024, 3, 5)) {
+    TForm2Actions actions;
+    actions.generate = [this](TForm2& window, const DocumentRequest& request) {
+      requests.push_back(request);
+      if (generate) return generate(window, request);
+      return true;
+    };
+    actions.settingsWindow = [this](TForm2&) { ++settingsOpened; };
+    return std::make_unique<TForm2>(actions, [today] { return today; });
+  }
+  std::vector<DocumentRequest> requests;
+  std::function<bool(TForm2&, const DocumentRequest&)> generate;
+  int settingsOpened = 0;
+};
+
+}  // namespace
+
+// ---- start-up ----
+
+TEST_F(MainWindowTest, FirstRunOnACleanAccountCreatesTheListsAndTheTemplate) {
+  if (!EmbeddedTemplate()) GTEST_SKIP() << "this build carries no template document";
+  ModalAnswers answers;
+  auto w = Start();
+  EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  EXPECT_EQ(Bytes(KvxFile("kvx.ini.jg")), "");
+  EXPECT_EQ(Bytes(KvxFile("kvx.ini.fs")), "");
+  auto carried = *EmbeddedTemplate();
+  EXPECT_EQ(Bytes(KvxFile("free.kvx")), std::string(carried));
+  EXPECT_GT(carried.size(), 0u);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(KvxFile("kvx.ini"))));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(KvxFile("kvx.ini.qf"))));
+  EXPECT_EQ(SettingsPath, KvxFile("kvx.ini"));
+  EXPECT_EQ(TemplateFolder, Kvx());
+  EXPECT_EQ(w->DataFolderPath(), Kvx());
+  EXPECT_EQ(w->ComboBox1->count(), 0);
+  EXPECT_TRUE(HeitiFontName.empty() && KaitiFontName.empty() && FangsongFontName.empty() &&
+              XiaobiaosongFontName.empty());
+  EXPECT_FALSE(w->CheckBox1->isChecked());
+  EXPECT_EQ(w->Button5->text(), "输出到Word >>");
+  EXPECT_EQ(w->windowTitle(), "Vellumark");
+}
+
+TEST_F(MainWindowTest, ExistingFilesAreKeptAndMissingOnesComeBack) {
+  Put("free.kvx", "edited by the user");
+  Put("kvx.ini.jg", G("京政发\r\n京政办\r\n"));
+  {
+    ModalAnswers answers;
+    auto w = Start();
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_EQ(Items(w->ComboBox1), QStringList({"京政发", "京政办"}));
+    EXPECT_EQ(w->ComboBox1->currentText(), "");
+    EXPECT_EQ(w->Edit4->text(), "");  // loading the list proposes nothing
+  }
+  EXPECT_EQ(Bytes(KvxFile("free.kvx")), "edited by the user");
+  EXPECT_EQ(Bytes(KvxFile("kvx.ini.fs")), "");
+  QFile::remove(QString::fromStdString(KvxFile("kvx.ini.jg")));
+  QFile::remove(QString::fromStdString(KvxFile("kvx.ini.fs")));
+  ModalAnswers answers;
+  auto w = Start();
+  EXPECT_EQ(Bytes(KvxFile("kvx.ini.jg")), "");
+  EXPECT_EQ(Bytes(KvxFile("kvx.ini.fs")), "");
+  EXPECT_EQ(Bytes(KvxFile("free.kvx")), "edited by the user");
+}
+
+TEST_F(MainWindowTest, ReadsTheActiveProfilesFontsAndBarcodeSwitch) {
+  struct Case {
+    const char* ini;
+    const char *heiti, *fangsong;
+    bool barcode;
+  };
+  const Case cases[] = {
+      {"[kvx]\r\nfwjg=某某市人民政府\r\n[某某市人民政府]\r\nhtzt=黑体\r\nfszt=仿宋_GB2312\r\ndytm=1\r\n", "黑体",
+       "仿宋_GB2312", true},
+      {"[kvx]\r\nfwjg=甲\r\n[甲]\r\nhtzt=黑体\r\ndytm=0\r\n", "黑体", "", false},
+      // A profile name present but empty: no font names.
+      {"[kvx]\r\nfwjg=\r\n[]\r\nhtzt=黑体\r\n", "", "", false},
+      // No active profile: the section "发文机关标识" is read, and is missing.
+      {"", "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    PutTemplate();
+    Put("kvx.ini", G(c.ini));
+    ModalAnswers answers;
+    auto w = Start();
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_EQ(HeitiFontName, G(c.heiti));
+    EXPECT_EQ(FangsongFontName, G(c.fangsong));
+    EXPECT_EQ(KaitiFontName, "");
+    EXPECT_EQ(w->CheckBox1->isChecked(), c.barcode);
+    EXPECT_EQ(TemplateFolder, Kvx());
+  }
+}
+
+TEST_F(MainWindowTest, StartUpFailureIsReportedAndTheWindowStillOpens) {
+  PutTemplate();
+  // A list that exists but cannot be read.
+  QDir().mkpath(QString::fromStdString(KvxFile("kvx.ini.jg")));
+  ModalAnswers answers;
+  auto w = Start();
+  ASSERT_EQ(answers.boxes.size(), 1u);
+  EXPECT_EQ(answers.boxes[0].caption, "Vellumark");
+  EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(answers.boxes[0].text.toStdString(),
+            "Cannot open file \"" + KvxFile("kvx.ini.jg") + "\". Is a directory");
+  // The steps after the failure did not run.
+  EXPECT_EQ(Items(w->ComboBox1), QStringList({"设置机关代字..."}));
+  EXPECT_EQ(w->Edit1->text(), "");
+  EXPECT_EQ(w->Edit12->text(), "");
+  EXPECT_EQ(SettingsPath, KvxFile("kvx.ini"));
+}
+
+TEST_F(MainWindowTest, DataFolderThatCannotBeMadeFailsAtItsFirstFile) {
+  QFile blocker(home_.filePath("kvx"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  ModalAnswers answers;
+  auto w = Start();
+  ASSERT_EQ(answers.boxes.size(), 1u);
+  EXPECT_EQ(answers.boxes[0].text.toStdString(),
+            "Cannot create file \"" + KvxFile("kvx.ini.jg") + "\". Not a directory");
+  EXPECT_TRUE(w->Button5->isEnabled());
+}
+
+// ---- controls and defaults ----
+
+TEST_F(MainWindowTest, ControlsCarryTheirItemsCaptionsAndDefaults) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start(Fixed(2024, 3, 5));
+  EXPECT_EQ(Items(w->ComboBox13), QStringList({"秘密", "机密", "绝密"}));
+  EXPECT_EQ(Items(w->ComboBox14), QStringList({"1年", "2年", "3年", "5年", "10年", "20年", "30年", "长期"}));
+  EXPECT_EQ(Items(w->ComboBox15), QStringList({"急件", "特急"}));
+  for (QComboBox* box : {w->ComboBox13, w->ComboBox14, w->ComboBox15, w->ComboBox1})
+    EXPECT_EQ(box->currentText(), "") << box->objectName().toStdString();
+  QStringList months = Items(w->ComboBox11), days = Items(w->ComboBox12);
+  ASSERT_EQ(months.size(), 12);
+  ASSERT_EQ(days.size(), 31);
+  EXPECT_EQ(months[0], "一月");
+  EXPECT_EQ(months[9], "十月");
+  EXPECT_EQ(months[11], "十二月");
+  EXPECT_EQ(days[9], "十日");
+  EXPECT_EQ(days[10], "十一日");
+  EXPECT_EQ(days[19], "二十日");
+  EXPECT_EQ(days[20], "二十一日");
+  EXPECT_EQ(days[30], "三十一日");
+  QStringList years = Items(w->ComboBox10);
+  EXPECT_EQ(years.front(), "二○○七年");
+  EXPECT_EQ(years.back(), "二○二五年");
+
+  // Date defaults for 5 March 2024 on the local clock.
+  EXPECT_EQ(w->Edit1->text(), "2024");
+  EXPECT_EQ(w->Edit12->text(), "  2024年3月5日印发");
+  EXPECT_EQ(w->ComboBox10->currentText(), "二○二四年");
+  EXPECT_EQ(w->ComboBox11->currentText(), "三月");
+  EXPECT_EQ(w->ComboBox12->currentText(), "五日");
+
+  // Captions, hints and the hidden controls.
+  EXPECT_EQ(w->Button6->toolTip(), "设置常用机关代字");
+  EXPECT_EQ(w->Button7->toolTip(), "设置主送单位");
+  EXPECT_EQ(w->Button2->toolTip(), "设置抄送单位");
+  EXPECT_EQ(w->Button9->text(), "添加附件...");
+  EXPECT_EQ(w->Button9->toolTip(), "添加新附件");
+  EXPECT_EQ(w->Button8->text(), "导入文件");
+  EXPECT_EQ(w->Button8->toolTip(), "请选择文档插入");
+  EXPECT_EQ(w->Button1->text(), "帮助文档");
+  EXPECT_EQ(w->Button3->text(), "系统设置");
+  EXPECT_TRUE(w->Button5->isDefault());
+  EXPECT_TRUE(w->Button5->font().underline());
+  EXPECT_EQ(Items(w->qfbox), QStringList({"设置机关代字..."}));
+  EXPECT_EQ(w->Button10->toolTip(), "设置签发人");
+  EXPECT_EQ(w->GroupBox10->title(), "打印份数");
+  EXPECT_EQ(w->GroupBox11->title(), "签发人");
+  EXPECT_EQ(w->CheckBox1->text(), "打印");
+  EXPECT_TRUE(w->fj->isReadOnly());
+  EXPECT_TRUE(w->Edit15->isReadOnly());
+  EXPECT_TRUE(w->Edit12->isReadOnly());
+  w->show();
+  for (QWidget* hidden : std::initializer_list<QWidget*>{w->Edit12, w->Edit10, w->CheckBox1, w->fj2, w->qfbox,
+                                                          w->Button10, w->RichEdit1, w->Memo1, w->Button4})
+    EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+  for (QWidget* shown : std::initializer_list<QWidget*>{w->ComboBox13, w->Edit4, w->fj, w->Memo2, w->Edit15,
+                                                         w->Button5})
+    EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+  QStringList groups;
+  for (QGroupBox* g : w->findChildren<QGroupBox*>())
+    if (g->isVisible()) groups << g->title();
+  for (const char* caption : {"密级        保密期限        紧急程度", "发文字号", "成文日期（签发日期）", "公文标题",
+                              "主送单位", "抄送单位", "附件", "附注", "正文"})
+    EXPECT_TRUE(groups.contains(caption)) << caption;
+}
+
+TEST_F(MainWindowTest, TabOrderFollowsTheForm) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  w->show();
+  QWidget* expected[] = {w->ComboBox13, w->ComboBox14, w->ComboBox15, w->ComboBox1, w->Button6, w->Edit1,
+                         w->Edit4,      w->ComboBox10, w->ComboBox11, w->ComboBox12, w->Edit7,  w->Edit11,
+                         w->Button7,    w->Edit9,      w->Button2,    w->fj,         w->Button9, w->Edit5,
+                         w->Button8,    w->Memo2,      w->Edit15,     w->Button1,    w->Button3, w->Button5};
+  for (size_t i = 1; i < std::size(expected); ++i) {
+    QWidget* next = expected[i - 1]->nextInFocusChain();
+    // Skip the parts of a control (a combo box's line edit, an editor's viewport).
+    while (next && next != expected[i] && (next->focusPolicy() == Qt::NoFocus || !next->isVisible() ||
+                                           next->parentWidget() == expected[i - 1] ||
+                                           next->parentWidget()->parentWidget() == expected[i - 1]))
+      next = next->nextInFocusChain();
+    EXPECT_EQ(next, expected[i]) << expected[i - 1]->objectName().toStdString() << " -> "
+                                 << expected[i]->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, KeyFilterDropsTypedCharactersButNotPastedText) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  for (QLineEdit* field : {w->Edit1, w->Edit4, w->Edit10}) {
+    field->clear();
+    Type(field, "a- 1x2.5 ");
+    EXPECT_EQ(field->text(), "12.5") << field->objectName().toStdString();
+    Type(field, "\b");
+    EXPECT_EQ(field->text(), "12.");
+    // Chinese typed through an input method is dropped too.
+    QInputMethodEvent chinese;
+    chinese.setCommitString("中文");
+    QApplication::sendEvent(field, &chinese);
+    EXPECT_EQ(field->text(), "12.");
+    // Pasting is not filtered.
+    QApplication::clipboard()->setText("第7号");
+    field->paste();
+    EXPECT_EQ(field->text(), "12.第7号");
+    // Shortcuts still work.
+    PressKey(field, Qt::Key_A, Qt::ControlModifier, "\x01");
+    EXPECT_EQ(field->selectedText(), "12.第7号");
+  }
+  // Other fields take everything.
+  Type(w->Edit7, "a- 1");
+  EXPECT_EQ(w->Edit7->text(), "a- 1");
+}
+
+TEST_F(MainWindowTest, EnterInASingleLineFieldRunsTheGenerationAndTheWindowMinimisesAfterIt) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  w->show();
+  for (QWidget* field : std::initializer_list<QWidget*>{w->Edit7, w->Edit4, w->ComboBox13->lineEdit(),
+                                                         w->ComboBox1->lineEdit()}) {
+    size_t before = requests.size();
+    w->showNormal();
+    PressKey(field, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(requests.size(), before + 1) << field->objectName().toStdString();
+    EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+  }
+  // Enter in the body editor starts a new line.
+  size_t before = requests.size();
+  w->Memo2->setFocus();
+  PressKey(w->Memo2, Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_EQ(requests.size(), before);
+  EXPECT_EQ(w->Memo2->document()->blockCount(), 2);
+
+  // A run that does not complete leaves the window as it is; a failed run
+  // goes to the error box.
+  w->showNormal();
+  generate = [](TForm2&, const DocumentRequest&) { return false; };
+  w->Button5->click();
+  EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+  generate = [](TForm2&, const DocumentRequest&) -> bool { throw VmError("'x' is not a valid integer value"); };
+  w->Button5->click();
+  EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+  ASSERT_EQ(answers.boxes.size(), 1u);
+  EXPECT_EQ(answers.boxes[0].caption, "Vellumark");
+  EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(answers.boxes[0].text, "'x' is not a valid integer value");
+
+  w->Button3->click();
+  EXPECT_EQ(settingsOpened, 1);
+}
+
+TEST_F(MainWindowTest, TheRequestTakesEveryControlAtTheClick) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start(Fixed(2026, 11, 21));
+  w->ComboBox13->setCurrentIndex(1);
+  w->ComboBox14->setEditText("6个月");
+  w->ComboBox15->setCurrentIndex(1);
+  w->ComboBox1->setEditText("京政发");
+  w->Edit4->setText("15");
+  w->ComboBox11->setEditText("冬月");
+  w->Edit7->setText("关于做好冬季安全工作的通知");
+  w->Edit11->setText("各区人民政府");
+  w->Edit9->setText("市委办公厅");
+  w->fj->setPlainText("甲\n乙");
+  w->fj2->setPlainText("/a.txt\n\n/c.docx\n\n\n\n\n\n\n");
+  w->Edit5->setText("此件公开发布");
+  w->Memo2->setPlainText("  第一段\t\n　第二段 \n\n\t");
+  w->Edit10->setText("20");
+  w->CheckBox1->setChecked(true);
+  w->Button5->click();
+  ASSERT_EQ(requests.size(), 1u);
+  const DocumentRequest& r = requests[0];
+  EXPECT_EQ(r.secrecyLevel, G("机密"));
+  EXPECT_EQ(r.secrecyPeriod, G("6个月"));
+  EXPECT_EQ(r.urgency, G("特急"));
+  EXPECT_EQ(r.agencyCode, G("京政发"));
+  EXPECT_EQ(r.numberYear, "2026");
+  EXPECT_EQ(r.serialNumber, "15");
+  EXPECT_EQ(r.dateYear, G("二○二六年"));
+  EXPECT_EQ(r.dateYearIndex, 2026 - 2007);
+  EXPECT_EQ(r.dateMonth, G("冬月"));
+  EXPECT_EQ(r.dateMonthIndex, -1);
+  EXPECT_EQ(r.dateDay, G("二十一日"));
+  EXPECT_EQ(r.dateDayIndex, 20);
+  EXPECT_EQ(r.title, G("关于做好冬季安全工作的通知"));
+  EXPECT_EQ(r.mainRecipients, G("各区人民政府"));
+  EXPECT_EQ(r.copyRecipients, G("市委办公厅"));
+  EXPECT_EQ(r.attachmentNames, std::vector<std::string>({G("甲"), G("乙")}));
+  EXPECT_EQ(r.attachmentPaths[0], "/a.txt");
+  EXPECT_EQ(r.attachmentPaths[1], "");
+  EXPECT_EQ(r.attachmentPaths[2], "/c.docx");
+  EXPECT_EQ(r.attachmentPaths[9], "");
+  EXPECT_EQ(r.note, G("此件公开发布"));
+  EXPECT_EQ(r.bodyLines, std::vector<std::string>({G("第一段"), G("　第二段"), "", ""}));
+  EXPECT_EQ(r.printingDate, G("2026年11月21日印发"));
+  EXPECT_EQ(r.copies, "20");
+  EXPECT_TRUE(r.barcode);
+
+  // An empty body gives no lines.
+  w->Memo2->clear();
+  EXPECT_TRUE(w->CurrentRequest().bodyLines.empty());
+}
+
+TEST_F(MainWindowTest, BodyLineTrimmingKeepsIdeographicSpacesAndFormatting) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  w->TrimBodyLines();
+  EXPECT_EQ(w->Memo2->toPlainText(), "");
+  w->Memo2->setPlainText(" \t粗体 文字\t \n　缩进 \n   \n末行");
+  QTextCursor bold(w->Memo2->document());
+  bold.setPosition(2);
+  bold.setPosition(4, QTextCursor::KeepAnchor);
+  QTextCharFormat heavy;
+  heavy.setFontWeight(QFont::Bold);
+  bold.mergeCharFormat(heavy);
+  w->Button4->click();
+  EXPECT_EQ(w->Memo2->toPlainText(), "粗体 文字\n　缩进\n\n末行");
+  QTextCursor cursor(w->Memo2->document()->firstBlock());
+  cursor.movePosition(QTextCursor::Right);
+  EXPECT_GT(cursor.charFormat().fontWeight(), QFont::Normal);
+}
+
+TEST_F(MainWindowTest, SerialNumberIsProposedOnEveryChangeOfTheAgencyCode) {
+  PutTemplate();
+  Put("kvx.ini.jg", G("京政发\r\n京政办\r\n"));
+  Put("kvx.ini", G("[jg]\r\n京政发=14\r\n京政办=12.5\r\n"));
+  ModalAnswers answers;
+  auto w = Start();
+  w->ComboBox1->setCurrentIndex(0);
+  EXPECT_EQ(w->Edit4->text(), "15");
+  // Typing: each partial text is looked up; the final one counts.
+  w->ComboBox1->setEditText("");
+  w->ComboBox1->lineEdit()->setFocus();
+  Type(w->ComboBox1->lineEdit(), "x");
+  EXPECT_EQ(w->Edit4->text(), "1");
+  // A typed serial number gives way to the proposal.
+  w->Edit4->setText("99");
+  w->ComboBox1->setCurrentIndex(0);
+  EXPECT_EQ(w->Edit4->text(), "15");
+  EXPECT_TRUE(answers.boxes.empty());
+  // A stored number that is not whole.
+  w->ComboBox1->setCurrentIndex(1);
+  ASSERT_EQ(answers.boxes.size(), 1u);
+  EXPECT_EQ(answers.boxes[0].text, "'12.5' is not a valid integer value");
+  EXPECT_EQ(answers.boxes[0].caption, "Vellumark");
+  EXPECT_EQ(w->Edit4->text(), "15");
+
+  // After a generation stored serial 15 under 京政发, the next is 16.
+  generate = [](TForm2& window, const DocumentRequest& request) {
+    IniFile(SettingsPath).WriteString("jg", request.agencyCode, request.serialNumber);
+    return true;
+  };
+  w->ComboBox1->setCurrentIndex(0);
+  w->Button5->click();
+  w->ComboBox1->setEditText("");
+  w->ComboBox1->setCurrentIndex(0);
+  EXPECT_EQ(w->Edit4->text(), "16");
+}
+
+TEST_F(MainWindowTest, BodyEditorHasThePopUpMenuFindAndCharacterFormats) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  w->show();
+  QMenu* menu = w->Actions()->PopupMenu();
+  QStringList entries;
+  for (QAction* a : menu->actions()) {
+    entries << (a->isSeparator() ? "-" : a->text());
+    if (!a->isSeparator()) EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+  }
+  EXPECT_EQ(entries, QStringList({"剪切", "复制", "粘帖", "-", "删除", "全选", "-"}));
+
+  w->Memo2->setPlainText("第一行 公文\n第二行 公文");
+  w->Memo2->setFocus();
+  w->activateWindow();
+  QApplication::setActiveWindow(w.get());
+  QApplication::clipboard()->clear();
+  emit menu->aboutToShow();
+  auto action = [&](const char* name) { return menu->findChild<QAction*>(name); };
+  EXPECT_FALSE(action("EditCut1")->isEnabled());
+  EXPECT_FALSE(action("EditPaste1")->isEnabled());
+  EXPECT_TRUE(action("EditSelectAll1")->isEnabled());
+  action("EditSelectAll1")->trigger();
+  emit menu->aboutToShow();
+  EXPECT_TRUE(action("EditCut1")->isEnabled());
+  action("EditCopy1")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "第一行 公文\n第二行 公文");
+
+  // Ctrl+B makes the selection bold.
+  QTextCursor c = w->Memo2->textCursor();
+  c.setPosition(0);
+  c.setPosition(3, QTextCursor::KeepAnchor);
+  w->Memo2->setTextCursor(c);
+  PressKey(w->Memo2, Qt::Key_B, Qt::ControlModifier);
+  PressKey(w->Memo2, Qt::Key_U, Qt::ControlModifier);
+  QTextCursor probe(w->Memo2->document());
+  probe.setPosition(1);
+  EXPECT_GT(probe.charFormat().fontWeight(), QFont::Normal);
+  EXPECT_TRUE(probe.charFormat().fontUnderline());
+
+  // Ctrl+F and F3 search downward without regard to case.
+  c.setPosition(0);
+  w->Memo2->setTextCursor(c);
+  PressKey(w->Memo2, Qt::Key_F, Qt::ControlModifier);
+  FindDialog* finder = w->Actions()->Finder();
+  ASSERT_NE(finder, nullptr);
+  EXPECT_TRUE(finder->isVisible());
+  finder->Edit()->setText("公文");
+  EXPECT_TRUE(w->Actions()->FindNext());
+  EXPECT_EQ(w->Memo2->textCursor().selectionStart(), 4);
+  w->Memo2->setFocus();
+  PressKey(w->Memo2, Qt::Key_F3);
+  EXPECT_EQ(w->Memo2->textCursor().selectionStart(), 11);
+  EXPECT_FALSE(w->Actions()->FindNext());
+  ASSERT_EQ(answers.boxes.size(), 1u);
+  EXPECT_EQ(answers.boxes[0].text, "找不到\"公文\"");
+}

@@ -1,0 +1,370 @@
+// The list editors, the recipient chooser and the attachment window, opened
+// from the main window as the user opens them.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "../app/widgettesting.h"
+#include "app/mainwindow.h"
+#include "lists/attachments.h"
+#include "lists/attachmentwindow.h"
+#include "lists/listeditor.h"
+#include "lists/recipientchooser.h"
+#include "lists/recipients.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
+
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+QStringList Entries(const QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+  return items;
+}
+
+class ListWindowsTest : public TempDataHome {
+ protected:
+  void SetUp() override {
+    TempDataHome::SetUp();
+    PutTemplate();
+    ModalAnswers quiet;
+    window = std::make_unique<TForm2>(TForm2Actions{}, [] { return QDate(2024, 3, 5); });
+  }
+  void TearDown() override {
+    window.reset();
+    TempDataHome::TearDown();
+  }
+  std::unique_ptr<TForm2> window;
+};
+
+template <class Dialog>
+Dialog* As(QDialog* d) {
+  auto* w = qobject_cast<Dialog*>(d);
+  EXPECT_NE(w, nullptr);
+  return w;
+}
+
+}  // namespace
+
+TEST(RecipientComposition, AppendsWithTheFullWidthCommaBetweenUnitsOnly) {
+  struct Case { const char *text, *unit, *result; };
+  const Case cases[] = {
+      {"", "省财政厅", "省财政厅"},
+      {"省教育厅", "省财政厅", "省教育厅，省财政厅"},
+      {"省教育厅，省财政厅", "省财政厅", "省教育厅，省财政厅，省财政厅"},
+      {"各市", "省委，省政府", "各市，省委，省政府"},
+      {"手工输入", "", "手工输入，"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AppendRecipient(G(c.text), G(c.unit)), G(c.result)) << c.result;
+}
+
+TEST(AttachmentLists, NamesCloseUpAndPathsKeepTheirSlots) {
+  AttachmentSlots s;
+  s.names[0] = "a";
+  s.names[2] = "c";
+  s.paths[1] = "/p2";
+  s.paths[9] = "/p10";
+  AttachmentLists lists = ListsFromSlots(s);
+  EXPECT_EQ(lists.names, std::vector<std::string>({"a", "c"}));
+  ASSERT_EQ(lists.paths.size(), 10u);
+  EXPECT_EQ(lists.paths[1], "/p2");
+  EXPECT_EQ(lists.paths[9], "/p10");
+  AttachmentSlots again = SlotsFromLists(lists.names, lists.paths);
+  EXPECT_EQ(again.names[1], "c");
+  EXPECT_EQ(again.names[2], "");
+  EXPECT_EQ(again.paths, s.paths);
+  AttachmentLists empty = ListsFromSlots(AttachmentSlots{});
+  EXPECT_TRUE(empty.names.empty());
+  EXPECT_EQ(empty.paths, std::vector<std::string>(10));
+}
+
+// ---- list editors ----
+
+TEST_F(ListWindowsTest, AgencyCodeEditorSavesOnOkAndTheBoxIsReloaded) {
+  Put("kvx.ini.jg", G("京政发\n京政办\n"));  // LF only reads the same
+  window->ComboBox1->setEditText("typed");
+  QString shownCaption, shownPrompt, loaded;
+  ModalAnswers answers([&](QDialog* d) {
+    auto* editor = As<TForm18>(d);
+    shownCaption = editor->windowTitle();
+    shownPrompt = editor->Label1->text();
+    loaded = editor->Memo1->toPlainText();
+    editor->Memo1->setPlainText("京政发\n\n京政函\n");
+    editor->Button1->click();
+  });
+  window->Button6->click();
+  EXPECT_EQ(shownCaption, "常用机关代字设置");
+  EXPECT_EQ(shownPrompt, "请输入常用机关代字：");
+  EXPECT_EQ(loaded, "京政发\n京政办\n");
+  EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.jg")), G("京政发\r\n\r\n京政函\r\n"));
+  EXPECT_EQ(Items(window->ComboBox1), QStringList({"京政发", "", "京政函"}));
+  EXPECT_EQ(window->ComboBox1->currentText(), "typed");
+}
+
+TEST_F(ListWindowsTest, CancellingAnEditorChangesNothing) {
+  Put("kvx.ini.jg", G("京政发\r\n"));
+  ModalAnswers answers([&](QDialog* d) {
+    auto* editor = As<TForm18>(d);
+    editor->Memo1->setPlainText("别的\n");
+    editor->Button2->click();
+  });
+  QStringList before = Items(window->ComboBox1);
+  window->Button6->click();
+  EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.jg")), G("京政发\r\n"));
+  EXPECT_EQ(Items(window->ComboBox1), before);
+}
+
+TEST_F(ListWindowsTest, SignerEditorReportsTheMissingListAndCreatesItOnOk) {
+  QString caption;
+  ModalAnswers answers([&](QDialog* d) {
+    auto* editor = As<TForm20>(d);
+    caption = editor->windowTitle();
+    EXPECT_EQ(editor->Label1->text(), "请输入常用签发人姓名：");
+    EXPECT_EQ(editor->Label2->text(), "(以行为单位分隔)");
+    EXPECT_EQ(editor->Memo1->toPlainText(), "");
+    editor->Memo1->setPlainText("张三\n李四");
+    editor->Button1->click();
+  });
+  window->Button10->click();
+  EXPECT_EQ(caption, "常用签发人设置");
+  ASSERT_EQ(answers.boxes.size(), 1u);
+  EXPECT_EQ(answers.boxes[0].text.toStdString(),
+            "Cannot open file \"" + KvxFile("kvx.ini.qf") + "\". No such file or directory");
+  EXPECT_EQ(answers.boxes[0].caption, "Vellumark");
+  EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.qf")), G("张三\r\n李四\r\n"));
+  EXPECT_EQ(Items(window->qfbox), QStringList({"张三", "李四"}));
+}
+
+TEST_F(ListWindowsTest, AFailedSaveIsReportedAndTheEditorStillCloses) {
+  QDir().mkpath(QString::fromStdString(KvxFile("kvx.ini.qf")));  // a folder where the file belongs
+  ModalAnswers answers([&](QDialog* d) {
+    auto* editor = As<TForm20>(d);
+    editor->Memo1->setPlainText("张三\n");
+    ModalAnswers inner;  // the save's error box
+    editor->Button1->click();
+    EXPECT_EQ(inner.boxes.size(), 1u);
+    if (!inner.boxes.empty())
+      EXPECT_TRUE(inner.boxes[0].text.startsWith("Cannot create file \"" + QString::fromStdString(KvxFile("kvx.ini.qf"))));
+    EXPECT_FALSE(editor->isVisible());
+  });
+  window->Button10->click();
+  EXPECT_EQ(answers.dialogs, 1);
+}
+
+// ---- recipient chooser ----
+
+TEST_F(ListWindowsTest, RecipientChooserComposesTheFieldWithTheFullWidthComma) {
+  Put("kvx.ini.fs", G("省财政厅\r\n省委，省政府\r\n"));
+  window->Edit11->setText("省教育厅");
+  {
+  ModalAnswers answers([&](QDialog* d) {
+    auto* chooser = As<TForm21>(d);
+    EXPECT_EQ(chooser->windowTitle(), "选择主送单位");
+    EXPECT_EQ(chooser->Label1->text(), "主送单位如下：");
+    EXPECT_EQ(chooser->Button1->toolTip(), "添加为主送单位");
+    EXPECT_EQ(chooser->Memo1->toPlainText(), "省教育厅");
+    EXPECT_FALSE(chooser->Button1->isEnabled());
+    EXPECT_EQ(Entries(chooser->ListBox1), QStringList({"省财政厅", "省委，省政府"}));
+    chooser->Button1->click();  // nothing selected: nothing happens
+    EXPECT_EQ(chooser->Memo1->toPlainText(), "省教育厅");
+    chooser->ListBox1->setCurrentRow(0);
+    chooser->ListBox1Click();
+    EXPECT_TRUE(chooser->Button1->isEnabled());
+    EXPECT_EQ(chooser->Memo2->toPlainText(), "省财政厅");
+    chooser->Button1->click();
+    chooser->Button1->click();
+    chooser->ListBox1->setCurrentRow(1);
+    emit chooser->ListBox1->itemDoubleClicked(chooser->ListBox1->item(1));
+    chooser->Button5->click();
+  });
+  window->Button7->click();
+  }
+  EXPECT_EQ(window->Edit11->text(), "省教育厅，省财政厅，省财政厅，省委，省政府");
+
+  // 抄送, confirmed with an empty memo, empties the field.
+  window->Edit9->setText("市委办公厅");
+  ModalAnswers copy([&](QDialog* d) {
+    auto* chooser = As<TForm21>(d);
+    EXPECT_EQ(chooser->windowTitle(), "选择抄送单位");
+    EXPECT_EQ(chooser->Label1->text(), "抄送单位如下：");
+    EXPECT_EQ(chooser->Button1->toolTip(), "添加为抄送单位");
+    chooser->Memo1->clear();
+    chooser->Button5->click();
+  });
+  window->Button2->click();
+  EXPECT_EQ(window->Edit9->text(), "");
+}
+
+TEST_F(ListWindowsTest, RecipientListIsSavedOnEveryChangeEvenWhenCancelled) {
+  Put("kvx.ini.fs", G("甲\r\n乙\r\n丙\r\n"));
+  window->Edit9->setText("原文");
+  ModalAnswers answers([&](QDialog* d) {
+    auto* chooser = As<TForm21>(d);
+    {
+      ModalAnswers input([](QDialog* box) {
+        auto* dialog = As<QInputDialog>(box);
+        EXPECT_EQ(dialog->windowTitle(), "预定义常用发送单位");
+        EXPECT_EQ(dialog->labelText(), "请输入单位名称(多单位用标点隔开)：             ");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>()->maxLength(), 255);
+        dialog->setTextValue("丁");
+        dialog->accept();
+      });
+      chooser->Button2->click();
+    }
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙\r\n丙\r\n丁\r\n"));
+    {
+      ModalAnswers input;  // the input box is cancelled: the list is still written
+      QFile::remove(QString::fromStdString(KvxFile("kvx.ini.fs")));
+      chooser->Button2->click();
+    }
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙\r\n丙\r\n丁\r\n"));
+    chooser->ListBox1->setCurrentRow(1);
+    chooser->ListBox1Click();
+    chooser->Memo2->setPlainText("乙改");
+    chooser->Button6->click();
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙改\r\n丙\r\n丁\r\n"));
+    chooser->ListBox1->setCurrentRow(0);
+    chooser->Button3->click();
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("乙改\r\n丙\r\n丁\r\n"));
+    // After a deletion nothing is selected: "<<" and "修改" do nothing.
+    EXPECT_EQ(chooser->Memo2->toPlainText(), "乙改");
+    chooser->Button1->click();
+    chooser->Button6->click();
+    EXPECT_EQ(chooser->Memo1->toPlainText(), "原文");
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("乙改\r\n丙\r\n丁\r\n"));
+    chooser->Button4->click();
+  });
+  window->Button2->click();
+  EXPECT_EQ(window->Edit9->text(), "原文");
+}
+
+TEST_F(ListWindowsTest, UnreadableRecipientListOpensEmptyAndIsCreatedOnTheNextChange) {
+  QFile::remove(QString::fromStdString(KvxFile("kvx.ini.fs")));
+  ModalAnswers answers([&](QDialog* d) {
+    auto* chooser = As<TForm21>(d);
+    EXPECT_EQ(chooser->ListBox1->count(), 0);
+    ModalAnswers input([](QDialog* box) {
+      As<QInputDialog>(box)->setTextValue("省审计厅");
+      box->accept();
+    });
+    chooser->Button2->click();
+    chooser->Button5->click();
+  });
+  window->Button7->click();
+  ASSERT_EQ(answers.boxes.size(), 1u);
+  EXPECT_TRUE(answers.boxes[0].text.startsWith("Cannot open file"));
+  EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("省审计厅\r\n"));
+}
+
+// ---- attachments ----
+
+TEST_F(ListWindowsTest, AttachmentWindowClosesUpNamesAndKeepsTenPathLines) {
+  {
+  ModalAnswers answers([&](QDialog* d) {
+    auto* form = As<TForm5>(d);
+    EXPECT_EQ(form->windowTitle(), "添加附件");
+    EXPECT_EQ(form->names[0]->objectName(), "e1");
+    EXPECT_EQ(form->paths[1]->objectName(), "e22");
+    EXPECT_EQ(form->paths[9]->objectName(), "e100");
+    EXPECT_EQ(form->browse[9]->objectName(), "Button10");
+    EXPECT_TRUE(form->paths[0]->isReadOnly());
+    EXPECT_TRUE(form->Button11->isDefault());
+    form->names[0]->setText("工作方案");
+    form->names[2]->setText("分工表");
+    form->paths[1]->setText("/home/u/附件二.docx");
+    form->paths[2]->setText("/home/u/分工表.txt");
+    form->Button11->click();
+  });
+  window->Button9->click();
+  }
+  EXPECT_EQ(window->fj->toPlainText(), "工作方案\n分工表");
+  QStringList paths = window->fj2->toPlainText().split('\n');
+  ASSERT_EQ(paths.size(), 10);
+  EXPECT_EQ(paths[1], "/home/u/附件二.docx");
+  EXPECT_EQ(paths[2], "/home/u/分工表.txt");
+  DocumentRequest r = window->CurrentRequest();
+  EXPECT_EQ(r.attachmentNames.size(), 2u);
+  EXPECT_EQ(r.attachmentPaths[1], G("/home/u/附件二.docx"));
+
+  // Reopened, slot 3's name has moved to slot 2; the paths stay put.
+  // Cancelling leaves both lists as they were.
+  {
+  ModalAnswers again([&](QDialog* d) {
+    auto* form = As<TForm5>(d);
+    EXPECT_EQ(form->names[1]->text(), "分工表");
+    EXPECT_EQ(form->names[2]->text(), "");
+    EXPECT_EQ(form->paths[1]->text(), "/home/u/附件二.docx");
+    EXPECT_EQ(form->paths[2]->text(), "/home/u/分工表.txt");
+    form->names[5]->setText("改了");
+    form->Button12->click();
+  });
+  window->Button9->click();
+  }
+  EXPECT_EQ(window->fj->toPlainText(), "工作方案\n分工表");
+  EXPECT_EQ(window->fj2->toPlainText().split('\n'), paths);
+
+  // Every slot emptied: no names, ten empty path lines.
+  ModalAnswers cleared([&](QDialog* d) {
+    auto* form = As<TForm5>(d);
+    for (int k = 0; k < 10; ++k) {
+      form->names[k]->clear();
+      form->paths[k]->clear();
+    }
+    form->Button11->click();
+  });
+  window->Button9->click();
+  EXPECT_EQ(window->fj->toPlainText(), "");
+  EXPECT_EQ(window->fj2->toPlainText(), QString(9, '\n'));
+  EXPECT_EQ(window->CurrentRequest().attachmentNames.size(), 0u);
+}
+
+TEST_F(ListWindowsTest, AttachmentWindowOpensCollapsedAndTogglesToAllTenSlots) {
+  TForm5 form(window.get());
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(form.SpeedButton1->text(), "↓展开↓");
+  EXPECT_FALSE(form.Expanded());
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(form.names[k]->isVisible(), k < 3) << k;
+  int collapsed = form.height();
+  form.SpeedButton1->click();
+  QApplication::processEvents();
+  EXPECT_EQ(form.SpeedButton1->text(), "↑收回↑");
+  for (int k = 0; k < 10; ++k) EXPECT_TRUE(form.paths[k]->isVisible()) << k;
+  int expanded = form.height();
+  EXPECT_GT(expanded, collapsed * 2);
+  form.SpeedButton1->click();
+  QApplication::processEvents();
+  EXPECT_EQ(form.SpeedButton1->text(), "↓展开↓");
+  EXPECT_EQ(form.height(), collapsed);
+  form.SpeedButton1->click();
+  QApplication::processEvents();
+  EXPECT_EQ(form.SpeedButton1->text(), "↑收回↑");
+  EXPECT_EQ(form.height(), expanded);
+  // Tab order: name, path, browse button of each slot in turn.
+  auto next = [](QWidget* w) {
+    do w = w->nextInFocusChain();
+    while (w->focusPolicy() == Qt::NoFocus);
+    return w;
+  };
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(next(form.names[k]), form.paths[k]) << k;
+    EXPECT_EQ(next(form.paths[k]), form.browse[k]) << k;
+    EXPECT_EQ(next(form.browse[k]), k < 9 ? form.names[k + 1] : static_cast<QWidget*>(form.Button11)) << k;
+  }
+  EXPECT_EQ(next(form.Button11), form.Button12);
+}
