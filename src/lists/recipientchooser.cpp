@@ -73,8 +73,8 @@ TForm21::TForm21(QWidget* owner) : QDialog(owner, Qt::Tool) {
 
   auto* left = new QVBoxLayout;
   left->addWidget(Label1);
-  left->addWidget(Memo1, 1);
-  left->addWidget(GroupBox1);
+  left->addWidget(Memo1, 3);
+  left->addWidget(GroupBox1, 2);
   auto* middle = new QVBoxLayout;
   middle->addStretch();
   middle->addWidget(Button1);

@@ -1,0 +1,94 @@
+// Every window lays out its captions and items in full, at whatever scale
+// the desktop runs. With VELLUMARK_SCREENSHOTS set to a folder, each window
+// is also saved there as a picture for a look by eye.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "app/mainwindow.h"
+#include "lists/attachmentwindow.h"
+#include "lists/listeditor.h"
+#include "lists/recipientchooser.h"
+#include "widgettesting.h"
+
+namespace {
+
+// The visible texts of the window that do not fit in their controls.
+QStringList CutTexts(QWidget* window) {
+  QStringList cut;
+  auto check = [&](QWidget* w, const QString& text, int room) {
+    int need = w->fontMetrics().horizontalAdvance(text);
+    if (need > room) cut << QString("%1 \"%2\" needs %3, has %4").arg(w->objectName(), text).arg(need).arg(room);
+  };
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    if (auto* label = qobject_cast<QLabel*>(w)) check(w, label->text(), label->contentsRect().width());
+    else if (auto* button = qobject_cast<QAbstractButton*>(w)) check(w, button->text(), button->width() - 4);
+    else if (auto* group = qobject_cast<QGroupBox*>(w)) check(w, group->title(), group->width() - 8);
+    else if (auto* box = qobject_cast<QComboBox*>(w)) {
+      // The arrow takes about one line's height.
+      int room = box->lineEdit() ? box->lineEdit()->width() : box->width() - box->height();
+      for (int i = 0; i < box->count(); ++i) check(w, box->itemText(i), room);
+    }
+    bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w);
+    if (field && w->height() < w->minimumSizeHint().height())
+      cut << QString("%1 is squeezed to %2 high").arg(w->objectName()).arg(w->height());
+  }
+  return cut;
+}
+
+void Save(QWidget* window, const char* name) {
+  QByteArray folder = qgetenv("VELLUMARK_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  window->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
+class LayoutTest : public TempDataHome {};
+
+}  // namespace
+
+TEST_F(LayoutTest, EveryWindowShowsItsTextsUncut) {
+  PutTemplate();
+  Put("kvx.ini.fs", "");
+  ModalAnswers quiet;
+  TForm2 main(TForm2Actions{}, [] { return QDate(2026, 12, 28); });
+  main.Edit7->setText("关于做好2027年元旦春节期间有关工作的通知");
+  main.fj->setPlainText("工作方案\n分工表");
+  main.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutTexts(&main), QStringList());
+  EXPECT_GE(main.Memo2->height(), main.Memo2->fontMetrics().lineSpacing() * 10);
+  Save(&main, "TForm2");
+
+  TForm5 attachments(&main);
+  attachments.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutTexts(&attachments), QStringList());
+  Save(&attachments, "TForm5-collapsed");
+  attachments.SpeedButton1Click();
+  QApplication::processEvents();
+  EXPECT_EQ(CutTexts(&attachments), QStringList());
+  Save(&attachments, "TForm5-expanded");
+
+  TForm18 codes(&main);
+  codes.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutTexts(&codes), QStringList());
+  Save(&codes, "TForm18");
+
+  TForm21 chooser(&main);
+  chooser.ListBox1->addItems({"省教育厅", "省财政厅", "省人力资源和社会保障厅"});
+  chooser.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutTexts(&chooser), QStringList());
+  Save(&chooser, "TForm21");
+}
