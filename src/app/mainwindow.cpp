@@ -20,6 +20,7 @@
 
 #include "app/editactions.h"
 #include "app/entryrules.h"
+#include "app/textdrop.h"
 #include "app/startup.h"
 #include "generation/datewording.h"
 #include "lists/attachmentwindow.h"
@@ -188,6 +189,9 @@ void TForm2::BuildControls() {
     w->hide();
 
   for (QLineEdit* e : {Edit1, Edit4, Edit10}) e->installEventFilter(this);
+
+  // Text dragged from other programs lands in the field under the pointer.
+  InstallTextDrop(Panel1);
 
   editActions_ = new EditActions(this);
   editActions_->AttachRichEditor(Memo2);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "settings/inifile.h"
 #include "settings/profile.h"
+#include "wordprocessor/wordprocessor.h"
 
 std::string DataFolder() {
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -27,8 +28,9 @@ void CreateEmptyFileIfMissing(const std::string& path) {
 }
 
 std::optional<std::string_view> EmbeddedTemplate() {
-  // The template document comes with the built-in word processor.
-  return std::nullopt;
+  std::string_view bytes = wp::EmbeddedTemplateBytes();
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
 }
 
 void ExtractTemplateIfMissing(const std::string& path) {

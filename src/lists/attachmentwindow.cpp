@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/textdrop.h"
 #include "platform/qtext.h"
 
 namespace {
@@ -107,6 +108,8 @@ TForm5::TForm5(QWidget* owner)
   connect(Button11, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button12, &QPushButton::clicked, this, &QDialog::reject);
   moreSlots_->setVisible(false);
+  // A text dropped on a field replaces it, the path fields included.
+  InstallTextDrop(Panel1);
 }
 
 void TForm5::SetSlots(const AttachmentSlots& slotValues) {

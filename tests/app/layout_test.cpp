@@ -39,7 +39,9 @@ QStringList CutTexts(QWidget* window) {
       int room = box->lineEdit() ? box->lineEdit()->width() : box->width() - box->height();
       for (int i = 0; i < box->count(); ++i) check(w, box->itemText(i), room);
     }
-    bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w);
+    // A combo box's own line edit is sized by the box.
+    bool field = (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) ||
+                 qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w);
     if (field && w->height() < w->minimumSizeHint().height())
       cut << QString("%1 is squeezed to %2 high").arg(w->objectName()).arg(w->height());
   }

@@ -17,6 +17,9 @@
 
 // Failure messages show texts as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << "{ \"" << list.join("\", \"").toStdString() << "\" }";
+}
 
 // Points $XDG_DATA_HOME at a fresh folder for the test's lifetime.
 class TempDataHome : public ::testing::Test {
