@@ -5,9 +5,16 @@
 
 #include "app/bodyimportdialog.h"
 #include "app/mainwindow.h"
+#include "settings/settingswindow.h"
 
 TForm2Actions ProgramActions() {
   TForm2Actions actions;
   actions.bodyImport = [](TForm2& window) { RunBodyImport(&window, window.Edit15, window.Memo2); };
+  // A new settings window each time, owned by the main window; nothing in
+  // the main window is refreshed when it closes.
+  actions.settingsWindow = [](TForm2& window) {
+    TForm10 settings(&window);
+    settings.exec();
+  };
   return actions;
 }

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
+#include "settings/settingswindow.h"
 
 namespace {
 
@@ -487,4 +488,28 @@ TEST_F(MainWindowTest, BodyEditorHasThePopUpMenuFindAndCharacterFormats) {
   EXPECT_FALSE(w->Actions()->FindNext());
   ASSERT_EQ(answers.boxes.size(), 1u);
   EXPECT_EQ(answers.boxes[0].text, "找不到\"公文\"");
+}
+
+TEST_F(MainWindowTest, ProgramButtonsOpenTheSettingsWindowAndCarryTheirIcons) {
+  PutTemplate();
+  auto quiet = std::make_unique<ModalAnswers>();
+  TForm2 window(ProgramActions(), [] { return QDate(2024, 3, 5); });
+  quiet.reset();
+  QString opened;
+  {
+    ModalAnswers answers([&](QDialog* d) {
+      opened = d->metaObject()->className();
+      d->reject();
+    });
+    // The settings window's own prompts (missing fonts) are declined.
+    struct Decline : SettingsDialogs {
+      bool AskMissingFont(QWidget*, const QString&, const QString&) override { return false; }
+    } decline;
+    TForm10::SetDefaultDialogs(&decline);
+    window.Button3->click();
+    TForm10::SetDefaultDialogs(nullptr);
+  }
+  EXPECT_EQ(opened, "TForm10");
+  for (const char* icon : {"edit-cut", "edit-copy", "edit-paste", "edit-delete", "edit-select-all"})
+    EXPECT_TRUE(QFile::exists(QString(":/icons/%1.svg").arg(icon))) << icon;
 }
