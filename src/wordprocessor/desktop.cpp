@@ -84,6 +84,8 @@ void SetConversionTimeLimitSeconds(int seconds) {
 }
 
 bool ClipboardPicturePng(std::string* png, int* widthPixels, int* heightPixels) {
+  // Without a GUI application object there is no clipboard to read.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return false;
   QImage image = clipboard->image();
@@ -142,7 +144,9 @@ std::string ShowDocumentFile(const std::string& bytes, const std::string& titleU
     std::lock_guard<std::mutex> lock(gMutex);
     opener = gOpener;
   }
-  bool opened = opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+  bool opened = opener ? opener(path)
+                       : qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+                             QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
   if (!opened) {
     throw VmError("The document was written to \"" + path +
                   "\", but no word processor could be started to show it.");
