@@ -5,6 +5,7 @@
 
 #include "app/bodyimportdialog.h"
 #include "app/mainwindow.h"
+#include "generation/windowhost.h"
 #include "settings/settingswindow.h"
 
 TForm2Actions ProgramActions() {
@@ -15,6 +16,20 @@ TForm2Actions ProgramActions() {
   actions.settingsWindow = [](TForm2& window) {
     TForm10 settings(&window);
     settings.exec();
+  };
+  // "输出到Word >>": the generation run with the windows it opens.
+  actions.generate = [](TForm2& window, const DocumentRequest& request) {
+    GenerationWindows windows;
+    windows.mainWindow = &window;
+    windows.trimBody = [&window] {
+      window.TrimBodyLines();
+      return window.CurrentRequest().bodyLines;
+    };
+    windows.settingsWindow = [&window] {
+      TForm10 settings(&window);
+      settings.exec();
+    };
+    return RunGenerationFromWindow(request, windows);
   };
   return actions;
 }

@@ -1,0 +1,89 @@
+// "输出到Word >>" in the main window: the request taken from the controls,
+// the body trimmed in its editor, the document shown and the window
+// minimised; without a profile the message and the settings window.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "../app/widgettesting.h"
+#include "app/mainwindow.h"
+#include "docxreader.h"
+#include "platform/codepage.h"
+#include "settings/inifile.h"
+#include "settings/settingswindow.h"
+#include "wordprocessor/desktop.h"
+
+class MainWindowGeneration : public TempDataHome {
+ protected:
+  void SetUp() override {
+    TempDataHome::SetUp();
+    wp::SetShownDocumentsFolder(home_.path().toStdString() + "/shown");
+    wp::SetDocumentOpener([this](const std::string& path) {
+      opened.push_back(path);
+      return true;
+    });
+  }
+  void TearDown() override {
+    wp::SetDocumentOpener({});
+    wp::SetShownDocumentsFolder("");
+    TempDataHome::TearDown();
+  }
+  void PutProfile() {
+    const std::string name = cp936::FromUtf8("示例市人民政府");
+    Put("kvx.ini", "[kvx]\r\nfwjg=" + name + "\r\n[" + name + "]\r\nhtzt=" + cp936::FromUtf8("黑体") + "\r\n");
+  }
+  std::vector<std::string> opened;
+};
+
+TEST_F(MainWindowGeneration, GenerationFromTheWindow) {
+  PutProfile();
+  TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
+  window.show();
+  window.Edit7->setText("关于示例工作的通知");
+  window.ComboBox1->setCurrentText("示政");
+  window.Edit4->setText("5");
+  window.Memo2->setPlainText("  第一段。\t\n\t第二段。 ");
+  {
+    ModalAnswers answers;
+    window.Button5->click();
+    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  }
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(window.isMinimized());
+  EXPECT_EQ(window.Memo2->toPlainText(), "第一段。\n第二段。");
+  Docx shown(opened[0]);
+  const int title = shown.Find("关于示例工作的通知");
+  ASSERT_GT(title, 0);
+  EXPECT_EQ(shown.P(title + 3).text, "第一段。");
+  EXPECT_EQ(shown.P(title + 4).text, "第二段。");
+  EXPECT_GT(shown.Find("示政〔2026〕5号"), 0);
+  EXPECT_EQ(IniFile(KvxFile("kvx.ini")).ReadString("jg", cp936::FromUtf8("示政"), ""), "5");
+}
+
+TEST_F(MainWindowGeneration, WithoutAProfileTheSettingsWindowOpens) {
+  PutTemplate();
+  TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
+  window.show();
+  QString dialog;
+  struct Decline : SettingsDialogs {
+    bool AskMissingFont(QWidget*, const QString&, const QString&) override { return false; }
+  } decline;
+  TForm10::SetDefaultDialogs(&decline);
+  {
+    ModalAnswers answers([&](QDialog* d) {
+      dialog = d->metaObject()->className();
+      d->reject();
+    });
+    window.Button5->click();
+    ASSERT_FALSE(answers.boxes.empty());
+    EXPECT_EQ(answers.boxes[0].text, "请先设置发文单位信息！");
+  }
+  TForm10::SetDefaultDialogs(nullptr);
+  EXPECT_EQ(dialog, "TForm10");
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(window.isMinimized());
+}
