@@ -8,14 +8,30 @@
 #include "generation/windowhost.h"
 #include "settings/settingswindow.h"
 
+namespace {
+
+// A new settings window each time, owned by the main window; nothing in the
+// main window is refreshed when it closes.
+void OpenSettingsWindow(TForm2& window) {
+  TForm10 settings(&window);
+  settings.exec();
+}
+
+}  // namespace
+
 TForm2Actions ProgramActions() {
   TForm2Actions actions;
   actions.bodyImport = [](TForm2& window) { RunBodyImport(&window, window.Edit15, window.Memo2); };
-  // A new settings window each time, owned by the main window; nothing in
-  // the main window is refreshed when it closes.
-  actions.settingsWindow = [](TForm2& window) {
-    TForm10 settings(&window);
-    settings.exec();
+  actions.settingsWindow = OpenSettingsWindow;
+  actions.generate = [](TForm2& window, const DocumentRequest& request) {
+    GenerationWindows windows;
+    windows.mainWindow = &window;
+    windows.trimBody = [&window] {
+      window.TrimBodyLines();
+      return window.CurrentRequest().bodyLines;
+    };
+    windows.settingsWindow = [&window] { OpenSettingsWindow(window); };
+    return RunGenerationFromWindow(request, windows);
   };
   // "输出到Word >>": the generation run with the windows it opens.
   actions.generate = [](TForm2& window, const DocumentRequest& request) {
