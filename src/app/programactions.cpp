@@ -23,16 +23,6 @@ TForm2Actions ProgramActions() {
   TForm2Actions actions;
   actions.bodyImport = [](TForm2& window) { RunBodyImport(&window, window.Edit15, window.Memo2); };
   actions.settingsWindow = OpenSettingsWindow;
-  actions.generate = [](TForm2& window, const DocumentRequest& request) {
-    GenerationWindows windows;
-    windows.mainWindow = &window;
-    windows.trimBody = [&window] {
-      window.TrimBodyLines();
-      return window.CurrentRequest().bodyLines;
-    };
-    windows.settingsWindow = [&window] { OpenSettingsWindow(window); };
-    return RunGenerationFromWindow(request, windows);
-  };
   // "输出到Word >>": the generation run with the windows it opens.
   actions.generate = [](TForm2& window, const DocumentRequest& request) {
     GenerationWindows windows;
@@ -41,10 +31,7 @@ TForm2Actions ProgramActions() {
       window.TrimBodyLines();
       return window.CurrentRequest().bodyLines;
     };
-    windows.settingsWindow = [&window] {
-      TForm10 settings(&window);
-      settings.exec();
-    };
+    windows.settingsWindow = [&window] { OpenSettingsWindow(window); };
     return RunGenerationFromWindow(request, windows);
   };
   return actions;
