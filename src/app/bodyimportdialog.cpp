@@ -2,12 +2,11 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QStringList>
 #include <QTextEdit>
-#include <exception>
 
 #include "app/bodyimport.h"
+#include "platform/errorbox.h"
 #include "platform/qtext.h"
 
 namespace {
@@ -50,9 +49,5 @@ void ImportBodyFile(const QString& path, QLineEdit* Edit15, QTextEdit* Memo2) {
 void RunBodyImport(QWidget* parent, QLineEdit* Edit15, QTextEdit* Memo2) {
   const QString path = ChooseImportFile(parent);
   if (path.isEmpty()) return;
-  try {
-    ImportBodyFile(path, Edit15, Memo2);
-  } catch (const std::exception& error) {
-    QMessageBox::critical(parent, QStringLiteral("Vellumark"), QString::fromUtf8(error.what()));
-  }
+  ReportErrors(parent, [&] { ImportBodyFile(path, Edit15, Memo2); });
 }
