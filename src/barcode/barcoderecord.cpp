@@ -1,5 +1,7 @@
 #include "barcode/barcoderecord.h"
 
+#include <utility>
+
 #include "platform/codepage.h"
 
 namespace {
@@ -52,6 +54,29 @@ std::string BarcodePayload(const BarcodeRecord& r) {
   }
   payload += '|';
   return payload;
+}
+
+std::string BarcodeFieldTable(const BarcodeRecord& r) {
+  const std::pair<const char*, std::string> lines[] = {
+      {"条码版本标识：", "GB0626-2005"},
+      {"条码编号：", r.number},
+      {"发文单位：", r.issuer},
+      {"文种或刊名：", r.kind},
+      {"文号或期号：", r.documentNumber},
+      {"主送单位：", r.recipients},
+      {"文件标题：", r.title},
+      {"秘密等级：", r.secrecy + r.period},
+      {"紧急程度：", r.urgency},
+      {"成文日期：", r.date},
+      {"发布层次：", r.releaseLevel},
+      {"条码制作单位：", r.maker},
+      {"条码制作日期：", r.makeDate},
+      {"自定义字段：", r.custom},
+  };
+  std::string table = cp936::FromUtf8("公文二维条码信息字段表") + "\n";
+  for (const auto& [label, text] : lines) table += "\r" + cp936::FromUtf8(label) + text;
+  table += "\n\r";
+  return table;
 }
 
 const char* const* SecrecyItemsUtf8(int* count) {

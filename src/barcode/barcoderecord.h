@@ -38,6 +38,12 @@ std::optional<BarcodeCheckFailure> CheckBarcodeRecord(const BarcodeRecord& recor
 // "|". The secrecy level and period go together without a separator.
 std::string BarcodePayload(const BarcodeRecord& record);
 
+// The field table of the preview document: the heading "公文二维条码信息字段表"
+// followed by LF and CR, then one line per particular (label and text, the
+// secrecy level and period together), separated by CR; the last line is
+// followed by LF and CR. Texts are copied byte for byte.
+std::string BarcodeFieldTable(const BarcodeRecord& record);
+
 // The items of the pick-only boxes: 秘密等级 and 紧急程度 (in their order,
 // "特急" twice and "-------" included), and the offered 发布层次 items.
 const char* const* SecrecyItemsUtf8(int* count);

@@ -97,3 +97,26 @@ TEST(BarcodeRecordItems, PickOnlyBoxes) {
   UrgencyItemsUtf8(&count);
   EXPECT_EQ(count, 8);
 }
+
+TEST(BarcodeRecordFieldTable, HeadingLinesAndBreaksOfThePreviewText) {
+  BarcodeRecord r = Valid();
+  r.period = G("1年");
+  r.secrecy = G("秘密");
+  r.custom = "a\r\nb";
+  EXPECT_EQ(cp936::ToUtf8(BarcodeFieldTable(r)),
+            "公文二维条码信息字段表\n\r"
+            "条码版本标识：GB0626-2005\r"
+            "条码编号：ZX000124\r"
+            "发文单位：示例市人民政府\r"
+            "文种或刊名：通知\r"
+            "文号或期号：示政〔2013〕5号\r"
+            "主送单位：各区人民政府\r"
+            "文件标题：关于示例工作的通知\r"
+            "秘密等级：秘密1年\r"
+            "紧急程度：特急\r"
+            "成文日期：20130305\r"
+            "发布层次：\r"
+            "条码制作单位：示例市人民政府办公厅\r"
+            "条码制作日期：20130306\r"
+            "自定义字段：a\r\nb\n\r");
+}
