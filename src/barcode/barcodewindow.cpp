@@ -42,7 +42,9 @@ std::string MemoText(const QPlainTextEdit* memo) {
   return ToGbk(memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
 }
 
-void AddItems(QComboBox* box, const char* const* items, int count) {
+void AddItems(QComboBox* box, const char* const* (*list)(int*)) {
+  int count = 0;
+  const char* const* items = list(&count);
   for (int i = 0; i < count; ++i) box->addItem(U(items[i]));
 }
 
@@ -112,8 +114,6 @@ void TForm2d::BuildControls() {
     m->setTabChangesFocus(true);
     return m;
   };
-  int count = 0;
-
   // Created row by row, left to right: that is the tab order.
   label("条码版本标识*：", 16, 32);
   Bevel1 = new QFrame(GroupBox1);
@@ -125,7 +125,7 @@ void TForm2d::BuildControls() {
   Label2->setGeometry(108, 32, 113, 14);
   label("秘密等级*：", 248, 32);
   ComboBox1 = combo("ComboBox1", 312, 28, 89);
-  AddItems(ComboBox1, SecrecyItemsUtf8(&count), count);
+  AddItems(ComboBox1, SecrecyItemsUtf8);
 
   label("条码编号*：", 16, 60);
   Edit1 = edit("Edit1", 104, 56, 121);
@@ -136,7 +136,7 @@ void TForm2d::BuildControls() {
   Edit7 = edit("Edit7", 104, 86, 121);
   label("紧急程度*：", 248, 90);
   ComboBox2 = combo("ComboBox2", 312, 86, 89);
-  AddItems(ComboBox2, UrgencyItemsUtf8(&count), count);
+  AddItems(ComboBox2, UrgencyItemsUtf8);
 
   label("发文单位*：", 16, 124);
   Edit2 = edit("Edit2", 104, 120, 297);
@@ -153,7 +153,7 @@ void TForm2d::BuildControls() {
   Edit9 = edit("Edit9", 104, 272, 97);
   label("发布层次：", 224, 276);
   ComboBox3 = combo("ComboBox3", 280, 272, 121);
-  AddItems(ComboBox3, ReleaseLevelItemsUtf8(&count), count);
+  AddItems(ComboBox3, ReleaseLevelItemsUtf8);
 
   label("条码制作单位*：", 16, 308);
   Edit8 = edit("Edit8", 104, 304, 297);
