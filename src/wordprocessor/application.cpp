@@ -102,7 +102,9 @@ void Document::SaveAs(const std::string& pathUtf8) const {
   if (error) throw VmError(CannotCreateFileMessage(pathUtf8, SystemReason(error)));
 }
 
-std::string Document::Show(std::string_view titleGbk) const {
+std::string Document::Show(std::string_view titleGbk) const { return Show(titleGbk, DocumentOpener()); }
+
+std::string Document::Show(std::string_view titleGbk, const DocumentOpener& opener) const {
   doc_->CheckOpen();
   std::string title = cp936::ToUtf8(titleGbk);
   if (title.empty()) {
@@ -112,7 +114,7 @@ std::string Document::Show(std::string_view titleGbk) const {
       if (start != std::string::npos) title = text.substr(start);
     }
   }
-  std::string path = ShowDocumentFile(SaveToBytes(true), title);
+  std::string path = ShowDocumentFile(SaveToBytes(true), title, opener);
   doc_->shown = true;
   return path;
 }

@@ -113,7 +113,8 @@ bool ClipboardPicturePng(std::string* png, int* widthPixels, int* heightPixels) 
   return true;
 }
 
-std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8) {
+std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8,
+                             const DocumentOpener& givenOpener) {
   std::string folder = ShownDocumentsFolder();
   if (!QDir().mkpath(Q(folder))) throw VmError(CannotCreateFileMessage(folder, SystemReason(errno)));
   QString base = FileNameFromTitle(titleUtf8);
@@ -139,8 +140,8 @@ std::string ShowDocumentFile(const std::string& bytes, const std::string& titleU
   ::unlink(temp.c_str());
   if (path.empty()) throw VmError(CannotCreateFileMessage(folder + "/" + U(base) + ".dotx", SystemReason(EEXIST)));
 
-  DocumentOpener opener;
-  {
+  DocumentOpener opener = givenOpener;
+  if (!opener) {
     std::lock_guard<std::mutex> lock(gMutex);
     opener = gOpener;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pugixml.hpp"
+#include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/paraindex.h"
 
@@ -95,6 +96,8 @@ bool ClipboardPicturePng(std::string* png, int* widthPixels, int* heightPixels);
 // Writes `bytes` as a new file in the folder kept for shown documents,
 // under a name made from `titleUtf8`, and opens it in the desktop's word
 // processor. Returns the path.
-std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8);
+// `opener`, when given, opens it in place of the desktop.
+std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8,
+                             const DocumentOpener& opener = {});
 
 }  // namespace wp

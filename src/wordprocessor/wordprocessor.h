@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "pugixml.hpp"
+#include "wordprocessor/desktop.h"
 
 namespace wp {
 
@@ -318,6 +319,9 @@ class Document {
   // (or the document's first line of text) that never overwrites an earlier
   // one, and opens it in the desktop's word processor. Returns the path.
   std::string Show(std::string_view titleGbk = {}) const;
+  // Shows the document as Show does, but opens it with `opener` (another
+  // word processor than the desktop's own).
+  std::string Show(std::string_view titleGbk, const DocumentOpener& opener) const;
   // Closes the document without saving it; its handles then fail.
   void Close();
 

@@ -1,0 +1,15 @@
+#pragma once
+// The barcode preview: a new document in the word processor holding the
+// barcode field table and, below it, the symbol picture from the clipboard.
+#include <string>
+
+#include "barcode/barcoderecord.h"
+
+// Makes the preview document and shows it: in WPS Office when `wps` is asked
+// for and the `wps` program is installed, otherwise in the desktop's word
+// processor. The symbol picture must be on the clipboard. Returns the path
+// of the document as written for showing (UTF-8).
+std::string ShowBarcodePreview(const BarcodeRecord& record, bool wps);
+
+// The WPS Office program found on the PATH, or empty.
+std::string WpsProgram();
