@@ -5,6 +5,7 @@
 
 #include "app/bodyimportdialog.h"
 #include "app/mainwindow.h"
+#include "barcode/barcodewindow.h"
 #include "generation/windowhost.h"
 #include "settings/settingswindow.h"
 
@@ -32,6 +33,9 @@ TForm2Actions ProgramActions() {
       return window.CurrentRequest().bodyLines;
     };
     windows.settingsWindow = [&window] { OpenSettingsWindow(window); };
+    windows.barcodeWindow = [&window](const gen::BarcodePrefill& prefill) {
+      return ConfirmBarcodeInWindow(&window, prefill);
+    };
     return RunGenerationFromWindow(request, windows);
   };
   return actions;

@@ -1,0 +1,146 @@
+// A whole run with the barcode switch on, from the main window's
+// "输出到Word >>": the barcode window over a transparent main window, the
+// symbol in the colophon of the document shown, and the next run proposing
+// the next barcode number.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/mainwindow.h"
+#include "barcode/barcodewindow.h"
+#include "../barcode/pdf417_decode.h"
+#include "platform/codepage.h"
+#include "platform/qtext.h"
+#include "settings/inifile.h"
+#include "settings/processvalues.h"
+#include "widgettesting.h"
+#include "wordprocessor/desktop.h"
+#include "wordprocessor/package.h"
+#include "wordprocessor/wordprocessor.h"
+
+namespace {
+
+std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
+
+class BarcodeRunFromMainWindow : public TempDataHome {
+ protected:
+  void SetUp() override {
+    TempDataHome::SetUp();
+    wp::SetShownDocumentsFolder((home_.path() + "/shown").toStdString());
+    wp::SetDocumentOpener([this](const std::string& path) {
+      shown.push_back(path);
+      return true;
+    });
+  }
+  void TearDown() override {
+    wp::SetShownDocumentsFolder("");
+    wp::SetDocumentOpener({});
+    TempDataHome::TearDown();
+  }
+  std::vector<std::string> shown;
+};
+
+// What the barcode window showed and did in one run.
+struct BarcodeWindowSeen {
+  bool shown = false;
+  double mainOpacity = -1;
+  QString number;
+  std::string payload;
+};
+
+// The one picture of a shown document, decoded, and the text of the
+// paragraph that anchors it.
+struct ColophonSymbol {
+  std::optional<std::string> decoded;
+  bool anchoredInLastParagraph = false;
+};
+
+ColophonSymbol ReadColophon(const std::string& path) {
+  ColophonSymbol result;
+  const std::string bytes = ReadFileBytes(path).value_or("");
+  const wp::Package package = wp::Package::FromZip(bytes, path);
+  for (const std::string& name : package.Names()) {
+    if (name.rfind("word/media/", 0) != 0) continue;
+    const std::string& png = package.Get(name);
+    result.decoded = pdf417test::DecodeImage(
+        QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size())));
+  }
+  const std::string& xml = package.Get("word/document.xml");
+  pugi::xml_document dom;
+  dom.load_buffer(xml.data(), xml.size());
+  result.anchoredInLastParagraph =
+      bool(dom.select_node("/w:document/w:body/w:p[last()]//wp:anchor[.//pic:pic]"));
+  return result;
+}
+
+TEST_F(BarcodeRunFromMainWindow, ConfirmedSymbolGoesIntoTheColophonAndTheNextRunProposesTheNextNumber) {
+  auto quiet = std::make_unique<ModalAnswers>();
+  TForm2 window(ProgramActions(), [] { return QDate(2024, 3, 5); });
+  quiet.reset();
+  window.show();
+  {
+    IniFile settings(SettingsPath);
+    settings.WriteString("kvx", "fwjg", G("示例市人民政府"));
+    settings.WriteString(G("示例市人民政府"), "name", G("示例市人民政府办公厅"));
+    settings.WriteString(G("示例市人民政府"), "tmbh", "ZX000123");
+  }
+  window.Edit7->setText(QString::fromUtf8("关于示例工作的通知"));
+  window.Edit11->setText(QString::fromUtf8("各区人民政府"));
+  window.ComboBox1->setEditText(QString::fromUtf8("示政"));
+  window.Edit4->setText("5");
+  window.Memo2->setPlainText(QString::fromUtf8("正文第一段。"));
+  window.CheckBox1->setChecked(true);
+
+  // Confirmed with "下一步 >>".
+  BarcodeWindowSeen seen;
+  {
+    ModalAnswers answers([&](QDialog* dialog) {
+      auto* form = qobject_cast<TForm2d*>(dialog);
+      if (!form) return dialog->reject();
+      seen.shown = true;
+      seen.mainOpacity = window.windowOpacity();
+      seen.number = form->Edit1->text();
+      seen.payload = BarcodePayload(form->Record());
+      form->BitBtn3->click();
+    });
+    window.Button5->click();
+    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  }
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.mainOpacity, 0.0);
+  EXPECT_EQ(window.windowOpacity(), 1.0);
+  EXPECT_EQ(seen.number, "ZX000124");
+  EXPECT_EQ(IniFile(SettingsPath).ReadString(G("示例市人民政府"), "tmbh", ""), "ZX000124");
+  ASSERT_EQ(shown.size(), 1u);
+  const ColophonSymbol colophon = ReadColophon(shown[0]);
+  EXPECT_EQ(colophon.decoded, std::optional<std::string>(seen.payload));
+  EXPECT_TRUE(colophon.anchoredInLastParagraph);
+  EXPECT_TRUE(window.isMinimized());
+
+  // The next run proposes the next number; "<< 上一步" ends it untouched.
+  window.showNormal();
+  seen = {};
+  {
+    ModalAnswers answers([&](QDialog* dialog) {
+      auto* form = qobject_cast<TForm2d*>(dialog);
+      if (!form) return dialog->reject();
+      seen.shown = true;
+      seen.number = form->Edit1->text();
+      form->BitBtn2->click();
+    });
+    window.Button5->click();
+  }
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.number, "ZX000125");
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(IniFile(SettingsPath).ReadString(G("示例市人民政府"), "tmbh", ""), "ZX000124");
+  EXPECT_EQ(window.windowOpacity(), 1.0);
+  EXPECT_FALSE(window.isMinimized());
+}
+
+}  // namespace
