@@ -5,6 +5,7 @@
 // the same generation run for the request in the JSON file; the finished
 // document is saved as an ordinary .docx.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "cli/command.h"
@@ -12,6 +13,9 @@
 #include "generation/commandlinehost.h"
 #include "generation/generationrun.h"
 #include "generation/requestfile.h"
+#include "platform/errors.h"
+#include "register/registerlocation.h"
+#include "settings/processvalues.h"
 
 namespace {
 
@@ -36,8 +40,22 @@ int Generate(const CliArgs& args) {
   const CommandLineStartValues start = RunCommandLineStartUp();
   file.request.barcode = file.barcode.value_or(start.barcode);
 
+  std::unique_ptr<reg::Register> documentRegister;
+  try {
+    documentRegister = reg::OpenRegister(reg::ConfiguredLocation(SettingsPath));
+  } catch (const VmError& error) {
+    throw VmError(std::string(error.what()) + "文档未生成。");
+  }
   CommandLineHost host(file, outPath);
-  switch (RunGeneration(file.request, host)) {
+  GenerationOutcome outcome;
+  try {
+    outcome = RunGeneration(file.request, host, gen::LocalToday(), documentRegister.get());
+  } catch (...) {
+    // A document that could not be recorded is not left behind.
+    if (host.Saved()) std::remove(outPath.c_str());
+    throw;
+  }
+  switch (outcome) {
     case GenerationOutcome::Completed:
       std::printf("%s\n", outPath.c_str());
       return 0;

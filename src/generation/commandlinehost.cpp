@@ -28,10 +28,13 @@ bool CommandLineHost::ConfirmBarcode(const gen::BarcodePrefill& prefill) {
   return true;
 }
 
-void CommandLineHost::ShowDocument(wp::Application& application, wp::Document& document) {
+std::optional<BarcodeRecord> CommandLineHost::ConfirmedBarcode() const { return confirmed_; }
+
+std::string CommandLineHost::ShowDocument(wp::Application& application, wp::Document& document) {
   document.SaveAs(outPath_);
   saved_ = true;
   application.Quit(wp::wdDoNotSaveChanges);
+  return outPath_;
 }
 
 void CommandLineHost::Warn(const std::string& message) {

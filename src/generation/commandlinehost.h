@@ -17,11 +17,15 @@ class CommandLineHost : public GenerationHost {
 
   void ReportNoProfile() override;
   bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override;
-  void ShowDocument(wp::Application& application, wp::Document& document) override;
+  std::optional<BarcodeRecord> ConfirmedBarcode() const override;
+  std::string ShowDocument(wp::Application& application, wp::Document& document) override;
   void Warn(const std::string& message) override;
 
   // The barcode record as it was confirmed (empty before).
-  const BarcodeRecord& ConfirmedRecord() const { return confirmed_; }
+  const BarcodeRecord& ConfirmedRecord() const {
+    static const BarcodeRecord none;
+    return confirmed_ ? *confirmed_ : none;
+  }
   const std::vector<std::string>& Warnings() const { return warnings_; }
   bool Saved() const { return saved_; }
 
@@ -32,7 +36,7 @@ class CommandLineHost : public GenerationHost {
  private:
   const RequestFile& request_;
   std::string outPath_;
-  BarcodeRecord confirmed_;
+  std::optional<BarcodeRecord> confirmed_;
   std::vector<std::string> warnings_;
   bool saved_ = false;
 };

@@ -1,13 +1,17 @@
 #include "generation/generationrun.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "generation/attachments.h"
+#include "generation/requestfile.h"
 #include "generation/runprofile.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "register/documentregister.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
+#include "settings/profile.h"
 #include "wordprocessor/wordprocessor.h"
 
 namespace {
@@ -188,7 +192,88 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
 void GenerationHost::TrimBody(std::vector<std::string>& lines) { gen::TrimBodyLines(lines); }
 void GenerationHost::RunStopped(wp::Application&, wp::Document*) {}
 
-GenerationOutcome RunGeneration(const DocumentRequest& request, GenerationHost& host, const gen::CalendarDate& today) {
+namespace {
+
+// The register's part in one run: the lock, the numbers, the row.
+class RunRegister {
+ public:
+  RunRegister(reg::Register* documentRegister, const std::string& profileName)
+      : register_(documentRegister), profile_(cp936::ToUtf8(profileName)) {}
+
+  bool Active() const { return register_ != nullptr; }
+
+  // A failure of the database itself, in the system's words.
+  template <typename Work>
+  auto Guarded(Work work) {
+    try {
+      return work();
+    } catch (const reg::DatabaseError& error) {
+      throw VmError("发文登记库 " + register_->ShownName() + " 出错：" + error.what() + "。文档未生成。");
+    }
+  }
+
+  // Takes the register's lock and the serial number: "auto" becomes the
+  // next free number (and is stored as the code's last serial number); a
+  // number already registered stops the run.
+  void Begin(DocumentRequest& request) {
+    if (!register_ || recording_) return;
+    const bool automatic = request.serialNumber == reg::kAutoSerial;
+    request.serialNumber = Guarded([&] {
+      recording_.emplace(*register_);
+      return cp936::FromUtf8(recording_->TakeSerial(cp936::ToUtf8(request.agencyCode),
+                                                    cp936::ToUtf8(request.numberYear),
+                                                    cp936::ToUtf8(request.serialNumber)));
+    });
+    if (automatic) IniFile(SettingsPath).WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
+  }
+
+  // The barcode number the prefill derives the next one from: with a
+  // server the register's latest for the authority, else the profile's.
+  std::string LastBarcodeNumber(const std::string& storedGbk) {
+    if (!register_ || !register_->IsShared()) return storedGbk;
+    std::optional<std::string> last = Guarded(
+        [&] { return recording_ ? recording_->LastBarcodeNumber(profile_) : register_->LastBarcodeNumber(profile_); });
+    return last ? cp936::FromUtf8(*last) : storedGbk;
+  }
+
+  void CheckBarcode(const std::optional<BarcodeRecord>& record) {
+    if (recording_ && record) Guarded([&] { recording_->CheckBarcodeNumber(profile_, cp936::ToUtf8(record->number)); });
+  }
+
+  void Record(const DocumentRequest& request, const std::optional<BarcodeRecord>& barcode, const std::string& written) {
+    if (!recording_) return;
+    reg::Entry e;
+    e.profile = profile_;
+    e.agencyCode = cp936::ToUtf8(request.agencyCode);
+    e.year = cp936::ToUtf8(request.numberYear);
+    e.serial = cp936::ToUtf8(request.serialNumber);
+    e.documentNumber =
+        cp936::ToUtf8(gen::DocumentNumber(request.agencyCode, request.numberYear, request.serialNumber));
+    e.title = cp936::ToUtf8(request.title);
+    e.secrecy = cp936::ToUtf8(request.secrecyLevel);
+    e.urgency = cp936::ToUtf8(request.urgency);
+    e.mainRecipients = cp936::ToUtf8(request.mainRecipients);
+    e.copyRecipients = cp936::ToUtf8(request.copyRecipients);
+    e.copies = cp936::ToUtf8(request.copies);
+    if (request.barcode && barcode) e.barcodeNumber = cp936::ToUtf8(barcode->number);
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(written, ec);
+    e.outputPath = ec ? written : absolute.string();
+    e.requestJson = RequestFileJson(request, request.barcode && barcode ? &*barcode : nullptr);
+    Guarded([&] { recording_->RecordAndCommit(e); });
+  }
+
+ private:
+  reg::Register* register_;
+  std::string profile_;
+  std::optional<reg::Recording> recording_;
+};
+
+}  // namespace
+
+GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost& host, const gen::CalendarDate& today,
+                                reg::Register* documentRegister) {
+  DocumentRequest request = original;
   // 1-3: secrecy marking, profile and serial number, no profile.
   const std::string secrecy = gen::SecrecyMarking(request.secrecyLevel, request.secrecyPeriod);
   IniFile settings(SettingsPath);
@@ -197,12 +282,17 @@ GenerationOutcome RunGeneration(const DocumentRequest& request, GenerationHost& 
     host.ReportNoProfile();
     return GenerationOutcome::NoProfile;
   }
+  // The register's lock is not held while a window waits for the user.
+  RunRegister runRegister(documentRegister, profile.name);
+  if (!(request.barcode && host.ConfirmsWithUser())) runRegister.Begin(request);
   // 4-6: urgency marking, document kind, barcode hand-off.
   const std::string urgency = gen::UrgencyMarking(request.urgency, request.secrecyPeriod);
   if (request.barcode) {
-    const gen::BarcodePrefill prefill =
-        gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority, profile.tmbh, today);
+    const gen::BarcodePrefill prefill = gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority,
+                                                                runRegister.LastBarcodeNumber(profile.tmbh), today);
     if (!host.ConfirmBarcode(prefill)) return GenerationOutcome::BarcodeNotConfirmed;
+    runRegister.Begin(request);
+    runRegister.CheckBarcode(host.ConfirmedBarcode());
   }
   // 7-9: body-line trimming, the texts with their placeholders, printing line.
   std::vector<std::string> bodyLines = request.bodyLines;
@@ -237,7 +327,8 @@ GenerationOutcome RunGeneration(const DocumentRequest& request, GenerationHost& 
   }
 
   // 20: the document is shown; then the one warning about attachments.
-  host.ShowDocument(app, *document);
+  const std::string written = host.ShowDocument(app, *document);
+  runRegister.Record(request, host.ConfirmedBarcode(), written);
   if (!unread.empty()) host.Warn(UnreadAttachmentsWarning(unread));
   return GenerationOutcome::Completed;
 }

@@ -9,14 +9,19 @@
 // is behind GenerationHost: what happens when no profile is set, how the
 // barcode record is confirmed, how the finished document is shown, and how
 // warnings reach the user.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "barcode/barcoderecord.h"
 #include "generation/composition.h"
 #include "generation/documentrequest.h"
 
 class IniFile;
 struct RunProfile;
+namespace reg {
+class Register;
+}
 namespace wp {
 class Application;
 class Document;
@@ -35,14 +40,19 @@ class GenerationHost {
   // on the clipboard and `tmbh` and `zzdw` are stored; returns whether the
   // record was confirmed (BarcodeConfirmed).
   virtual bool ConfirmBarcode(const gen::BarcodePrefill& prefill) = 0;
+  // The barcode record as it was confirmed, once it was.
+  virtual std::optional<BarcodeRecord> ConfirmedBarcode() const = 0;
+  // Whether confirming the barcode waits for the user (a window). The
+  // register's lock is then taken only after the confirmation.
+  virtual bool ConfirmsWithUser() const { return false; }
 
   // The body-line trimming, on the window's body editor where there is one;
   // `lines` then holds the trimmed lines.
   virtual void TrimBody(std::vector<std::string>& lines);
 
   // The end of a completed run: the document is shown to the user (or
-  // saved where the user said).
-  virtual void ShowDocument(wp::Application& application, wp::Document& document) = 0;
+  // saved where the user said). Returns where it was written.
+  virtual std::string ShowDocument(wp::Application& application, wp::Document& document) = 0;
 
   // An error stopped the run after the word processor was started: what was
   // done stays in `document` (null when the new document could not be
@@ -59,8 +69,16 @@ enum class GenerationOutcome { NoProfile, BarcodeNotConfirmed, Completed };
 // Runs the generation for `request` with the settings file at
 // SettingsPath and the template in TemplateFolder. Errors end the run where
 // they happen (VmError); what was done until then stays.
+//
+// With a register, the run that writes a document records it: the serial
+// number ("auto" takes the next free one) and the barcode number are
+// checked and the row recorded under the register's lock, which is held
+// from before the document is made until it is written. A number already
+// registered stops the run before anything is written; a run that stops
+// records nothing.
 GenerationOutcome RunGeneration(const DocumentRequest& request, GenerationHost& host,
-                                const gen::CalendarDate& today = gen::LocalToday());
+                                const gen::CalendarDate& today = gen::LocalToday(),
+                                reg::Register* documentRegister = nullptr);
 
 // The warning for attachments that could not be read (UTF-8); empty when
 // every file was read.

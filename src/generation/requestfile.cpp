@@ -204,3 +204,41 @@ RequestFile LoadRequestFile(const std::string& path, const gen::CalendarDate& to
   if (!bytes) throw VmError(CannotOpenFileMessage(path, SystemReason(err)));
   return ParseRequestFile(*bytes, path, today);
 }
+
+std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confirmedBarcode) {
+  json root = json::object();
+  auto text = [&](const char* key, const std::string& gbk) { root[key] = cp936::ToUtf8(gbk); };
+  text("secrecyLevel", r.secrecyLevel);
+  text("secrecyPeriod", r.secrecyPeriod);
+  text("urgency", r.urgency);
+  text("agencyCode", r.agencyCode);
+  text("numberYear", r.numberYear);
+  text("serialNumber", r.serialNumber);
+  text("dateYear", r.dateYear);
+  text("dateMonth", r.dateMonth);
+  text("dateDay", r.dateDay);
+  text("title", r.title);
+  text("mainRecipients", r.mainRecipients);
+  text("copyRecipients", r.copyRecipients);
+  json names = json::array();
+  for (const std::string& name : r.attachmentNames) names.push_back(cp936::ToUtf8(name));
+  root["attachmentNames"] = names;
+  size_t used = r.attachmentPaths.size();
+  while (used > 0 && r.attachmentPaths[used - 1].empty()) --used;
+  json paths = json::array();
+  for (size_t k = 0; k < used; ++k) paths.push_back(r.attachmentPaths[k]);
+  root["attachmentPaths"] = paths;
+  text("note", r.note);
+  std::string body;
+  for (size_t i = 0; i < r.bodyLines.size(); ++i) body += (i ? "\n" : "") + r.bodyLines[i];
+  text("body", body);
+  text("printingDate", r.printingDate);
+  text("copies", r.copies);
+  root["barcode"] = r.barcode;
+  if (r.barcode && confirmedBarcode) {
+    json record = json::object();
+    for (const RecordField& field : kRecordFields) record[field.key] = cp936::ToUtf8(confirmedBarcode->*field.member);
+    root["barcodeRecord"] = record;
+  }
+  return root.dump(2, ' ', false, json::error_handler_t::replace);
+}

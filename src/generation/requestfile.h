@@ -32,3 +32,8 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
 // Reads and parses the file; fails with "Cannot open file "%s". %s" when it
 // cannot be read.
 RequestFile LoadRequestFile(const std::string& path, const gen::CalendarDate& today);
+
+// The request as the text of a request file (UTF-8 JSON) that makes the
+// same document again: every field of `request`, the barcode switch, and
+// the confirmed barcode record when there is one.
+std::string RequestFileJson(const DocumentRequest& request, const BarcodeRecord* confirmedBarcode);

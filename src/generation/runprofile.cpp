@@ -9,7 +9,8 @@ bool RunProfile::IsUnset() const { return name == profile::NoProfileName(); }
 RunProfile ReadRunProfileAndStoreSerial(IniFile& settings, const DocumentRequest& request) {
   RunProfile p;
   p.name = settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
-  if (!request.agencyCode.empty())
+  // "auto" is stored once the register has given the number.
+  if (!request.agencyCode.empty() && request.serialNumber != "auto")
     settings.WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
 
   auto text = [&](const char* key) { return settings.ReadString(p.name, key, profile::GenerationDefault(key)); };

@@ -2,9 +2,13 @@
 
 #include <QMessageBox>
 #include <QWidget>
+#include <optional>
+
+#include "platform/errors.h"
 
 #include "generation/barcodehandoff.h"
 #include "generation/generationrun.h"
+#include "register/registerlogin.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
 #include "settings/profile.h"
@@ -30,8 +34,8 @@ class WindowHost : public GenerationHost {
       IniFile settings(SettingsPath);
       const std::string profileName =
           settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
-      ConfirmBarcodeRecordWithoutWindow(InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", "")),
-                                        SettingsPath);
+      confirmed_ = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
+      ConfirmBarcodeRecordWithoutWindow(*confirmed_, SettingsPath);
       return true;
     }
     // Only the barcode window is seen while it is open.
@@ -44,15 +48,29 @@ class WindowHost : public GenerationHost {
       throw;
     }
     if (windows_.mainWindow) windows_.mainWindow->setWindowOpacity(1);
+    if (confirmed) {
+      // The window stored the number and the maker it confirmed.
+      IniFile settings(SettingsPath);
+      const std::string profileName =
+          settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+      confirmed_ = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
+      confirmed_->number = settings.ReadString(profileName, "tmbh", "");
+    }
     return confirmed;
   }
+
+  std::optional<BarcodeRecord> ConfirmedBarcode() const override { return confirmed_; }
+  bool ConfirmsWithUser() const override { return windows_.barcodeWindow != nullptr; }
 
   void TrimBody(std::vector<std::string>& lines) override {
     if (windows_.trimBody) lines = windows_.trimBody();
     else GenerationHost::TrimBody(lines);
   }
 
-  void ShowDocument(wp::Application& application, wp::Document&) override { application.Release(); }
+  std::string ShowDocument(wp::Application& application, wp::Document&) override {
+    const std::vector<std::string> written = application.Release();
+    return written.empty() ? "" : written.back();
+  }
 
   // What the word processor did before the error stays in front of the user.
   void RunStopped(wp::Application& application, wp::Document*) override { application.Release(); }
@@ -63,11 +81,18 @@ class WindowHost : public GenerationHost {
 
  private:
   const GenerationWindows& windows_;
+  std::optional<BarcodeRecord> confirmed_;
 };
 
 }  // namespace
 
 bool RunGenerationFromWindow(const DocumentRequest& request, const GenerationWindows& windows) {
   WindowHost host(windows);
-  return RunGeneration(request, host) == GenerationOutcome::Completed;
+  std::unique_ptr<reg::Register> documentRegister;
+  try {
+    documentRegister = OpenRegisterFromWindow(windows.mainWindow);
+  } catch (const VmError& error) {
+    throw VmError(std::string(error.what()) + "文档未生成。");
+  }
+  return RunGeneration(request, host, gen::LocalToday(), documentRegister.get()) == GenerationOutcome::Completed;
 }

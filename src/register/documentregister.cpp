@@ -1,0 +1,311 @@
+#include "register/documentregister.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+namespace reg {
+namespace {
+
+const char* const kColumns =
+    "id, created_at, profile, agency_code, year, serial, document_number, title, secrecy, urgency, "
+    "main_recipients, copy_recipients, copies, barcode_number, output_path, request_json";
+
+// The schema, one step per version. {ROWID} stands for the database's
+// generated row id.
+struct Migration {
+  int version;
+  std::vector<std::string> statements;
+};
+const std::vector<Migration>& Migrations() {
+  static const std::vector<Migration> migrations = {
+      {1,
+       {"CREATE TABLE documents ("
+        " id {ROWID},"
+        " created_at TEXT NOT NULL,"
+        " profile TEXT NOT NULL,"
+        " agency_code TEXT NOT NULL,"
+        " year TEXT NOT NULL,"
+        // The serial as compared (SerialKey); NULL when not numbered.
+        " serial TEXT,"
+        // The serial as a number when it is one, for the next free serial.
+        " serial_number BIGINT,"
+        " document_number TEXT NOT NULL,"
+        " title TEXT NOT NULL,"
+        " secrecy TEXT NOT NULL,"
+        " urgency TEXT NOT NULL,"
+        " main_recipients TEXT NOT NULL,"
+        " copy_recipients TEXT NOT NULL,"
+        " copies TEXT NOT NULL,"
+        " barcode_number TEXT,"
+        " output_path TEXT NOT NULL,"
+        " request_json TEXT NOT NULL)",
+        "CREATE UNIQUE INDEX documents_serial ON documents (agency_code, year, serial)",
+        "CREATE UNIQUE INDEX documents_barcode ON documents (profile, barcode_number)",
+        "CREATE INDEX documents_created ON documents (created_at)"}},
+  };
+  return migrations;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Text(const Value& v) { return v.value_or(""); }
+
+Entry EntryOf(const Row& row) {
+  Entry e;
+  e.id = std::stoll(Text(row[0]));
+  e.createdAt = Text(row[1]);
+  e.profile = Text(row[2]);
+  e.agencyCode = Text(row[3]);
+  e.year = Text(row[4]);
+  e.serial = Text(row[5]);
+  e.documentNumber = Text(row[6]);
+  e.title = Text(row[7]);
+  e.secrecy = Text(row[8]);
+  e.urgency = Text(row[9]);
+  e.mainRecipients = Text(row[10]);
+  e.copyRecipients = Text(row[11]);
+  e.copies = Text(row[12]);
+  e.barcodeNumber = row[13];
+  e.outputPath = Text(row[14]);
+  e.requestJson = Text(row[15]);
+  return e;
+}
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The serial's value when it is a whole number that fits 64 bits.
+Value SerialNumberOf(const std::string& key) {
+  if (!AllDigits(key) || key.size() > 18) return std::nullopt;
+  return key;
+}
+
+std::string LocalNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// How an already registered document is named in messages.
+std::string Describe(const Entry& e) {
+  std::string title = e.title.empty() ? "（无标题）" : "《" + e.title + "》";
+  return "“" + e.documentNumber + "”" + title + "，" + e.profile + "，" + e.createdAt + " 登记（登记号 " +
+         std::to_string(e.id) + "）";
+}
+
+std::string LikePattern(const std::string& text) {
+  std::string p = "%";
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '!') p += '!';
+    p += c;
+  }
+  return p + "%";
+}
+
+}  // namespace
+
+std::string SerialKey(const std::string& agencyCode, const std::string& serial) {
+  if (agencyCode.empty() || serial.empty()) return "";
+  if (!AllDigits(serial)) return serial;
+  const size_t first = serial.find_first_not_of('0');
+  return first == std::string::npos ? "0" : serial.substr(first);
+}
+
+Register::Register(std::unique_ptr<Database> database, std::string shownName, bool shared)
+    : db_(std::move(database)), shownName_(std::move(shownName)), shared_(shared) {
+  BringSchemaUpToDate();
+}
+
+int Register::SchemaVersion() {
+  if (!db_->TableExists("register_schema")) return 0;
+  auto rows = db_->Query("SELECT MAX(version) FROM register_schema");
+  return rows.empty() || !rows[0][0] ? 0 : std::stoi(*rows[0][0]);
+}
+
+void Register::BringSchemaUpToDate() {
+  auto refuseNewer = [&](int version) {
+    if (version > kSchemaVersion)
+      throw VmError("发文登记库 " + shownName_ + " 的版本为 " + std::to_string(version) + "，由较新的 Vellumark 建立；本程序只能使用版本 " +
+                    std::to_string(kSchemaVersion) + " 及以前的登记库。请升级 Vellumark。");
+  };
+  const int seen = SchemaVersion();
+  refuseNewer(seen);
+  if (seen == kSchemaVersion) return;
+  // Under the write lock, so that two programs starting on a new register
+  // build it once.
+  db_->BeginExclusive();
+  try {
+    const int version = SchemaVersion();
+    refuseNewer(version);
+    if (version == 0)
+      db_->Execute("CREATE TABLE register_schema (version INTEGER NOT NULL, applied_at TEXT NOT NULL)");
+    for (const Migration& m : Migrations()) {
+      if (m.version <= version) continue;
+      for (const std::string& sql : m.statements) db_->Execute(Replace(sql, "{ROWID}", db_->RowIdColumn()));
+      db_->Execute("INSERT INTO register_schema (version, applied_at) VALUES (?1, ?2)",
+                   {std::to_string(m.version), LocalNow()});
+    }
+    db_->Commit();
+  } catch (...) {
+    db_->Rollback();
+    throw;
+  }
+}
+
+long long Register::NextSerial(const std::string& agencyCode, const std::string& year) {
+  auto rows = db_->Query("SELECT COALESCE(MAX(serial_number), 0) + 1 FROM documents WHERE agency_code = ?1 AND year = ?2",
+                         {agencyCode, year});
+  return std::stoll(Text(rows.at(0).at(0)));
+}
+
+std::optional<std::string> Register::LastBarcodeNumber(const std::string& profile) {
+  auto rows = db_->Query(
+      "SELECT barcode_number FROM documents WHERE profile = ?1 AND barcode_number IS NOT NULL ORDER BY id DESC LIMIT 1",
+      {profile});
+  if (rows.empty()) return std::nullopt;
+  return rows[0][0];
+}
+
+std::vector<Entry> Register::List(const Filter& filter) {
+  std::string where;
+  std::vector<Value> params;
+  auto add = [&](const std::string& condition, const std::string& value) {
+    params.push_back(value);
+    where += (where.empty() ? " WHERE " : " AND ") + Replace(condition, "?", "?" + std::to_string(params.size()));
+  };
+  if (!filter.text.empty()) {
+    const std::string pattern = LikePattern(filter.text);
+    params.push_back(pattern);
+    const std::string n = "?" + std::to_string(params.size());
+    where += (where.empty() ? " WHERE " : " AND ") + ("(title LIKE " + n + " ESCAPE '!' OR document_number LIKE " + n +
+                                                      " ESCAPE '!')");
+  }
+  if (!filter.fromDate.empty()) add("created_at >= ?", filter.fromDate);
+  // The whole last day: every time of it sorts below the next day.
+  if (!filter.toDate.empty()) add("created_at < ?", filter.toDate + "~");
+  if (!filter.agencyCode.empty()) add("agency_code = ?", filter.agencyCode);
+  if (!filter.year.empty()) add("year = ?", filter.year);
+  std::vector<Entry> entries;
+  for (const Row& row : db_->Query(std::string("SELECT ") + kColumns + " FROM documents" + where + " ORDER BY id", params))
+    entries.push_back(EntryOf(row));
+  return entries;
+}
+
+std::optional<Entry> Register::Find(long long id) {
+  auto rows = db_->Query(std::string("SELECT ") + kColumns + " FROM documents WHERE id = ?1", {std::to_string(id)});
+  if (rows.empty()) return std::nullopt;
+  return EntryOf(rows[0]);
+}
+
+Recording::Recording(Register& reg) : reg_(reg) { reg_.Db().BeginExclusive(); }
+
+Recording::~Recording() {
+  if (open_) reg_.Db().Rollback();
+}
+
+std::string Recording::TakeSerial(const std::string& agencyCode, const std::string& year, const std::string& requested) {
+  if (requested == kAutoSerial) {
+    if (agencyCode.empty())
+      throw VmError("发文序号为 auto 时需要机关代字：没有机关代字的文件不编号。文档未生成。");
+    return std::to_string(reg_.NextSerial(agencyCode, year));
+  }
+  const std::string key = SerialKey(agencyCode, requested);
+  if (key.empty()) return requested;
+  auto rows = reg_.Db().Query(
+      std::string("SELECT ") + kColumns + " FROM documents WHERE agency_code = ?1 AND year = ?2 AND serial = ?3",
+      {agencyCode, year, key});
+  if (!rows.empty())
+    throw VmError("发文序号 " + requested + " 已用于 " + Describe(EntryOf(rows[0])) +
+                  "。同一机关代字和年份的发文序号不能重复，请改用其他序号。文档未生成。");
+  return requested;
+}
+
+void Recording::CheckBarcodeNumber(const std::string& profile, const std::string& number) {
+  auto rows = reg_.Db().Query(
+      std::string("SELECT ") + kColumns + " FROM documents WHERE profile = ?1 AND barcode_number = ?2",
+      {profile, number});
+  if (!rows.empty())
+    throw VmError("条码编号 " + number + " 已用于 " + Describe(EntryOf(rows[0])) +
+                  "。同一发文机关的条码编号不能重复。文档未生成。");
+}
+
+void Recording::RecordAndCommit(Entry& e) {
+  e.createdAt = LocalNow();
+  const std::string key = SerialKey(e.agencyCode, e.serial);
+  const Value serial = key.empty() ? Value() : Value(key);
+  const Value serialNumber = key.empty() ? Value() : SerialNumberOf(key);
+  auto rows = reg_.Db().Query(
+      "INSERT INTO documents (created_at, profile, agency_code, year, serial, serial_number, document_number, title,"
+      " secrecy, urgency, main_recipients, copy_recipients, copies, barcode_number, output_path, request_json)"
+      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16) RETURNING id",
+      {e.createdAt, e.profile, e.agencyCode, e.year, serial, serialNumber, e.documentNumber, e.title, e.secrecy,
+       e.urgency, e.mainRecipients, e.copyRecipients, e.copies, e.barcodeNumber, e.outputPath, e.requestJson});
+  e.id = std::stoll(Text(rows.at(0).at(0)));
+  open_ = false;
+  reg_.Db().Commit();
+}
+
+namespace {
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  return "\"" + Replace(text, "\"", "\"\"") + "\"";
+}
+
+}  // namespace
+
+std::string RegisterCsv(const std::vector<Entry>& entries) {
+  std::string csv = "\xEF\xBB\xBF";
+  const char* const header[] = {"登记号", "登记时间", "发文机关", "机关代字", "年份",   "发文序号", "发文字号", "标题",
+                                "密级",   "紧急程度", "主送",     "抄送",     "份数", "条码编号", "文档位置"};
+  for (size_t i = 0; i < std::size(header); ++i) csv += (i ? "," : "") + std::string(header[i]);
+  csv += "\r\n";
+  for (const Entry& e : entries) {
+    const std::string fields[] = {std::to_string(e.id), e.createdAt,      e.profile,         e.agencyCode,
+                                  e.year,               e.serial,         e.documentNumber,  e.title,
+                                  e.secrecy,            e.urgency,        e.mainRecipients,  e.copyRecipients,
+                                  e.copies,             e.barcodeNumber.value_or(""), e.outputPath};
+    for (size_t i = 0; i < std::size(fields); ++i) csv += (i ? "," : "") + CsvField(fields[i]);
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+std::string RegisterJson(const std::vector<Entry>& entries) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const Entry& e : entries) {
+    nlohmann::json o;
+    o["id"] = e.id;
+    o["createdAt"] = e.createdAt;
+    o["profile"] = e.profile;
+    o["agencyCode"] = e.agencyCode;
+    if (AllDigits(e.year) && e.year.size() < 10) o["year"] = std::stoi(e.year);
+    else o["year"] = e.year;
+    if (e.serial.empty()) o["serial"] = nullptr;
+    else if (SerialNumberOf(e.serial)) o["serial"] = std::stoll(e.serial);
+    else o["serial"] = e.serial;
+    o["documentNumber"] = e.documentNumber;
+    o["title"] = e.title;
+    o["secrecy"] = e.secrecy;
+    o["urgency"] = e.urgency;
+    o["mainRecipients"] = e.mainRecipients;
+    o["copyRecipients"] = e.copyRecipients;
+    o["copies"] = e.copies;
+    o["barcodeNumber"] = e.barcodeNumber ? nlohmann::json(*e.barcodeNumber) : nlohmann::json(nullptr);
+    o["outputPath"] = e.outputPath;
+    array.push_back(std::move(o));
+  }
+  return array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace reg

@@ -1,0 +1,114 @@
+#pragma once
+// The outgoing-document register (发文登记): one row for every document
+// that a generation run wrote, with the number it was given. Serial numbers
+// are unique per agency code and year, barcode numbers per issuing
+// authority; a number is taken and its row recorded in one transaction, so
+// runs started at the same moment never get the same number.
+//
+// All texts here are UTF-8.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "register/registerdatabase.h"
+
+namespace reg {
+
+// The schema version this program writes. A register made by a newer
+// program is refused, never changed.
+constexpr int kSchemaVersion = 1;
+
+// "auto" in a request's serial number: the next free serial number.
+constexpr const char* kAutoSerial = "auto";
+
+struct Entry {
+  long long id = 0;
+  std::string createdAt;  // local time, "YYYY-MM-DD HH:MM:SS"
+  std::string profile;    // issuing authority
+  std::string agencyCode, year, serial;
+  std::string documentNumber;  // as printed, e.g. 示政〔2026〕5号
+  std::string title, secrecy, urgency, mainRecipients, copyRecipients, copies;
+  std::optional<std::string> barcodeNumber;
+  std::string outputPath;   // where the document was written
+  std::string requestJson;  // the request file that makes it again
+};
+
+struct Filter {
+  std::string text;        // part of the title or the document number
+  std::string fromDate;    // "YYYY-MM-DD", inclusive; empty: no bound
+  std::string toDate;      // "YYYY-MM-DD", inclusive; empty: no bound
+  std::string agencyCode;  // exact; empty: any
+  std::string year;        // exact; empty: any
+};
+
+class Register {
+ public:
+  // Takes the database and brings its schema up to date. `shownName` names
+  // the register in messages (a file path or a server). Fails with a clear
+  // message when the schema is newer than this program's.
+  // `shared` is true for an office's server: the register is then the
+  // source of the numbers that the windows propose.
+  Register(std::unique_ptr<Database> database, std::string shownName, bool shared = false);
+
+  // The next free serial number for the agency code and year: one more than
+  // the highest registered, 1 when none is.
+  long long NextSerial(const std::string& agencyCode, const std::string& year);
+  // The barcode number of the authority's latest row, if any.
+  std::optional<std::string> LastBarcodeNumber(const std::string& profile);
+
+  // Oldest first.
+  std::vector<Entry> List(const Filter& filter = {});
+  std::optional<Entry> Find(long long id);
+
+  const std::string& ShownName() const { return shownName_; }
+  bool IsShared() const { return shared_; }
+  Database& Db() { return *db_; }
+
+ private:
+  void BringSchemaUpToDate();
+  int SchemaVersion();
+
+  std::unique_ptr<Database> db_;
+  std::string shownName_;
+  bool shared_;
+};
+
+// One run's recording: holds the register's write lock from its start to
+// Commit. Destroyed without Commit, it records nothing.
+class Recording {
+ public:
+  explicit Recording(Register& reg);
+  ~Recording();
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
+
+  // The serial number the document gets. "auto" takes the next free one;
+  // any other is checked: already registered for the code and year, it
+  // fails with a message that names the document that has it. An empty
+  // serial or agency code is not numbered and never collides.
+  std::string TakeSerial(const std::string& agencyCode, const std::string& year, const std::string& requested);
+  // Fails, naming the document, when the authority already used `number`.
+  void CheckBarcodeNumber(const std::string& profile, const std::string& number);
+  std::optional<std::string> LastBarcodeNumber(const std::string& profile) { return reg_.LastBarcodeNumber(profile); }
+
+  // Records the row (its id and time are set here) and commits.
+  void RecordAndCommit(Entry& entry);
+
+ private:
+  Register& reg_;
+  bool open_ = true;
+};
+
+// The serial number as the uniqueness rule compares it: leading zeros of an
+// all-digit serial dropped ("007" is 7); other texts as they are. Empty when
+// the document is not numbered.
+std::string SerialKey(const std::string& agencyCode, const std::string& serial);
+
+// The register as CSV (UTF-8 with a byte-order mark, CR LF, RFC 4180
+// quoting), with a header line in Chinese.
+std::string RegisterCsv(const std::vector<Entry>& entries);
+// The register as a JSON array of objects.
+std::string RegisterJson(const std::vector<Entry>& entries);
+
+}  // namespace reg

@@ -1,0 +1,46 @@
+#include "register/registerlogin.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <optional>
+
+#include "register/postgresdatabase.h"
+#include "register/registerlocation.h"
+#include "settings/processvalues.h"
+
+namespace {
+
+// The password typed in this run of the program, for the connection string
+// it was typed for.
+struct TypedPassword {
+  std::string connectionString;
+  std::optional<std::string> password;
+};
+TypedPassword& Typed() {
+  static TypedPassword typed;
+  return typed;
+}
+
+}  // namespace
+
+std::unique_ptr<reg::Register> OpenRegisterFromWindow(QWidget* parent) {
+  const reg::Location location = reg::ConfiguredLocation(SettingsPath);
+  TypedPassword& typed = Typed();
+  if (typed.connectionString != location.connectionString) typed = TypedPassword{location.connectionString, {}};
+  for (;;) {
+    try {
+      return reg::OpenRegister(location, typed.password);
+    } catch (const reg::OpenError& error) {
+      if (!error.needsPassword || !location.IsServer()) throw;
+      typed.password.reset();
+      bool ok = false;
+      const QString prompt = QStringLiteral("发文登记库服务器 %1 的用户 %2 的密码：")
+                                 .arg(QString::fromStdString(reg::ServerOf(location.connectionString)),
+                                      QString::fromStdString(reg::UserOf(location.connectionString)));
+      const QString password =
+          QInputDialog::getText(parent, QStringLiteral("发文登记库"), prompt, QLineEdit::Password, QString(), &ok);
+      if (!ok) throw;
+      typed.password = password.toStdString();
+    }
+  }
+}

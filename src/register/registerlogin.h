@@ -1,0 +1,13 @@
+#pragma once
+// Opening the register from a window: when the office's server asks for a
+// password that neither ~/.pgpass nor PGPASSWORD gives, the user is asked
+// for it. The password is kept in memory for this run of the program only.
+#include <memory>
+
+#include "register/documentregister.h"
+
+class QWidget;
+
+// The register configured for SettingsPath. Fails with the register's
+// message; a password prompt that the user cancels fails with the login's.
+std::unique_ptr<reg::Register> OpenRegisterFromWindow(QWidget* parent);

@@ -1,0 +1,200 @@
+// vellumark-cli generate and register, as clerks run them: twenty runs at
+// the same moment on each database, the register's commands, and a server
+// that is not there.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "postgrescluster.h"
+
+namespace {
+
+struct CliResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+class RegisterCommands : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QFile::exists(Cli())) << "vellumark-cli is not built";
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("VELLUMARK_REGISTER");
+    if (std::string(GetParam()) == "postgres") {
+      server = std::make_unique<PostgresCluster>();
+      ASSERT_EQ(server->Failure(), "");
+      // An office set-up as the README gives it: an owner that builds the
+      // register, a clerk with only the grants it needs.
+      server->Sql("postgres", "CREATE ROLE vellumark_owner LOGIN PASSWORD 'owner-pw'");
+      server->Sql("postgres", "CREATE ROLE clerk_a LOGIN PASSWORD 'clerk-pw'");
+      server->Sql("postgres", "CREATE DATABASE vellumark OWNER vellumark_owner");
+      env.insert("PGPASSWORD", "owner-pw");
+      env.insert("VELLUMARK_REGISTER", QString::fromStdString(server->ConnectionString("vellumark", "vellumark_owner")));
+    }
+    ASSERT_EQ(Run({"init-profile", "示例市人民政府"}).exitCode, 0);
+  }
+
+  static QString Cli() { return QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"); }
+
+  QProcess* Start(const QStringList& arguments) {
+    auto* process = new QProcess;
+    process->setProcessEnvironment(env);
+    process->start(Cli(), arguments);
+    return process;
+  }
+  static CliResult Finish(QProcess* process) {
+    process->waitForFinished(300000);
+    CliResult result;
+    result.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    result.out = process->readAllStandardOutput().toStdString();
+    result.err = process->readAllStandardError().toStdString();
+    delete process;
+    return result;
+  }
+  CliResult Run(const QStringList& arguments) { return Finish(Start(arguments)); }
+
+  QString Request(const std::string& name, const std::string& json) {
+    const QString path = home.filePath(QString::fromStdString(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json.data(), static_cast<qint64>(json.size()));
+    return path;
+  }
+
+  nlohmann::json List(const QStringList& filter = {}) {
+    CliResult r = Run(QStringList{"register", "list", "--json"} + filter);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return nlohmann::json::parse(r.out);
+  }
+
+  QTemporaryDir home;
+  QProcessEnvironment env;
+  std::unique_ptr<PostgresCluster> server;
+};
+
+TEST_P(RegisterCommands, TwentyRunsAtOnceGetTwentyConsecutiveNumbers) {
+  if (server) {
+    // The owner builds the register; a clerk then has only the grants.
+    ASSERT_EQ(List().size(), 0u);
+    server->Sql("vellumark", "GRANT SELECT, INSERT ON documents TO clerk_a; GRANT SELECT ON register_schema TO clerk_a");
+    env.insert("PGPASSWORD", "clerk-pw");
+    env.insert("VELLUMARK_REGISTER", QString::fromStdString(server->ConnectionString("vellumark", "clerk_a")));
+  }
+  constexpr int kRuns = 20;
+  std::vector<QProcess*> running;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string n = std::to_string(i + 1);
+    const QString request = Request("r" + n + ".json", R"({"title": "并发第)" + n + R"(件", "agencyCode": "示政",
+        "numberYear": "2026", "serialNumber": "auto", "barcode": false})");
+    running.push_back(Start({"generate", request, "--out", home.filePath(QString::fromStdString("d" + n + ".docx"))}));
+  }
+  for (QProcess* p : running) {
+    CliResult r = Finish(p);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  std::set<long long> serials;
+  std::set<std::string> titles;
+  for (const auto& row : List({"--code", "示政", "--year", "2026"})) {
+    serials.insert(row["serial"].get<long long>());
+    titles.insert(row["title"].get<std::string>());
+    EXPECT_EQ(row["documentNumber"], "示政〔2026〕" + std::to_string(row["serial"].get<long long>()) + "号");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(row["outputPath"].get<std::string>())));
+  }
+  std::set<long long> expected;
+  for (int i = 1; i <= kRuns; ++i) expected.insert(i);
+  EXPECT_EQ(serials, expected);
+  EXPECT_EQ(titles.size(), static_cast<size_t>(kRuns));
+}
+
+TEST_P(RegisterCommands, ListExportAndARefusedDuplicate) {
+  struct Generation {
+    const char* json;
+    int exitCode;
+    const char* stderrPart;
+  };
+  const Generation runs[] = {
+      {R"({"title": "关于\"春季\"防火, 通知", "agencyCode": "示政", "numberYear": "2026", "serialNumber": "3"})", 0, ""},
+      {R"({"title": "另一件", "agencyCode": "示政", "numberYear": "2026", "serialNumber": "3"})", 1,
+       "发文序号 3 已用于 “示政〔2026〕3号”"},
+      {R"({"title": "函", "agencyCode": "示政办", "numberYear": "2025", "serialNumber": "auto",
+          "barcode": true, "barcodeRecord": {"number": "ZX00000007"}})", 0, ""},
+  };
+  for (size_t i = 0; i < std::size(runs); ++i) {
+    const QString out = home.filePath(QString("doc%1.docx").arg(i));
+    CliResult r = Run({"generate", Request("req" + std::to_string(i) + ".json", runs[i].json), "--out", out});
+    EXPECT_EQ(r.exitCode, runs[i].exitCode) << r.err;
+    EXPECT_NE(r.err.find(runs[i].stderrPart), std::string::npos) << r.err;
+    EXPECT_EQ(QFile::exists(out), runs[i].exitCode == 0);
+  }
+  const nlohmann::json all = List();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]["documentNumber"], "示政〔2026〕3号");
+  EXPECT_EQ(all[0]["agencyCode"], "示政");
+  EXPECT_EQ(all[0]["year"], 2026);
+  EXPECT_EQ(all[0]["serial"], 3);
+  EXPECT_EQ(all[0]["title"], "关于\"春季\"防火, 通知");
+  EXPECT_TRUE(all[0]["barcodeNumber"].is_null());
+  EXPECT_EQ(all[0]["createdAt"].get<std::string>().size(), 19u);
+  EXPECT_EQ(all[1]["documentNumber"], "示政办〔2025〕1号");
+  EXPECT_EQ(all[1]["barcodeNumber"], "ZX00000007");
+  EXPECT_EQ(List({"--year", "2025"}).size(), 1u);
+  EXPECT_EQ(List({"--code", "示政"}).size(), 1u);
+  EXPECT_EQ(List({"--code", "示"}).size(), 0u);
+
+  const QString csvPath = home.filePath("register.csv");
+  CliResult r = Run({"register", "export", "--csv", csvPath});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  QFile csv(csvPath);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QByteArray bytes = csv.readAll();
+  // A byte-order mark, CR LF lines, quotes doubled inside a quoted field.
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+  const QList<QByteArray> lines = bytes.mid(3).split('\n');
+  ASSERT_EQ(lines.size(), 4);  // header, two rows, and the empty rest after the last CR LF
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(lines[i].endsWith('\r')) << i;
+  EXPECT_TRUE(lines[0].startsWith("登记号,登记时间,发文机关,机关代字,年份,发文序号,发文字号,标题"));
+  EXPECT_NE(lines[1].indexOf(",\"关于\"\"春季\"\"防火, 通知\","), -1) << lines[1].toStdString();
+  EXPECT_NE(lines[2].indexOf(",ZX00000007,"), -1) << lines[2].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RegisterCommands, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(RegisterCommandsWithoutServer, AnUnreachableServerStopsTheRunBeforeAnyDocument) {
+  QTemporaryDir home, noServer;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_DATA_HOME", home.path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("VELLUMARK_REGISTER", "host=" + noServer.path() + " port=5432 dbname=vellumark user=clerk");
+  auto run = [&](const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"), arguments);
+    process.waitForFinished(120000);
+    return std::make_pair(process.exitCode(), process.readAllStandardError().toStdString());
+  };
+  ASSERT_EQ(run({"init-profile", "示例市人民政府"}).first, 0);
+  QFile request(home.filePath("r.json"));
+  ASSERT_TRUE(request.open(QIODevice::WriteOnly));
+  request.write(R"({"title": "通知", "agencyCode": "示政", "serialNumber": "auto"})");
+  request.close();
+  const auto [code, err] = run({"generate", home.filePath("r.json"), "--out", home.filePath("out.docx")});
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.find("无法连接发文登记库服务器 " + noServer.path().toStdString() + ":5432：服务器没有响应"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("文档未生成。"), std::string::npos) << err;
+  EXPECT_FALSE(QFile::exists(home.filePath("out.docx")));
+  // The serial number table is not touched either.
+  QFile settings(home.filePath("kvx/kvx.ini"));
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  EXPECT_EQ(settings.readAll().indexOf("[jg]"), -1);
+}
+
+}  // namespace

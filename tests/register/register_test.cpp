@@ -1,0 +1,289 @@
+// The register on both of its databases: SQLite in a file, and a real
+// PostgreSQL server started for the tests. The same cases run on each.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "postgrescluster.h"
+#include "register/documentregister.h"
+#include "register/postgresdatabase.h"
+#include "register/registerlocation.h"
+
+namespace {
+
+using reg::Entry;
+using reg::Register;
+
+PostgresCluster* cluster = nullptr;
+
+class RegisterOnEachDatabase : public ::testing::TestWithParam<const char*> {
+ protected:
+  static void TearDownTestSuite() {
+    delete cluster;
+    cluster = nullptr;
+  }
+
+  bool OnServer() const { return std::string(GetParam()) == "postgres"; }
+
+  // Where a new, empty register lives.
+  reg::Location NewLocation() {
+    reg::Location location;
+    if (!OnServer()) {
+      location.sqlitePath = dir.filePath(QString("register%1.db").arg(++files)).toStdString();
+      return location;
+    }
+    if (!cluster) cluster = new PostgresCluster;
+    EXPECT_EQ(cluster->Failure(), "");
+    if (!cluster->Failure().empty()) return location;
+    location.connectionString = cluster->ConnectionString(cluster->NewDatabase());
+    return location;
+  }
+
+  QTemporaryDir dir;
+  int files = 0;
+};
+
+// One generation's recording: the serial it asks for and the barcode number
+// it confirmed.
+struct RecordedRun {
+  const char* profile;
+  const char* code;
+  const char* year;
+  const char* serial;
+  const char* barcode;  // nullptr: no barcode
+  // The serial the document gets, or, after "!", a text the refusal must
+  // name: the document number that already has the number.
+  const char* expected;
+};
+
+struct RegisterCase {
+  const char* name;
+  std::vector<RecordedRun> runs;
+};
+
+const RegisterCase kCases[] = {
+    {"auto counts from 1 for each agency code and year",
+     {{"甲", "示政", "2026", "auto", nullptr, "1"},
+      {"甲", "示政", "2026", "auto", nullptr, "2"},
+      {"甲", "示政", "2025", "auto", nullptr, "1"},
+      {"甲", "示政办", "2026", "auto", nullptr, "1"},
+      {"乙", "示政", "2026", "auto", nullptr, "3"}}},
+    {"auto follows the highest serial registered by hand",
+     {{"甲", "示政", "2026", "7", nullptr, "7"},
+      {"甲", "示政", "2026", "auto", nullptr, "8"},
+      {"甲", "示政", "2026", "3", nullptr, "3"},
+      {"甲", "示政", "2026", "auto", nullptr, "9"}}},
+    {"a registered serial is refused, written with leading zeros too",
+     {{"甲", "示政", "2026", "5", nullptr, "5"},
+      {"甲", "示政", "2026", "5", nullptr, "!示政〔2026〕5号"},
+      {"乙", "示政", "2026", "05", nullptr, "!示政〔2026〕5号"},
+      {"甲", "示政", "2025", "5", nullptr, "5"},
+      {"甲", "示政办", "2026", "5", nullptr, "5"}}},
+    {"documents without a number never collide; other texts do",
+     {{"甲", "", "2026", "", nullptr, ""},
+      {"甲", "", "2026", "", nullptr, ""},
+      {"甲", "示政", "2026", "", nullptr, ""},
+      {"甲", "示政", "2026", "", nullptr, ""},
+      {"甲", "示政", "2026", "3.1", nullptr, "3.1"},
+      {"甲", "示政", "2026", "3.1", nullptr, "!示政〔2026〕3.1号"}}},
+    {"barcode numbers are unique for each issuing authority",
+     {{"甲", "示政", "2026", "1", "ZX00000001", "1"},
+      {"甲", "示政", "2026", "2", "ZX00000001", "!示政〔2026〕1号"},
+      {"乙", "示政", "2026", "2", "ZX00000001", "2"},
+      {"甲", "示政", "2026", "3", "ZX00000002", "3"}}},
+    {"auto needs an agency code",
+     {{"甲", "", "2026", "auto", nullptr, "!机关代字"}}},
+};
+
+TEST_P(RegisterOnEachDatabase, NumbersAreTakenAndRefusedAsTheRulesSay) {
+  for (const RegisterCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const reg::Location location = NewLocation();
+    auto documentRegister = reg::OpenRegister(location);
+    size_t recorded = 0;
+    for (size_t i = 0; i < c.runs.size(); ++i) {
+      const RecordedRun& run = c.runs[i];
+      SCOPED_TRACE("run " + std::to_string(i + 1));
+      const std::string title = "第" + std::to_string(i + 1) + "件";
+      const std::string expected = run.expected;
+      try {
+        reg::Recording recording(*documentRegister);
+        const std::string serial = recording.TakeSerial(run.code, run.year, run.serial);
+        if (run.barcode) recording.CheckBarcodeNumber(run.profile, run.barcode);
+        ASSERT_EQ(serial, expected);
+        Entry e;
+        e.profile = run.profile;
+        e.agencyCode = run.code;
+        e.year = run.year;
+        e.serial = serial;
+        e.documentNumber = std::string(run.code) + "〔" + run.year + "〕" + serial + "号";
+        e.title = title;
+        if (run.barcode) e.barcodeNumber = run.barcode;
+        e.requestJson = "{}";
+        recording.RecordAndCommit(e);
+        ++recorded;
+      } catch (const VmError& error) {
+        ASSERT_EQ(expected.substr(0, 1), "!") << error.what();
+        EXPECT_NE(std::string(error.what()).find(expected.substr(1)), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("文档未生成"), std::string::npos) << error.what();
+      }
+    }
+    // Refused runs left no row.
+    EXPECT_EQ(documentRegister->List().size(), recorded);
+  }
+}
+
+TEST_P(RegisterOnEachDatabase, RefusalsNameTheDocumentThatHasTheNumber) {
+  auto documentRegister = reg::OpenRegister(NewLocation());
+  {
+    reg::Recording recording(*documentRegister);
+    Entry e{0, "", "示例市人民政府", "示政", "2026", recording.TakeSerial("示政", "2026", "5"), "示政〔2026〕5号",
+            "关于做好春季防火工作的通知"};
+    e.barcodeNumber = "ZX00000100";
+    recording.RecordAndCommit(e);
+  }
+  for (auto attempt : {+[](reg::Recording& r) { r.TakeSerial("示政", "2026", "5"); },
+                       +[](reg::Recording& r) { r.CheckBarcodeNumber("示例市人民政府", "ZX00000100"); }}) {
+    reg::Recording recording(*documentRegister);
+    try {
+      attempt(recording);
+      ADD_FAILURE() << "not refused";
+    } catch (const VmError& error) {
+      const std::string message = error.what();
+      for (const char* part : {"示政〔2026〕5号", "《关于做好春季防火工作的通知》", "示例市人民政府", "登记号 1"})
+        EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
+    }
+  }
+}
+
+TEST_P(RegisterOnEachDatabase, ARecordingThatIsNotCommittedLeavesNothing) {
+  const reg::Location location = NewLocation();
+  auto documentRegister = reg::OpenRegister(location);
+  {
+    reg::Recording recording(*documentRegister);
+    EXPECT_EQ(recording.TakeSerial("示政", "2026", "auto"), "1");
+  }
+  EXPECT_TRUE(documentRegister->List().empty());
+  // The lock went with it: another connection records at once.
+  auto other = reg::OpenRegister(location);
+  reg::Recording recording(*other);
+  EXPECT_EQ(recording.TakeSerial("示政", "2026", "auto"), "1");
+}
+
+TEST_P(RegisterOnEachDatabase, ARegisterOfANewerVersionIsRefusedAndLeftAlone) {
+  const reg::Location location = NewLocation();
+  reg::OpenRegister(location)->Db().Execute("INSERT INTO register_schema (version, applied_at) VALUES (?1, ?2)",
+                                            {std::to_string(reg::kSchemaVersion + 1), "2030-01-01 00:00:00"});
+  try {
+    reg::OpenRegister(location);
+    ADD_FAILURE() << "a newer register was opened";
+  } catch (const VmError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("版本为 " + std::to_string(reg::kSchemaVersion + 1)), std::string::npos) << message;
+    EXPECT_NE(message.find("请升级 Vellumark"), std::string::npos) << message;
+  }
+}
+
+TEST_P(RegisterOnEachDatabase, ListsBySearchDateCodeAndYear) {
+  auto documentRegister = reg::OpenRegister(NewLocation());
+  struct Row {
+    const char* code;
+    const char* year;
+    const char* serial;
+    const char* title;
+    const char* created;
+  };
+  const Row rows[] = {{"示政", "2026", "1", "关于春季防火的通知", "2026-03-01 09:00:00"},
+                      {"示政", "2026", "2", "关于100%完成任务的报告", "2026-03-05 23:59:59"},
+                      {"示政办", "2026", "1", "会议纪要", "2026-03-06 00:00:00"},
+                      {"示政", "2025", "9", "关于年终总结的通知", "2025-12-30 10:00:00"}};
+  for (const Row& r : rows) {
+    reg::Recording recording(*documentRegister);
+    Entry e;
+    e.profile = "甲";
+    e.agencyCode = r.code;
+    e.year = r.year;
+    e.serial = recording.TakeSerial(r.code, r.year, r.serial);
+    e.documentNumber = std::string(r.code) + "〔" + r.year + "〕" + r.serial + "号";
+    e.title = r.title;
+    recording.RecordAndCommit(e);
+    documentRegister->Db().Execute("UPDATE documents SET created_at = ?1 WHERE id = ?2",
+                                   {r.created, std::to_string(e.id)});
+  }
+  struct Query {
+    reg::Filter filter;
+    std::vector<std::string> titles;
+  };
+  const Query queries[] = {
+      {{}, {"关于春季防火的通知", "关于100%完成任务的报告", "会议纪要", "关于年终总结的通知"}},
+      {{"通知"}, {"关于春季防火的通知", "关于年终总结的通知"}},
+      // "%" is a character like any other.
+      {{"100%"}, {"关于100%完成任务的报告"}},
+      {{"%"}, {"关于100%完成任务的报告"}},
+      // The document number is searched too.
+      {{"示政办〔"}, {"会议纪要"}},
+      {{"", "2026-03-01", "2026-03-05"}, {"关于春季防火的通知", "关于100%完成任务的报告"}},
+      {{"", "2026-03-06"}, {"会议纪要"}},
+      {{"", "", "2025-12-31"}, {"关于年终总结的通知"}},
+      {{"", "", "", "示政"}, {"关于春季防火的通知", "关于100%完成任务的报告", "关于年终总结的通知"}},
+      {{"", "", "", "示政", "2025"}, {"关于年终总结的通知"}},
+      {{"通知", "", "", "示政", "2026"}, {"关于春季防火的通知"}},
+  };
+  for (const Query& q : queries) {
+    SCOPED_TRACE(q.filter.text + "|" + q.filter.fromDate + "|" + q.filter.toDate + "|" + q.filter.agencyCode + "|" +
+                 q.filter.year);
+    std::vector<std::string> titles;
+    for (const Entry& e : documentRegister->List(q.filter)) titles.push_back(e.title);
+    EXPECT_EQ(titles, q.titles);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RegisterOnEachDatabase, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The server's own answers: no server at the address, a refused login, a
+// login without the password it needs.
+TEST(RegisterServer, UnreachableAndRefusedLoginsSayWhatHappened) {
+  PostgresCluster server;
+  ASSERT_EQ(server.Failure(), "");
+  server.Sql("postgres", "CREATE ROLE clerk1 LOGIN PASSWORD 'right-password'");
+  const std::string database = server.NewDatabase();
+  QTemporaryDir empty;
+  struct Case {
+    std::string connectionString;
+    std::optional<std::string> password;
+    std::string message;
+    bool needsPassword;
+  };
+  const Case cases[] = {
+      {"host=" + empty.path().toStdString() + " port=5432 dbname=x user=clerk1", std::nullopt,
+       "无法连接发文登记库服务器 " + empty.path().toStdString() + ":5432：服务器没有响应", false},
+      {"host=192.0.2.1 port=5432 connect_timeout=1 dbname=x user=clerk1", std::nullopt,
+       "无法连接发文登记库服务器 192.0.2.1:5432：服务器没有响应", false},
+      {server.ConnectionString(database, "clerk1"), std::string("wrong-password"),
+       "拒绝了用户 clerk1 的登录", true},
+      {server.ConnectionString(database, "clerk1"), std::nullopt, "拒绝了用户 clerk1 的登录", true},
+      {server.ConnectionString("no_such_database", "postgres"), std::nullopt, "拒绝了用户 postgres 的登录", false},
+      {"this is not a connection string", std::nullopt, "发文登记库的连接设置无效", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connectionString);
+    reg::Location location;
+    location.connectionString = c.connectionString;
+    try {
+      reg::OpenRegister(location, c.password);
+      ADD_FAILURE() << "opened";
+    } catch (const reg::OpenError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      EXPECT_EQ(error.needsPassword, c.needsPassword) << error.what();
+    }
+  }
+  // The right password lets the clerk in.
+  reg::Location location;
+  location.connectionString = server.ConnectionString(database, "clerk1");
+  server.Sql(database, "GRANT ALL ON SCHEMA public TO clerk1");
+  EXPECT_NO_THROW(reg::OpenRegister(location, std::string("right-password")));
+}
+
+}  // namespace
