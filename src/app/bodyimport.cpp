@@ -5,29 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-
-std::string LowerFileExtension(std::string_view path) {
-  size_t slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::string();
-  std::string extension(name.substr(dot));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension;
-}
-
-std::string BodyLineOfParagraph(std::string_view paragraph) {
-  auto low = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  size_t begin = 0;
-  size_t end = paragraph.size();
-  while (begin < end && low(paragraph[begin])) ++begin;
-  while (end > begin && low(paragraph[end - 1])) --end;
-  std::string_view line = paragraph.substr(begin, end - begin);
-  static constexpr std::string_view kIdeographicSpace = "\xA1\xA1";
-  while (line.substr(0, 2) == kIdeographicSpace) line.remove_prefix(2);
-  return std::string(line);
-}
+#include "platform/linetext.h"
 
 std::string BodyOfTextFile(std::string_view bytes) {
   std::string text = cp936::FromFileText(bytes);
@@ -51,7 +29,7 @@ std::string BodyOfParagraphs(const std::vector<std::string>& paragraphs) {
   std::string body;
   for (size_t i = 0; i < paragraphs.size(); ++i) {
     if (i > 0) body.push_back('\n');
-    body += BodyLineOfParagraph(paragraphs[i]);
+    body += ParagraphLine(paragraphs[i]);
   }
   return body;
 }

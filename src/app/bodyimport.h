@@ -6,21 +6,12 @@
 #include <string_view>
 #include <vector>
 
-// The file name's extension from its last full stop, in lower case (".txt");
-// empty when the file name has no full stop.
-std::string LowerFileExtension(std::string_view path);
-
-// One paragraph of a Word document as a line of the body: the characters
-// of code 32 or less are stripped at both ends (the paragraph mark, spaces,
-// tabs), then every ideographic space "　" at the start.
-std::string BodyLineOfParagraph(std::string_view paragraph);
-
 // The body text of a text file's bytes: UTF-8 when the bytes are valid
 // UTF-8, else code page 936; cut at the first NUL; lines ended by LF, with
 // no line break after the last line.
 std::string BodyOfTextFile(std::string_view bytes);
 
-// The body text of a document's paragraphs, one line each.
+// The body text of a document's paragraphs, one line each (ParagraphLine).
 std::string BodyOfParagraphs(const std::vector<std::string>& paragraphs);
 
 // The texts of the paragraphs of a document read by the built-in word

@@ -22,6 +22,7 @@
 #include "app/entryrules.h"
 #include "app/textdrop.h"
 #include "app/startup.h"
+#include "generation/composition.h"
 #include "generation/datewording.h"
 #include "lists/attachmentwindow.h"
 #include "lists/listeditor.h"
@@ -29,6 +30,7 @@
 #include "lists/recipientchooser.h"
 #include "platform/errorbox.h"
 #include "platform/helppages.h"
+#include "platform/linetext.h"
 #include "platform/memolines.h"
 #include "platform/qtext.h"
 #include "settings/processvalues.h"
@@ -125,7 +127,7 @@ void TForm2::BuildControls() {
   // The year items run to next year; the date defaults select this year.
   QStringList years;
   QDate today = today_ ? today_() : QDate::currentDate();
-  for (const auto& y : MakeDateDefaults(today.year(), 1, 1).yearItems) years << FromGbk(y);
+  for (const auto& y : gen::MakeDateDefaults({today.year(), 1, 1}).yearItems) years << FromGbk(y);
   ComboBox10 = NewBox(p, "ComboBox10", years);
   ComboBox11 = NewBox(p, "ComboBox11", months);
   ComboBox12 = NewBox(p, "ComboBox12", days);
@@ -353,7 +355,7 @@ void TForm2::StartUp() {
 }
 
 void TForm2::ApplyDateDefaults(const QDate& date) {
-  DateDefaults d = MakeDateDefaults(date.year(), date.month(), date.day());
+  const gen::DateDefaults d = gen::MakeDateDefaults({date.year(), date.month(), date.day()});
   Edit1->setText(FromGbk(d.numberYear));
   Edit12->setText(FromGbk(d.printingDate));
   ComboBox10->setCurrentIndex(d.yearIndex);
@@ -399,9 +401,8 @@ void TForm2::TrimBodyLines() {
     QTextBlock block = document->findBlockByNumber(i);
     if (!block.isValid()) break;
     const QString text = block.text();
-    qsizetype lead = 0, trail = 0;
-    while (lead < text.size() && text[lead].unicode() <= 32) ++lead;
-    while (trail < text.size() - lead && text[text.size() - 1 - trail].unicode() <= 32) ++trail;
+    const ControlCharMargins margins = ControlCharMarginsOf(ToGbk(text));
+    const qsizetype lead = static_cast<qsizetype>(margins.lead), trail = static_cast<qsizetype>(margins.trail);
     if (lead == 0 && trail == 0) continue;
     QTextCursor cursor(block);
     if (trail > 0) {

@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <QDir>
-#include <QStandardPaths>
 #include <filesystem>
 
 #include "platform/errors.h"
@@ -9,11 +7,6 @@
 #include "settings/inifile.h"
 #include "settings/profile.h"
 #include "wordprocessor/wordprocessor.h"
-
-std::string DataFolder() {
-  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  return (base + "/kvx").toStdString();
-}
 
 void MakeDataFolder(const std::string& folder) {
   std::error_code ignored;
@@ -45,7 +38,7 @@ void ExtractTemplateIfMissing(const std::string& path) {
 ProfileStartValues ReadProfileStartValues(const std::string& settingsPath) {
   IniFile settings(settingsPath);
   ProfileStartValues values;
-  std::string name = settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+  std::string name = profile::ActiveProfileName(settings);
   if (!name.empty()) {
     values.heiti = settings.ReadString(name, "htzt", "");
     values.kaiti = settings.ReadString(name, "ktzt", "");

@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-// The user's data folder: $XDG_DATA_HOME/kvx, normally ~/.local/share/kvx.
-std::string DataFolder();
+#include "platform/datafolder.h"
 
 // Creates the folder and its missing parents; the outcome is not reported
 // (the first file operation in it reports a failure).

@@ -18,6 +18,7 @@
 
 #include "barcode/barcodepreview.h"
 #include "barcode/pdf417barcode.h"
+#include "platform/applicationtitle.h"
 #include "platform/qtext.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
@@ -32,11 +33,6 @@ const char* const kWpsCaption = "查看(WPS)";
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The active profile's section name.
-std::string ActiveProfile(const IniFile& settings) {
-  return settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
-}
-
 // A memo's text with its line breaks as CR LF.
 std::string MemoText(const QPlainTextEdit* memo) {
   return ToGbk(memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
@@ -48,7 +44,7 @@ void AddItems(QComboBox* box, const char* const* (*list)(int*)) {
   for (int i = 0; i < count; ++i) box->addItem(U(items[i]));
 }
 
-QString ApplicationTitle() { return QGuiApplication::applicationDisplayName(); }
+QString ApplicationTitle() { return QString::fromUtf8(kApplicationTitle); }
 
 }  // namespace
 
@@ -193,7 +189,7 @@ void TForm2d::BuildControls() {
 
 void TForm2d::Fill(const gen::BarcodePrefill& prefill) {
   const IniFile settings(SettingsPath);
-  const std::string maker = settings.ReadString(ActiveProfile(settings), "zzdw", "");
+  const std::string maker = settings.ReadString(profile::ActiveProfileName(settings), "zzdw", "");
 
   Edit1->setText(FromGbk(prefill.number));
   Edit2->setText(FromGbk(prefill.issuer));
@@ -234,7 +230,7 @@ void TForm2d::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   const IniFile settings(SettingsPath);
-  const bool wps = settings.ReadString(ActiveProfile(settings), "wwww", "") == "wps";
+  const bool wps = settings.ReadString(profile::ActiveProfileName(settings), "wwww", "") == "wps";
   BitBtn1->setText(U(wps ? kWpsCaption : kWordCaption));
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
@@ -328,7 +324,7 @@ void TForm2d::Preview() {
 void TForm2d::Confirm() {
   if (!Check()) return;
   IniFile settings(SettingsPath);
-  const std::string profileName = ActiveProfile(settings);
+  const std::string profileName = profile::ActiveProfileName(settings);
   settings.WriteString(profileName, "tmbh", ToGbk(Edit1->text()));
   settings.WriteString(profileName, "zzdw", ToGbk(Edit8->text()));
   BuildSymbol();

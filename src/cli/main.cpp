@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "platform/applicationtitle.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   // images, fonts and a clipboard of its own process.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName("Vellumark");
+  QGuiApplication::setApplicationName(kApplicationTitle);
   if (argc < 2) return Usage();
   auto found = Commands().find(argv[1]);
   if (found == Commands().end()) {

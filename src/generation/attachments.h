@@ -16,8 +16,5 @@ struct AttachmentText {
 
 AttachmentText ReadAttachment(const std::string& pathUtf8);
 
-// A paragraph's text as one line of the attachment page.
-std::string AttachmentLineFromParagraph(std::string_view paragraphText);
-
 // The scratch editor's whole text: the lines separated by CR LF.
 std::string AttachmentPageText(const std::vector<std::string>& lines);

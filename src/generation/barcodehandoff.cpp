@@ -53,8 +53,7 @@ void ConfirmBarcodeRecordWithoutWindow(const BarcodeRecord& record, const std::s
   if (auto failure = CheckBarcodeRecord(record))
     throw VmError(failure->message + "（" + RequestFieldOf(failure->control) + "）");
   IniFile settings(settingsPath);
-  const std::string profileName =
-      settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+  const std::string profileName = profile::ActiveProfileName(settings);
   settings.WriteString(profileName, "tmbh", record.number);
   settings.WriteString(profileName, "zzdw", record.maker);
   QImage picture = BarcodePicture(record);

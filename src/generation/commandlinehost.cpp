@@ -19,8 +19,7 @@ void CommandLineHost::ReportNoProfile() {
 
 bool CommandLineHost::ConfirmBarcode(const gen::BarcodePrefill& prefill) {
   IniFile settings(SettingsPath);
-  const std::string profileName =
-      settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+  const std::string profileName = profile::ActiveProfileName(settings);
   BarcodeRecord record = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
   request_.ApplyBarcodeRecord(record);
   ConfirmBarcodeRecordWithoutWindow(record, SettingsPath);

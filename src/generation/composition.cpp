@@ -1,5 +1,6 @@
 #include "generation/composition.h"
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <map>
@@ -8,6 +9,7 @@
 #include "generation/documentrequest.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/linetext.h"
 
 namespace gen {
 namespace {
@@ -79,15 +81,8 @@ std::string BodyText(const std::vector<std::string>& lines) {
   return text.empty() ? T("[此处输入正文内容]") : text;
 }
 
-std::string TrimControlAndBlanks(std::string_view line) {
-  size_t begin = 0, end = line.size();
-  while (begin < end && static_cast<unsigned char>(line[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
-  return std::string(line.substr(begin, end - begin));
-}
-
 void TrimBodyLines(std::vector<std::string>& lines) {
-  for (auto& line : lines) line = TrimControlAndBlanks(line);
+  for (auto& line : lines) line = TrimControlChars(line);
 }
 
 std::string SignatureDate(std::string_view year, std::string_view month, std::string_view day) {
@@ -234,15 +229,20 @@ DateDefaults MakeDateDefaults(const CalendarDate& today) {
   d.yearText = ChineseYearText(today.year);
   d.monthText = ChineseMonthText(today.month);
   d.dayText = ChineseDayText(today.day);
-  d.yearIndex = today.year - kFirstYearItem;
+  const int first = FirstYearItem(today.year);
+  for (int y = first; y <= today.year + 1; ++y) d.yearItems.push_back(ChineseYearText(y));
+  d.yearIndex = today.year - first;
   d.monthIndex = today.month - 1;
   d.dayIndex = today.day - 1;
   return d;
 }
 
+int FirstYearItem(int currentYear) { return std::min(kFirstYearItem, currentYear); }
+
 int YearBoxPosition(std::string_view text, int currentYear) {
-  for (int year = kFirstYearItem; year <= currentYear + 1; ++year)
-    if (text == ChineseYearText(year)) return year - kFirstYearItem;
+  const int first = FirstYearItem(currentYear);
+  for (int year = first; year <= currentYear + 1; ++year)
+    if (text == ChineseYearText(year)) return year - first;
   return -1;
 }
 

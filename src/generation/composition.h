@@ -41,10 +41,8 @@ std::string MainRecipientsText(std::string_view recipients);
 // The body lines joined by CR LF (no break after the last line).
 std::string BodyText(const std::vector<std::string>& lines);
 
-// Strips every leading and trailing byte whose code is 32 or less (spaces,
-// tabs, control characters); the ideographic space "　" stays.
-std::string TrimControlAndBlanks(std::string_view line);
-// The body-line trimming: each line trimmed as above.
+// The body-line trimming: each line without the characters of code 32 or
+// less at both ends (TrimControlChars).
 void TrimBodyLines(std::vector<std::string>& lines);
 
 // The date of the signature block: the date wording of the three boxes.
@@ -144,18 +142,21 @@ BarcodePrefill MakeBarcodePrefill(const DocumentRequest& request, std::string_vi
 // The values the main window's date boxes and hidden fields start with on a
 // given day: the year of the document number, the printing-date text (one
 // space for each of month and day that has one digit, then year, "年",
-// month, "月", day, "日印发"), and the three date boxes' texts and item
-// positions (the year box offers 2007 to the year after the current one).
+// month, "月", day, "日印发", 18 bytes), the year box's items, and the three
+// date boxes' texts and item positions.
 struct DateDefaults {
-  std::string numberYear;
-  std::string printingDate;
+  std::string numberYear;                // "2026"
+  std::string printingDate;              // " 2026年3月12日印发"
+  std::vector<std::string> yearItems;    // "二○○七年" … next year
   std::string yearText, monthText, dayText;
   int yearIndex = -1, monthIndex = -1, dayIndex = -1;
 };
 DateDefaults MakeDateDefaults(const CalendarDate& today);
+// The year box offers 2007 to the year after the current one; a clock set
+// before 2007 starts the items at its own year, so that it finds it.
 inline constexpr int kFirstYearItem = 2007;
-// The position of a text among the date boxes' items, -1 when it is not one
-// (the year box's items run from 2007 to the year after `currentYear`).
+int FirstYearItem(int currentYear);
+// The position of a text among the date boxes' items, -1 when it is not one.
 int YearBoxPosition(std::string_view text, int currentYear);
 int MonthBoxPosition(std::string_view text);
 int DayBoxPosition(std::string_view text);

@@ -8,7 +8,7 @@ bool RunProfile::IsUnset() const { return name == profile::NoProfileName(); }
 
 RunProfile ReadRunProfileAndStoreSerial(IniFile& settings, const DocumentRequest& request) {
   RunProfile p;
-  p.name = settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+  p.name = profile::ActiveProfileName(settings);
   // "auto" is stored once the register has given the number.
   if (!request.agencyCode.empty() && request.serialNumber != "auto")
     settings.WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);

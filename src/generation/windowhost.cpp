@@ -8,6 +8,7 @@
 
 #include "generation/barcodehandoff.h"
 #include "generation/generationrun.h"
+#include "platform/applicationtitle.h"
 #include "register/registerlogin.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
@@ -21,7 +22,7 @@ class WindowHost : public GenerationHost {
   explicit WindowHost(const GenerationWindows& windows) : windows_(windows) {}
 
   void ReportNoProfile() override {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vellumark"), QStringLiteral("请先设置发文单位信息！"),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), QStringLiteral("请先设置发文单位信息！"),
                     QMessageBox::Ok, windows_.mainWindow);
     box.exec();
     if (windows_.mainWindow) windows_.mainWindow->showMinimized();
@@ -32,8 +33,7 @@ class WindowHost : public GenerationHost {
   bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override {
     if (!windows_.barcodeWindow) {
       IniFile settings(SettingsPath);
-      const std::string profileName =
-          settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+      const std::string profileName = profile::ActiveProfileName(settings);
       confirmed_ = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
       ConfirmBarcodeRecordWithoutWindow(*confirmed_, SettingsPath);
       return true;
@@ -76,7 +76,7 @@ class WindowHost : public GenerationHost {
   void RunStopped(wp::Application& application, wp::Document*) override { application.Release(); }
 
   void Warn(const std::string& message) override {
-    QMessageBox::warning(windows_.mainWindow, QStringLiteral("Vellumark"), QString::fromStdString(message));
+    QMessageBox::warning(windows_.mainWindow, QString::fromUtf8(kApplicationTitle), QString::fromStdString(message));
   }
 
  private:

@@ -5,9 +5,10 @@
 #include <exception>
 #include <functional>
 
+#include "platform/applicationtitle.h"
+
 class QWidget;
 
-inline constexpr const char* kApplicationTitle = "Vellumark";
 
 void ShowErrorBox(QWidget* parent, const QString& message);
 

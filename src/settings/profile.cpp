@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/codepage.h"
+#include "settings/inifile.h"
 #include "settings/processvalues.h"
 
 std::string SettingsPath;
@@ -74,6 +75,13 @@ std::string SettingsWindowDefault(std::string_view key) { return Resolve(Key(key
 std::string GenerationDefault(std::string_view key) { return Resolve(Key(key).generation); }
 
 std::string NoProfileName() { return cp936::FromUtf8("发文机关标识"); }
+
+std::string ActiveProfileName(const IniFile& settings) { return ActiveProfileName(settings, NoProfileName()); }
+
+std::string ActiveProfileName(const IniFile& settings, std::string_view fallback) {
+  return settings.ReadString(kMainSection, kActiveProfileKey, fallback);
+}
+
 std::string SettingsWindowNoProfile() { return cp936::FromUtf8("请设置发文机关名称"); }
 
 }  // namespace profile

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class IniFile;
+
 namespace profile {
 
 // Section "kvx" names the active profile in key "fwjg"; section "jg" is
@@ -54,9 +56,16 @@ std::string GenerationDefault(std::string_view key);
 std::string NoProfileName();           // "发文机关标识": no profile is set
 std::string SettingsWindowNoProfile();  // "请设置发文机关名称"
 
-// The thickness list: index i is (12 - i) * 0.25 points; 7 is 1.25 points.
+// The active profile's name (key "fwjg" of section "kvx"): the name of its
+// section. `fallback` when none is set; the settings window reads it with
+// its own default.
+std::string ActiveProfileName(const IniFile& settings);
+std::string ActiveProfileName(const IniFile& settings, std::string_view fallback);
+
+// The thickness list: 13 weights from 3.0 points down to 0; a profile
+// stores the index, 7 by default (1.25 points). The weight of an index is
+// gen::SeparatorWeightPoints.
 inline constexpr int kThicknessCount = 13;
 inline constexpr int kDefaultThicknessIndex = 7;
-inline double ThicknessPoints(int index) { return (12 - index) * 0.25; }
 
 }  // namespace profile

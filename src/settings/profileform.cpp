@@ -1,8 +1,5 @@
 #include "settings/profileform.h"
 
-#include <QStandardPaths>
-#include <QString>
-
 #include "platform/codepage.h"
 #include "settings/processvalues.h"
 #include "settings/profile.h"
@@ -139,7 +136,7 @@ std::vector<std::string> ProfileNames(const IniFile& ini) {
 
 std::string OpeningProfile(const IniFile& ini, std::string* section) {
   const std::string none = profile::SettingsWindowNoProfile();
-  std::string active = ini.ReadString(kMainSection, kActiveProfileKey, none);
+  std::string active = profile::ActiveProfileName(ini, none);
   if (section) *section = active;
   return active == none ? std::string() : active;
 }
@@ -233,10 +230,6 @@ std::string DeleteQuestion(std::string_view profile) {
 }
 
 std::string DeleteCaption() { return cp936::FromUtf8("确认删除"); }
-
-std::string DataFolder() {
-  return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kvx").toStdString();
-}
 
 std::string TemplateFolderFor(const std::string& dataFolder, Nature nature) {
   return nature == Nature::Party ? dataFolder + "/dang" : dataFolder;

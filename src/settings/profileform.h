@@ -112,9 +112,6 @@ DeleteOutcome Delete(IniFile& ini, std::string_view section, Fields& fields);
 std::string DeleteQuestion(std::string_view profile);
 std::string DeleteCaption();
 
-// The data folder: the user's data folder ($XDG_DATA_HOME) + "/kvx".
-std::string DataFolder();
-
 // The folder "确定" makes the template folder: the data folder for 行政, its
 // "dang" folder for 党委.
 std::string TemplateFolderFor(const std::string& dataFolder, Nature nature);

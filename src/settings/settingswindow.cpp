@@ -20,7 +20,9 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "platform/applicationtitle.h"
 #include "platform/codepage.h"
+#include "platform/datafolder.h"
 #include "platform/errors.h"
 #include "platform/helppages.h"
 #include "platform/qtext.h"
@@ -37,10 +39,7 @@ SettingsDialogs* gDefaultDialogs = nullptr;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString ApplicationTitle() {
-  QString title = QGuiApplication::applicationDisplayName();
-  return title.isEmpty() ? U("Vellumark") : title;
-}
+QString ApplicationTitle() { return QString::fromUtf8(kApplicationTitle); }
 
 // A filter written as "name|patterns" in the form Qt's file dialog takes:
 // "name (patterns)".
@@ -517,7 +516,7 @@ void TForm10::Button2Click() {
   if (StandardFontsComplete() && profileform::SavesOnConfirm(ToGbk(ComboBox8->currentText()))) {
     try {
       SaveProfile();
-      std::string dataFolder = profileform::DataFolder();
+      std::string dataFolder = DataFolder();
       QDir().mkpath(QFile::decodeName(dataFolder.c_str()));
       TemplateFolder = profileform::TemplateFolderFor(dataFolder, Collect().nature);
     } catch (const VmError& e) {

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <mutex>
 
+#include "platform/datafolder.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "wordprocessor/docstate.h"
@@ -60,7 +61,7 @@ QString FileNameFromTitle(const std::string& titleUtf8) {
 std::string ShownDocumentsFolder() {
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gShownFolder.empty()) return gShownFolder;
-  return U(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kvx/documents"));
+  return DataFolder() + "/documents";
 }
 
 void SetShownDocumentsFolder(const std::string& folderUtf8) {

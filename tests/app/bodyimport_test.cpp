@@ -1,5 +1,6 @@
 // The body import: text files and documents into the body editor.
 #include "app/bodyimport.h"
+#include "platform/linetext.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST(BodyImport, ParagraphStripping) {
       {"", ""},
       {ideo + ideo, ""},
   };
-  for (const auto& [paragraph, line] : cases) EXPECT_EQ(BodyLineOfParagraph(paragraph), line);
+  for (const auto& [paragraph, line] : cases) EXPECT_EQ(ParagraphLine(paragraph), line);
   EXPECT_EQ(BodyOfParagraphs({Gbk("标题\r"), "\r", ideo + ideo + Gbk("正文。\r")}),
             Gbk("标题") + "\n\n" + Gbk("正文。"));
 }

@@ -4,9 +4,11 @@
 
 #include <QTemporaryDir>
 
+#include "generation/composition.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/linetext.h"
 
 namespace {
 std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
@@ -41,7 +43,7 @@ TEST(DateDefaults, PrintingDateIsEighteenBytesAndYearsRunFrom2007ToNextYear) {
       {2026, 12, 31, "2026年12月31日印发", 11, 30},
   };
   for (const auto& c : cases) {
-    DateDefaults d = MakeDateDefaults(c.y, c.m, c.d);
+    gen::DateDefaults d = gen::MakeDateDefaults({c.y, c.m, c.d});
     EXPECT_EQ(d.printingDate, G(c.printing));
     EXPECT_EQ(d.printingDate.size(), 18u);
     EXPECT_EQ(d.numberYear, std::to_string(c.y));
@@ -51,13 +53,15 @@ TEST(DateDefaults, PrintingDateIsEighteenBytesAndYearsRunFrom2007ToNextYear) {
     EXPECT_EQ(d.yearItems.front(), G("二○○七年"));
     EXPECT_EQ(d.yearIndex, c.y - 2007);
   }
-  DateDefaults d = MakeDateDefaults(2026, 1, 1);
+  gen::DateDefaults d = gen::MakeDateDefaults({2026, 1, 1});
   EXPECT_EQ(d.yearItems[d.yearIndex], G("二○二六年"));
   EXPECT_EQ(d.yearItems.back(), G("二○二七年"));
   // A clock set before 2007 still finds its own year in the box.
-  DateDefaults early = MakeDateDefaults(2001, 6, 1);
+  gen::DateDefaults early = gen::MakeDateDefaults({2001, 6, 1});
   EXPECT_EQ(early.yearItems[early.yearIndex], G("二○○一年"));
   EXPECT_EQ(early.yearItems.back(), G("二○○二年"));
+  // A request file's year wording finds the same item as the window's box.
+  EXPECT_EQ(gen::YearBoxPosition(early.yearText, 2001), early.yearIndex);
 }
 
 TEST(SerialNumberProposal, ReadsTheSerialNumberTableAndAddsOne) {

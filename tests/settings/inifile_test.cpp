@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "generation/composition.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -168,8 +169,8 @@ TEST(ProfileKeys, DefaultsFollowTheirReaders) {
   EXPECT_EQ(profile::GenerationDefault("name"), cp936::FromUtf8("印发机关"));
   EXPECT_EQ(profile::SettingsWindowDefault("name"), "");
   EXPECT_EQ(profile::GenerationDefault("hxcx"), "7");
-  EXPECT_DOUBLE_EQ(profile::ThicknessPoints(profile::kDefaultThicknessIndex), 1.25);
-  EXPECT_DOUBLE_EQ(profile::ThicknessPoints(0), 3.0);
+  EXPECT_DOUBLE_EQ(gen::SeparatorWeightPoints(profile::kDefaultThicknessIndex), 1.25);
+  EXPECT_DOUBLE_EQ(gen::SeparatorWeightPoints(0), 3.0);
   EXPECT_EQ(profile::kSavedKeys.size(), 22u);
   for (const char* key : profile::kSavedKeys) EXPECT_NO_THROW(profile::Key(key));
 }
