@@ -51,8 +51,7 @@ class WindowHost : public GenerationHost {
     if (confirmed) {
       // The window stored the number and the maker it confirmed.
       IniFile settings(SettingsPath);
-      const std::string profileName =
-          settings.ReadString(profile::kMainSection, profile::kActiveProfileKey, profile::NoProfileName());
+      const std::string profileName = profile::ActiveProfileName(settings);
       confirmed_ = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
       confirmed_->number = settings.ReadString(profileName, "tmbh", "");
     }
