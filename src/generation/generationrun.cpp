@@ -5,6 +5,7 @@
 
 #include "generation/attachments.h"
 #include "generation/requestfile.h"
+#include "generation/pagelayout.h"
 #include "generation/runprofile.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -32,8 +33,7 @@ enum TemplateParagraph {
   kNoteParagraph = 16,
   kColophonParagraph = 19,
 };
-constexpr double kBarcodeLeftPoints = 360;
-constexpr double kBarcodeTopPoints = 751.25;
+constexpr int kColophonRuleParagraph = 18;
 constexpr double kSpacerLineSpacingPoints = 18;
 
 // A profile value converted where a step uses it; fails with the value in
@@ -51,7 +51,8 @@ wp::Range Para(const wp::Document& document, int n) { return document.Paragraphs
 // Run step 10: the word processor, the new document, its options, margins
 // and base style.
 // `made` holds the new document as soon as it is made.
-void OpenNewDocument(wp::Application& app, const RunProfile& profile, std::optional<wp::Document>& made) {
+void OpenNewDocument(wp::Application& app, const RunProfile& profile, const gen::PageLayout& layout,
+                     std::optional<wp::Document>& made) {
   app.SetVisible(true);
   made = app.Documents().Add(TemplateFolder + "/free.kvx");
   wp::Document& document = *made;
@@ -64,6 +65,8 @@ void OpenNewDocument(wp::Application& app, const RunProfile& profile, std::optio
   document.PageSetup().SetTopMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.top)));
   document.PageSetup().SetBottomMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.foot)));
   document.Styles().Item(baseStyle).Font().SetSize(ProfileInteger(profile.zwsize));
+  if (layout.footerDistanceMm)
+    document.PageSetup().SetFooterDistance(wp::Application::MillimetersToPoints(*layout.footerDistanceMm));
 }
 
 // Run step 11: the barcode picture from the clipboard into the colophon;
@@ -74,11 +77,28 @@ int PlaceBarcodePicture(wp::Application& app, wp::Document& document, bool barco
   app.Selection().Paste();
   const int pictures = document.InlineShapes().Count();
   document.InlineShapes().Item(pictures).ConvertToShape();
-  document.Shapes().Item(document.Shapes().Count()).SetLockAnchor(true);
-  document.Shapes().Item(document.Shapes().Count()).SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionPage);
-  document.Shapes().Item(document.Shapes().Count()).SetLeft(kBarcodeLeftPoints);
-  document.Shapes().Item(document.Shapes().Count()).SetTop(kBarcodeTopPoints);
+  wp::Shape picture = document.Shapes().Item(document.Shapes().Count());
+  const gen::BarcodePlace place =
+      gen::PlaceBarcode(picture.Width(), picture.Height(), document.PageSetup().PageWidth(),
+                        document.PageSetup().PageHeight(), document.PageSetup().BottomMargin());
+  picture.SetLockAnchor(true);
+  picture.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionPage);
+  picture.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionPage);
+  picture.SetWidth(place.width);
+  picture.SetHeight(place.height);
+  picture.SetLeft(place.left);
+  picture.SetTop(place.top);
   return document.Shapes().Count() - 1;
+}
+
+// Keeps paragraphs first..last on one page: each kept whole and with the
+// next, the last one kept with the next only when `withNext`.
+void KeepOnOnePage(wp::Document& document, int first, int last, bool withNext) {
+  for (int n = first; n <= last; ++n) {
+    wp::ParagraphFormat format = document.Paragraphs().Item(n).Range().ParagraphFormat();
+    format.SetKeepTogether(true);
+    format.SetKeepWithNext(n < last || withNext);
+  }
 }
 
 // Run step 12: copies line, printing line, copy-to line.
@@ -93,6 +113,14 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
     Para(document, kColophonParagraph).InsertBefore(gen::CopyToLine(request.copyRecipients));
     Para(document, kColophonParagraph).Font().SetScaling(100);
   }
+  // The printing line: padding spaces half an em wide, the line spread to
+  // its full width so that the date ends at the right end.
+  const int printing = document.Paragraphs().Count() - (request.copies.empty() ? 0 : 1);
+  Para(document, printing).Font().SetNameAscii(gen::HalfEmSpaceFace());
+  Para(document, printing).ParagraphFormat().SetAlignment(wp::wdAlignParagraphDistribute);
+  // The colophon, from its upper rule's paragraph to its last line, stays
+  // on one page.
+  KeepOnOnePage(document, kColophonRuleParagraph, document.Paragraphs().Count(), false);
 }
 
 // Run step 13: one page per slot that names a file, slots 10 down to 1.
@@ -117,23 +145,31 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
   return std::vector<UnreadAttachment>(unread.rbegin(), unread.rend());
 }
 
-// Run step 15: the authority and the date of writing.
+// Run step 15: the authority and the date of writing. The signature block
+// (authority, date and the note under it) stays on one page.
 void WriteSignature(wp::Document& document, const DocumentRequest& request, const std::string& authority) {
   const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
   const gen::SignatureLayout layout = gen::SignatureBlock(authority, date);
   if (layout.rightAligned) {
     Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(2);
     Para(document, kSignatureParagraph).InsertBefore(layout.text);
-    return;
+  } else {
+    Para(document, kSignatureParagraph).InsertBefore(layout.text);
+    Para(document, kSignatureParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphLeft);
+    Para(document, kSignatureParagraph + 1).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
+    Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(1);
+    // The leading spaces count half a character of the line each.
+    Para(document, kSignatureParagraph).Font().SetNameAscii(gen::HalfEmSpaceFace());
+    Para(document, kSignatureParagraph).Font().SetSpacing(gen::kHalfEmSpacingPoints);
   }
-  Para(document, kSignatureParagraph).InsertBefore(layout.text);
-  Para(document, kSignatureParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphLeft);
-  Para(document, kSignatureParagraph + 1).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
-  Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(1);
+  KeepOnOnePage(document, kSignatureParagraph, kSignatureParagraph + (request.note.empty() ? 1 : 2), false);
 }
 
 // Run step 16.
 void WriteAttachmentNote(wp::Document& document, const DocumentRequest& request) {
+  // The blank lines above the signature block, and the attachment note
+  // written in front of them with their format, keep with it.
+  KeepOnOnePage(document, kAttachmentNoteParagraph, kAttachmentNoteParagraph + 1, true);
   const gen::AttachmentNote note = gen::AttachmentNoteFor(request.attachmentNames);
   if (note.insertions.empty()) return;
   Para(document, kAttachmentNoteParagraph).ParagraphFormat().SetCharacterUnitFirstLineIndent(note.firstLineIndent);
@@ -142,8 +178,19 @@ void WriteAttachmentNote(wp::Document& document, const DocumentRequest& request)
 
 // Run step 17: body, main recipients, title.
 void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, const std::string& recipients,
-                              const std::string& title, const RunProfile& profile) {
+                              const std::string& title, const RunProfile& profile, const gen::PageLayout& layout) {
+  const int before = document.Paragraphs().Count();
   Para(document, kBodyParagraph).InsertBefore(body + "\r");
+  const int bodyParagraphs = document.Paragraphs().Count() - before;
+  // The body's last line stands on the page of the signature block (a long
+  // last paragraph may still break above its last lines).
+  Para(document, kBodyParagraph + bodyParagraphs - 1).ParagraphFormat().SetKeepWithNext(true);
+  KeepOnOnePage(document, kBodyParagraph + bodyParagraphs, kBodyParagraph + bodyParagraphs, true);
+  for (int n = kBodyParagraph; n < kBodyParagraph + bodyParagraphs && layout.headingFaces; ++n) {
+    const int level = gen::HeadingLevel(Para(document, n).Text());
+    if (level == 1) Para(document, n).Font().SetNameFarEast(profile.htzt);
+    if (level == 2) Para(document, n).Font().SetNameFarEast(profile.ktzt);
+  }
   Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients + cp936::FromUtf8("："));
   Para(document, kBeforeTitleParagraph).InsertAfter(title);
   Para(document, kTitleParagraph).Font().SetName(profile.btzt);
@@ -171,8 +218,10 @@ void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, cons
 }
 
 // Run step 19: the mark text box and the separator line.
-void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& profile) {
+void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& profile,
+                      const gen::PageLayout& layout) {
   wp::Shape mark = document.Shapes().Item(markShape);
+  if (layout.markBoxTopMm) mark.SetTop(wp::Application::MillimetersToPoints(*layout.markBoxTopMm));
   mark.TextFrame().TextRange().SetText(gen::IssuingAuthorityMark(profile.name));
   mark.TextFrame().TextRange().Font().SetName(profile.fwzt);
   if (profile.fwblue) mark.TextFrame().TextRange().Font().SetColor(gen::kBlueColour);
@@ -185,6 +234,8 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
   wp::Shape line = document.Shapes().Item(1);
   line.Line().SetWeight(gen::SeparatorWeightPoints(profile.hxcx));
   if (profile.fwblue) line.Line().SetForeColor(gen::kBlueColour);
+  if (layout.separatorBelowMarginMm)
+    line.SetTop(wp::Application::MillimetersToPoints(*layout.separatorBelowMarginMm));
 }
 
 }  // namespace
@@ -303,20 +354,21 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
   const std::string printingLine = gen::PrintingLine(profile.printingAuthority, request.printingDate);
 
   // 10-19: the document, bottom-up.
+  const gen::PageLayout& layout = gen::LayoutForProfile(profile.bs);
   wp::Application app;
   std::optional<wp::Document> document;
   std::vector<UnreadAttachment> unread;
   try {
-    OpenNewDocument(app, profile, document);
+    OpenNewDocument(app, profile, layout, document);
     const int markShape = PlaceBarcodePicture(app, *document, request.barcode);
     WriteColophon(*document, request, printingLine);
     unread = WriteAttachmentPages(*document, request);
     if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));
     WriteSignature(*document, request, profile.name);
     WriteAttachmentNote(*document, request);
-    WriteBodyRecipientsTitle(*document, body, recipients, title, profile);
+    WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);
     WriteHeadTexts(*document, request, secrecy, urgency);
-    WriteMarkAndLine(*document, markShape, profile);
+    WriteMarkAndLine(*document, markShape, profile, layout);
   } catch (...) {
     // The error that stopped the run is the one reported.
     try {

@@ -2,6 +2,7 @@
 
 #include "generation/documentrequest.h"
 #include "settings/inifile.h"
+#include "settings/processvalues.h"
 #include "settings/profile.h"
 
 bool RunProfile::IsUnset() const { return name == profile::NoProfileName(); }
@@ -32,5 +33,8 @@ RunProfile ReadRunProfileAndStoreSerial(IniFile& settings, const DocumentRequest
   p.wtkd = integer("wtkd", 150);
   p.hxcx = integer("hxcx", profile::kDefaultThicknessIndex);
   p.tmbh = text("tmbh");
+  p.htzt = settings.ReadString(p.name, "htzt", HeitiFontName);
+  p.ktzt = settings.ReadString(p.name, "ktzt", KaitiFontName);
+  p.bs = settings.ReadString(p.name, "bs", "");
   return p;
 }

@@ -19,6 +19,8 @@ struct RunProfile {
   int wtkd = 150;
   int hxcx = 7;
   std::string tmbh;
+  std::string htzt, ktzt;  // the 黑体 and 楷体 faces, for headings
+  std::string bs;          // the page layout: "2012" or the template's own
 
   // True when no profile is set (the name is "发文机关标识").
   bool IsUnset() const;

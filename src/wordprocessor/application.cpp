@@ -61,6 +61,8 @@ double PageSetup::TopMargin() const { return Get("w:top"); }
 void PageSetup::SetTopMargin(double points) { Set("w:top", points); }
 double PageSetup::BottomMargin() const { return Get("w:bottom"); }
 void PageSetup::SetBottomMargin(double points) { Set("w:bottom", points); }
+double PageSetup::FooterDistance() const { return Get("w:footer"); }
+void PageSetup::SetFooterDistance(double points) { Set("w:footer", points); }
 double PageSetup::PageWidth() const { return Get("w:w"); }
 double PageSetup::PageHeight() const { return Get("w:h"); }
 

@@ -273,6 +273,9 @@ std::string Font::NameFarEast() const {
                fromUtf8(ResolveStyleRunAttribute(*doc_, style, "w:rFonts", "w:eastAsia")), std::string())
 }
 
+// Name reads the ASCII face.
+std::string Font::NameAscii() const { return Name(); }
+
 double Font::Size() const {
   const std::vector<pugi::xml_node> nodes_ = Nodes();
   auto points = [](pugi::xml_attribute a) { return a ? a.as_double() / 2.0 : 10.0; };
@@ -285,6 +288,13 @@ int Font::Scaling() const {
   auto percent = [](pugi::xml_attribute a) { return a ? a.as_int() : 100; };
   WP_FONT_READ(percent(ResolveRunAttribute(*doc_, paragraph, run, "w:w", "w:val")),
                percent(ResolveStyleRunAttribute(*doc_, style, "w:w", "w:val")), int(wdUndefined))
+}
+
+double Font::Spacing() const {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
+  auto points = [](pugi::xml_attribute a) { return a ? a.as_double() / 20.0 : 0.0; };
+  WP_FONT_READ(points(ResolveRunAttribute(*doc_, paragraph, run, "w:spacing", "w:val")),
+               points(ResolveStyleRunAttribute(*doc_, style, "w:spacing", "w:val")), double(wdUndefined))
 }
 
 bool Font::Bold() const {
@@ -313,16 +323,31 @@ void Touch(DocumentState& st, Font::Target target, const std::vector<pugi::xml_n
 }
 }  // namespace
 
+namespace {
+// Sets the given rFonts attributes to a face, or removes them (and an
+// rFonts left without any attribute) for an empty face.
+void SetFaces(pugi::xml_node rPr, std::initializer_list<const char*> attributes,
+              std::initializer_list<const char*> themes, const std::string& face) {
+  if (face.empty()) {
+    pugi::xml_node fonts = rPr.child("w:rFonts");
+    if (!fonts) return;
+    for (const char* a : attributes) fonts.remove_attribute(a);
+    for (const char* a : themes) fonts.remove_attribute(a);
+    if (!fonts.first_attribute()) rPr.remove_child(fonts);
+    return;
+  }
+  pugi::xml_node fonts = EnsureChild(rPr, "w:rFonts", kRunPropertyOrder);
+  for (const char* a : themes) fonts.remove_attribute(a);
+  for (const char* a : attributes) SetAttribute(fonts, a, face);
+}
+}  // namespace
+
 void Font::SetName(std::string_view faceGbk) {
   const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   std::string face = cp936::ToUtf8(faceGbk);
   for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
-    pugi::xml_node fonts = EnsureChild(rPr, "w:rFonts", kRunPropertyOrder);
-    for (const char* theme : {"w:asciiTheme", "w:hAnsiTheme", "w:eastAsiaTheme"}) fonts.remove_attribute(theme);
-    SetAttribute(fonts, "w:ascii", face);
-    SetAttribute(fonts, "w:hAnsi", face);
-    SetAttribute(fonts, "w:eastAsia", face);
+    SetFaces(rPr, {"w:ascii", "w:hAnsi", "w:eastAsia"}, {"w:asciiTheme", "w:hAnsiTheme", "w:eastAsiaTheme"}, face);
   }
   Touch(*doc_, target_, nodes_);
 }
@@ -332,9 +357,17 @@ void Font::SetNameFarEast(std::string_view faceGbk) {
   doc_->CheckOpen();
   std::string face = cp936::ToUtf8(faceGbk);
   for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
-    pugi::xml_node fonts = EnsureChild(rPr, "w:rFonts", kRunPropertyOrder);
-    fonts.remove_attribute("w:eastAsiaTheme");
-    SetAttribute(fonts, "w:eastAsia", face);
+    SetFaces(rPr, {"w:eastAsia"}, {"w:eastAsiaTheme"}, face);
+  }
+  Touch(*doc_, target_, nodes_);
+}
+
+void Font::SetNameAscii(std::string_view faceGbk) {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
+  doc_->CheckOpen();
+  std::string face = cp936::ToUtf8(faceGbk);
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+    SetFaces(rPr, {"w:ascii"}, {"w:asciiTheme"}, face);
   }
   Touch(*doc_, target_, nodes_);
 }
@@ -357,6 +390,16 @@ void Font::SetScaling(int percent) {
   if (percent < 1 || percent > 600) throw VmError("The character scaling " + std::to_string(percent) + " is out of range.");
   for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
     SetAttribute(EnsureChild(rPr, "w:w", kRunPropertyOrder), "w:val", std::to_string(percent));
+  }
+  Touch(*doc_, target_, nodes_);
+}
+
+void Font::SetSpacing(double points) {
+  const std::vector<pugi::xml_node> nodes_ = Nodes();
+  doc_->CheckOpen();
+  if (!(points >= -1584 && points <= 1584)) throw VmError("The character spacing " + Number(points) + " is out of range.");
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+    SetAttribute(EnsureChild(rPr, "w:spacing", kRunPropertyOrder), "w:val", std::to_string(std::lround(points * 20)));
   }
   Touch(*doc_, target_, nodes_);
 }
@@ -597,6 +640,34 @@ void ParagraphFormat::SetLineSpacing(double points) {
   }
   doc_->TouchMain();
 }
+
+namespace {
+bool KeepProperty(DocumentState& st, const std::vector<pugi::xml_node>& paragraphs, const char* element) {
+  return ReadEach(paragraphs, false, [&](pugi::xml_node p) {
+    pugi::xml_node found = p.child("w:pPr").child(element);
+    if (!found) {
+      found = WalkStyleChain(st, ParagraphStyleOf(st, p),
+                             [&](pugi::xml_node style) { return style.child("w:pPr").child(element); });
+    }
+    return ToggleOn(found);
+  });
+}
+
+void SetKeepProperty(DocumentState& st, const std::vector<pugi::xml_node>& paragraphs, const char* element, bool on) {
+  for (pugi::xml_node p : paragraphs) {
+    pugi::xml_node keep = EnsureChild(ooxml::ParagraphProperties(p, true), element, kParagraphPropertyOrder);
+    keep.remove_attribute("w:val");
+    if (!on) keep.append_attribute("w:val") = "0";
+    ooxml::DropStaleFallbacks(p);
+  }
+  st.TouchMain();
+}
+}  // namespace
+
+bool ParagraphFormat::KeepWithNext() const { return KeepProperty(*doc_, Paragraphs(), "w:keepNext"); }
+void ParagraphFormat::SetKeepWithNext(bool keep) { SetKeepProperty(*doc_, Paragraphs(), "w:keepNext", keep); }
+bool ParagraphFormat::KeepTogether() const { return KeepProperty(*doc_, Paragraphs(), "w:keepLines"); }
+void ParagraphFormat::SetKeepTogether(bool keep) { SetKeepProperty(*doc_, Paragraphs(), "w:keepLines", keep); }
 
 // ---------------------------------------------------------------- Styles
 

@@ -73,6 +73,10 @@ void SetPosition(pugi::xml_node anchor, const char* which, double points) {
   position.append_child("wp:posOffset").text().set(Emu(points).c_str());
 }
 
+// In the order of Word's wdRelativeHorizontalPosition values.
+const char* const kHorizontalReferences[] = {"margin",     "page",        "column",        "character",
+                                             "leftMargin", "rightMargin", "insideMargin", "outsideMargin"};
+
 const char* const kVerticalReferences[] = {"margin",       "page",        "paragraph",     "line",
                                            "topMargin",    "bottomMargin", "insideMargin", "outsideMargin"};
 
@@ -132,6 +136,18 @@ void Shape::SetWidth(double points) {
   Touch(*doc_, anchor_);
 }
 
+void Shape::SetHeight(double points) {
+  doc_->CheckOpen();
+  if (!(points >= 0 && points <= 1584)) throw VmError("The shape height is out of range.");
+  std::string emu = Emu(points);
+  pugi::xml_node extent = anchor_.child("wp:extent");
+  if (!extent) extent = anchor_.insert_child_after("wp:extent", anchor_.child("wp:positionV"));
+  SetAttribute(extent, "cy", emu);
+  if (!extent.attribute("cx")) extent.append_attribute("cx") = "0";
+  if (pugi::xml_node ext = ShapeProperties(anchor_).child("a:xfrm").child("a:ext")) SetAttribute(ext, "cy", emu);
+  Touch(*doc_, anchor_);
+}
+
 double Shape::Left() const {
   doc_->CheckOpen();
   return Position(anchor_.child("wp:positionH"));
@@ -182,6 +198,26 @@ void Shape::SetRelativeVerticalPosition(int reference) {
   pugi::xml_node position = anchor_.child("wp:positionV");
   if (!position) throw VmError("The shape has no position to set.");
   SetAttribute(position, "relativeFrom", kVerticalReferences[reference]);
+  Touch(*doc_, anchor_);
+}
+
+int Shape::RelativeHorizontalPosition() const {
+  doc_->CheckOpen();
+  const char* from = anchor_.child("wp:positionH").attribute("relativeFrom").value();
+  for (int i = 0; i < 8; ++i) {
+    if (!std::strcmp(kHorizontalReferences[i], from)) return i;
+  }
+  return wdRelativeHorizontalPositionColumn;
+}
+
+void Shape::SetRelativeHorizontalPosition(int reference) {
+  doc_->CheckOpen();
+  if (reference < 0 || reference > 7) {
+    throw VmError("The horizontal reference " + std::to_string(reference) + " is out of range.");
+  }
+  pugi::xml_node position = anchor_.child("wp:positionH");
+  if (!position) throw VmError("The shape has no position to set.");
+  SetAttribute(position, "relativeFrom", kHorizontalReferences[reference]);
   Touch(*doc_, anchor_);
 }
 

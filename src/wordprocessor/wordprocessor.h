@@ -44,6 +44,9 @@ constexpr int wdRelativeVerticalPositionMargin = 0;
 constexpr int wdRelativeVerticalPositionPage = 1;
 constexpr int wdRelativeVerticalPositionParagraph = 2;
 constexpr int wdRelativeVerticalPositionLine = 3;
+constexpr int wdRelativeHorizontalPositionMargin = 0;
+constexpr int wdRelativeHorizontalPositionPage = 1;
+constexpr int wdRelativeHorizontalPositionColumn = 2;
 constexpr int wdStory = 6;
 constexpr int wdDoNotSaveChanges = 0;
 // What a property reads when the range mixes several values.
@@ -61,10 +64,18 @@ class Font {
   // Only the East Asian face.
   std::string NameFarEast() const;
   void SetNameFarEast(std::string_view faceGbk);
+  // The face of ASCII characters (spaces and digits included) only.
+  std::string NameAscii() const;
+  void SetNameAscii(std::string_view faceGbk);
+  // An empty face name removes the font from the text (or style), so that
+  // the font of the style beneath stands.
   double Size() const;  // points; wdUndefined when mixed
   void SetSize(double points);
   int Scaling() const;  // character width in percent
   void SetScaling(int percent);
+  // Extra space after each character, in points (negative: condensed).
+  double Spacing() const;
+  void SetSpacing(double points);
   bool Bold() const;
   void SetBold(bool bold);
   int Color() const;  // 0x00BBGGRR; 0 for automatic
@@ -101,6 +112,12 @@ class ParagraphFormat {
   void SetLineSpacingRule(int rule);
   double LineSpacing() const;
   void SetLineSpacing(double points);
+  // Keep with next: the paragraph stands on the page of the next one.
+  bool KeepWithNext() const;
+  void SetKeepWithNext(bool keep);
+  // Keep lines together: the paragraph is not split across pages.
+  bool KeepTogether() const;
+  void SetKeepTogether(bool keep);
 
   ParagraphFormat(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent);
 
@@ -196,6 +213,7 @@ class Shape {
   double Width() const;  // points
   void SetWidth(double points);
   double Height() const;
+  void SetHeight(double points);
   double Left() const;  // offset from the horizontal reference, points
   void SetLeft(double points);
   double Top() const;  // offset from the vertical reference, points
@@ -204,6 +222,8 @@ class Shape {
   void SetLockAnchor(bool locked);
   int RelativeVerticalPosition() const;  // wdRelativeVerticalPosition...
   void SetRelativeVerticalPosition(int reference);
+  int RelativeHorizontalPosition() const;  // wdRelativeHorizontalPosition...
+  void SetRelativeHorizontalPosition(int reference);
   std::string Name() const;  // code page 936
 
   Shape(std::shared_ptr<DocumentState> doc, pugi::xml_node anchor);
@@ -263,6 +283,9 @@ class PageSetup {
   void SetTopMargin(double points);
   double BottomMargin() const;
   void SetBottomMargin(double points);
+  // From the bottom edge of the page to the bottom of the footer.
+  double FooterDistance() const;
+  void SetFooterDistance(double points);
   double PageWidth() const;
   double PageHeight() const;
   explicit PageSetup(std::shared_ptr<DocumentState> doc);

@@ -1,0 +1,76 @@
+#pragma once
+// The page layouts a document can be generated in, as data: where the
+// head block's floating parts stand, where the page number stands, how the
+// colophon is placed, which blocks keep together across a page boundary,
+// and where the barcode picture goes. The run is the same for every
+// layout; it reads its figures from here.
+//
+// The template's own layout leaves every place as the template document
+// sets it. The GB/T 9704-2012 layout moves the mark, the separator line,
+// the page number and the colophon to the places that standard gives.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gen {
+
+struct PageLayout {
+  // The profile key `bs` value that selects the layout ("" for the
+  // template's own).
+  const char* profileValue;
+
+  // Head block: the top of the mark text box below the page's top edge, and
+  // the separator line below the top margin, in millimetres. Unset: as the
+  // template places them.
+  std::optional<double> markBoxTopMm;
+  std::optional<double> separatorBelowMarginMm;
+  // The footer's distance from the page's bottom edge; unset: the
+  // template's.
+  std::optional<double> footerDistanceMm;
+  // The colophon stands at the bottom of the type area of the last page
+  // rather than after the text.
+  bool colophonAtBottom;
+  // Body lines that open with "一、" take the 黑体 face and "（一）" the 楷体
+  // face.
+  bool headingFaces;
+};
+
+// The template's own layout and the GB/T 9704-2012 layout.
+const PageLayout& TemplateLayout();
+const PageLayout& Gb2012Layout();
+// The layout a profile's `bs` value selects: "2012" the standard's,
+// anything else (missing included) the template's own.
+const PageLayout& LayoutForProfile(std::string_view bs);
+
+// --- Rules shared by every layout ---------------------------------------
+
+// The barcode picture on the colophon's page: centred between the page's
+// left and right edges, clear of the page number at the outer side on odd
+// and even pages alike; its bottom edge fixed a little above the page's
+// bottom edge, so that a larger symbol grows upwards; never taller than the
+// bottom margin leaves below the type area, nor wider than the room between
+// the page numbers, shrunk to fit with its proportions kept.
+struct BarcodePlace {
+  double left = 0, top = 0, width = 0, height = 0;  // points, from the page's top-left corner
+};
+BarcodePlace PlaceBarcode(double pictureWidth, double pictureHeight, double pageWidth, double pageHeight,
+                          double bottomMargin);
+inline constexpr double kBarcodeBottomGapMm = 6;     // from the page's bottom edge
+inline constexpr double kBarcodeBelowTypeAreaMm = 1.5;  // from the type area's bottom edge
+inline constexpr double kBarcodeMaxWidthMm = 100;    // the page numbers stand outside this
+
+// Body headings by their numbering: 1 "一、", 2 "（一）", 3 "1.", 4 "（1）",
+// 0 none. The line is code page 936 text.
+int HeadingLevel(std::string_view lineGbk);
+
+// A face whose space is half an em (the ASCII characters of 宋体): the
+// first of the known such faces that is installed, else "宋体". Padding
+// spaces set in it keep the widths that the spacing rules count with,
+// whichever face stands in for the body font. Code page 936.
+std::string HalfEmSpaceFace();
+// The character spacing of a line padded with such spaces: the body's
+// characters are 0.25 pt narrower than an em (28 to the line), so a space
+// narrowed by half that is half a character wide (closest whole twip).
+inline constexpr double kHalfEmSpacingPoints = -0.1;
+
+}  // namespace gen

@@ -1,0 +1,341 @@
+// The printed page, as LibreOffice lays it out and poppler reads it back:
+// closing blocks kept whole wherever the page boundary falls, the barcode
+// clear of every text on the colophon's page and decodable, the padded
+// lines standing where their spacing rules put them, and the places that
+// GB/T 9704-2012 gives the head block, the page number and the colophon.
+//
+// Each sweep generates one document per body length, so that the
+// signature moves down one line from one document to the next across a
+// whole page, and converts them all in one soffice call.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "barcode/barcoderecord.h"
+#include "generationtesthost.h"
+
+namespace {
+
+constexpr double kMm = 72 / 25.4;
+
+// The page of the default profile: A4, margins 37/35/28/26 mm.
+constexpr double kTypeTop = 37 * kMm;
+constexpr double kTypeBottom = (297 - 35) * kMm;
+constexpr double kTypeLeft = 28 * kMm;
+constexpr double kTypeRight = (210 - 26) * kMm;
+
+struct ToolResult {
+  int exitCode = -1;
+  QByteArray out, err;
+};
+
+ToolResult RunTool(const QString& program, const QStringList& arguments, const QString& workingDir = {},
+                   int timeoutMs = 600000) {
+  QProcess process;
+  if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
+  process.start(program, arguments);
+  ToolResult result;
+  if (!process.waitForStarted(10000)) {
+    result.err = ("cannot start " + program).toUtf8();
+    return result;
+  }
+  process.waitForFinished(timeoutMs);
+  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.out = process.readAllStandardOutput();
+  result.err = process.readAllStandardError();
+  return result;
+}
+
+struct Box {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  QString text;
+  bool Overlaps(const Box& o) const { return xMin < o.xMax && o.xMin < xMax && yMin < o.yMax && o.yMin < yMax; }
+};
+
+// A printed line: the words that share a baseline, their text joined
+// without the spaces that pdftotext puts between scripts.
+struct Line {
+  Box box;
+};
+
+struct Page {
+  double width = 0, height = 0;
+  std::vector<Box> words;
+  std::vector<Box> pictures;
+  std::vector<Line> lines;
+};
+
+// The pages of a PDF: word boxes from pdftotext -bbox, picture boxes from
+// pdftohtml -xml (scaled from its pixels to points), both in points from
+// the page's top-left corner.
+std::vector<Page> ReadPdf(const QString& pdf, const QString& scratch) {
+  std::vector<Page> pages;
+  const QString bbox = QString::fromUtf8(RunTool("pdftotext", {"-bbox", pdf, "-"}).out);
+  static const QRegularExpression pageRe(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+  static const QRegularExpression wordRe(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  for (const QString& chunk : bbox.split("<page ").mid(1)) {
+    Page page;
+    auto head = pageRe.match("<page " + chunk);
+    page.width = head.captured(1).toDouble();
+    page.height = head.captured(2).toDouble();
+    for (auto it = wordRe.globalMatch(chunk); it.hasNext();) {
+      auto m = it.next();
+      page.words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                            m.captured(4).toDouble(), m.captured(5)});
+    }
+    // Lines: words whose tops lie within 3 points of each other.
+    std::vector<Box> sorted = page.words;
+    std::sort(sorted.begin(), sorted.end(), [](const Box& a, const Box& b) {
+      return std::abs(a.yMin - b.yMin) > 3 ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    for (const Box& w : sorted) {
+      if (page.lines.empty() || std::abs(page.lines.back().box.yMin - w.yMin) > 3) {
+        page.lines.push_back({w});
+        continue;
+      }
+      Box& l = page.lines.back().box;
+      l.xMin = std::min(l.xMin, w.xMin), l.xMax = std::max(l.xMax, w.xMax);
+      l.yMin = std::min(l.yMin, w.yMin), l.yMax = std::max(l.yMax, w.yMax);
+      l.text += w.text;
+    }
+    pages.push_back(page);
+  }
+  const QString xml = QString::fromUtf8(RunTool("pdftohtml", {"-xml", "-stdout", "-q", pdf}, scratch).out);
+  static const QRegularExpression itemRe(
+      R"re(<page number="(\d+)"[^>]*height="(\d+)"|<image top="(-?\d+)" left="(-?\d+)" width="(\d+)" height="(\d+)")re");
+  int number = 0;
+  double scale = 1;
+  for (auto it = itemRe.globalMatch(xml); it.hasNext();) {
+    auto m = it.next();
+    if (!m.captured(1).isEmpty()) {
+      number = m.captured(1).toInt();
+      if (number >= 1 && number <= static_cast<int>(pages.size()))
+        scale = pages[static_cast<size_t>(number - 1)].height / m.captured(2).toDouble();
+      continue;
+    }
+    if (number < 1 || number > static_cast<int>(pages.size())) continue;
+    Box b{m.captured(4).toDouble() * scale, m.captured(3).toDouble() * scale, 0, 0, "picture"};
+    b.xMax = b.xMin + m.captured(5).toDouble() * scale;
+    b.yMax = b.yMin + m.captured(6).toDouble() * scale;
+    pages[static_cast<size_t>(number - 1)].pictures.push_back(b);
+  }
+  return pages;
+}
+
+// Where a line stands: its page (from 1) and its box; page 0 when absent.
+struct Found {
+  int page = 0;
+  Box box;
+};
+
+template <typename Pred>
+Found FindLine(const std::vector<Page>& pages, Pred&& pred) {
+  for (size_t p = 0; p < pages.size(); ++p)
+    for (const Line& l : pages[p].lines)
+      if (pred(l.box.text)) return {static_cast<int>(p) + 1, l.box};
+  return {};
+}
+Found FindExact(const std::vector<Page>& pages, const QString& text) {
+  return FindLine(pages, [&](const QString& t) { return t == text; });
+}
+Found FindContaining(const std::vector<Page>& pages, const QString& text) {
+  return FindLine(pages, [&](const QString& t) { return t.contains(text); });
+}
+
+// Converts every .docx in `folder` to PDF in one soffice call.
+void ConvertAll(const QString& folder, const QString& profile) {
+  QStringList args = {"-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "pdf", "--outdir",
+                      folder};
+  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) args << folder + "/" + f;
+  auto r = RunTool("soffice", args);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+std::string BodyOfLines(int n) {
+  std::string body;
+  for (int i = 1; i <= n; ++i) body += (i > 1 ? "\\n" : "") + std::string("正文第") + std::to_string(i) + "段。";
+  return body;
+}
+
+// A request with a note, copy-to recipients, a printing date and copies.
+std::string SweepRequest(int bodyLines) {
+  return R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "8", "dateYear": "二○二六年",
+      "dateMonth": "三月", "dateDay": "五日", "title": "关于示例工作的通知", "mainRecipients": "各区人民政府",
+      "copyRecipients": "市委办公厅", "note": "此件公开发布", "printingDate": "  2026年3月5日印发",
+      "copies": "30", "barcodeRecord": {"number": "ZX000123"}, "body": ")" +
+         BodyOfLines(bodyLines) + R"("})";
+}
+
+// Fonts that are installed on the test machine stand for the standard
+// fonts; 宋体 (the template's Latin font) is not installed and is
+// substituted.
+void UseInstalledFonts() {
+  HeitiFontName = G("Noto Sans CJK SC");
+  KaitiFontName = G("Noto Serif CJK SC");
+  XiaobiaosongFontName = G("Noto Serif CJK SC");
+  FangsongFontName = G("Noto Serif CJK SC");
+}
+
+struct SweepCase {
+  const char* layout;  // the profile's bs value
+  bool barcode;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
+  return std::string(*info.param.layout ? "Layout2012" : "TemplateLayout") +
+         (info.param.barcode ? "WithBarcode" : "WithoutBarcode");
+}
+
+class PrintedPageSweep : public ::testing::TestWithParam<SweepCase>, public GenerationFixture {};
+
+// Body lengths 1 to 24: the signature block walks down a whole page and
+// the colophon across the boundary after it.
+constexpr int kFirstLength = 1, kLastLength = 24;
+
+TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
+  UseInstalledFonts();
+  if (*GetParam().layout) SetKey("bs", GetParam().layout);
+  const QString folder = QString::fromStdString(Path("sweep"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (int n = kFirstLength; n <= kLastLength; ++n) {
+    auto r = Generate(SweepRequest(n), GetParam().barcode);
+    ASSERT_EQ(r.error, "") << n;
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(n, 2, 10, QChar('0'))));
+  }
+  ConvertAll(folder, QString::fromStdString(Path("lo-profile")));
+
+  const bool bottomColophon = *GetParam().layout != 0;
+  const double linePitch = 579 / 20.0;
+  for (int n = kFirstLength; n <= kLastLength; ++n) {
+    SCOPED_TRACE("body of " + std::to_string(n) + " lines");
+    const auto pages = ReadPdf(folder + QString("/d%1.pdf").arg(n, 2, 10, QChar('0')), folder);
+    ASSERT_FALSE(pages.empty());
+    const Found authority = FindExact(pages, "示例市人民政府");
+    const Found date = FindExact(pages, "2026年3月5日");
+    const Found note = FindExact(pages, "（此件公开发布）");
+    const Found lastBody = FindExact(pages, QString("正文第%1段。").arg(n));
+    const Found copyTo = FindExact(pages, "抄送：市委办公厅。");
+    const Found printing = FindContaining(pages, "日印发");
+    const Found copies = FindExact(pages, "（共印30份）");
+    for (const Found* f : {&authority, &date, &note, &lastBody, &copyTo, &printing, &copies}) ASSERT_GT(f->page, 0);
+
+    // The signature block whole, and the body's last line above it on its page.
+    EXPECT_EQ(date.page, authority.page);
+    EXPECT_EQ(note.page, authority.page);
+    EXPECT_EQ(lastBody.page, authority.page);
+    EXPECT_LT(lastBody.box.yMax, authority.box.yMin);
+
+    // The colophon whole, on the last page.
+    const int last = static_cast<int>(pages.size());
+    EXPECT_EQ(copyTo.page, last);
+    EXPECT_EQ(printing.page, last);
+    EXPECT_EQ(copies.page, last);
+    if (bottomColophon) {
+      // Its last line closes the type area.
+      EXPECT_NEAR(copies.box.yMax, kTypeBottom, linePitch) << copies.box.yMax;
+      EXPECT_LE(copies.box.yMax, kTypeBottom + 1);
+      if (note.page == last) EXPECT_LT(note.box.yMax, copyTo.box.yMin);
+    } else if (copyTo.page > note.page) {
+      // Moved only because it did not fit: the two blank lines, the upper
+      // rule's line and the colophon's own lines need more than was left.
+      const double needed = 3 * linePitch + (copies.box.yMax - copyTo.box.yMin);
+      EXPECT_GT(note.box.yMax + needed, kTypeBottom) << "room left below the note: " << kTypeBottom - note.box.yMax;
+    }
+
+    // The barcode: on the colophon's page only, inside the page below the
+    // type area, over no word (the page number included).
+    for (int p = 1; p <= last; ++p) {
+      const Page& page = pages[static_cast<size_t>(p - 1)];
+      std::vector<Box> symbols;
+      for (const Box& b : page.pictures)
+        if (b.xMax - b.xMin > 20 && b.yMax - b.yMin > 8) symbols.push_back(b);
+      if (!GetParam().barcode || p != last) {
+        EXPECT_TRUE(symbols.empty()) << "a picture on page " << p;
+        continue;
+      }
+      ASSERT_EQ(symbols.size(), 1u);
+      const Box& s = symbols.front();
+      EXPECT_GE(s.xMin, 0);
+      EXPECT_GE(s.yMin, kTypeBottom);
+      EXPECT_LE(s.xMax, page.width);
+      EXPECT_LE(s.yMax, page.height);
+      for (const Box& w : page.words) EXPECT_FALSE(s.Overlaps(w)) << "covers \"" << w.text.toStdString() << "\"";
+    }
+
+    // The signature over the date as the spacing rule counts it: 33 spaces
+    // (46 − 12/2 − 14/2), each half of one of the line's 28 characters.
+    const double halfCharacter = (kTypeRight - kTypeLeft) / 28 / 2;
+    EXPECT_NEAR(authority.box.xMin, kTypeLeft + 33 * halfCharacter, 1 * kMm);
+    // The printing date ends at the line's right end (right indent of one
+    // 16-point character, 316 twips).
+    EXPECT_NEAR(printing.box.xMax, kTypeRight - 316 / 20.0, 1 * kMm);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PrintedPageSweep,
+                         ::testing::Values(SweepCase{"", false}, SweepCase{"", true}), CaseName);
+
+class PrintedBarcode : public ::testing::Test, public GenerationFixture {};
+
+// The symbol for a short title and for the longest title the barcode
+// accepts (one more character makes the text too big): inside the page,
+// below the type area, decoding to its payload from a 300 dpi page.
+TEST_F(PrintedBarcode, ShortAndLongestTitleStayInsideThePageAndDecode) {
+  UseInstalledFonts();
+  const QString folder = QString::fromStdString(Path("symbols"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  auto request = [](int titleCharacters) {
+    std::string title;
+    for (int i = 0; i < titleCharacters; ++i) title += "关";
+    return R"({"title": ")" + title + R"(", "body": "正文。", "barcodeRecord": {"number": "ZX000123"}})";
+  };
+  // The longest title the barcode accepts, found by halving.
+  int accepted = 10, refused = 4000;
+  ASSERT_EQ(Generate(request(refused), true).error, "The text is too big");
+  while (refused - accepted > 1) {
+    const int middle = (accepted + refused) / 2;
+    const std::string error = Generate(request(middle), true).error;
+    ASSERT_TRUE(error.empty() || error == "The text is too big") << error;
+    (error.empty() ? accepted : refused) = middle;
+  }
+  std::map<QString, std::string> payloads;
+  for (int characters : {10, accepted}) {
+    auto r = Generate(request(characters), true);
+    ASSERT_EQ(r.error, "") << characters;
+    const QString name = QString("t%1").arg(characters, 4, 10, QChar('0'));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + name + ".docx"));
+    payloads[name] = BarcodePayload(r.host->ConfirmedRecord());
+  }
+  ConvertAll(folder, QString::fromStdString(Path("lo-profile")));
+  for (const auto& [name, payload] : payloads) {
+    SCOPED_TRACE(name.toStdString());
+    const QString pdf = folder + "/" + name + ".pdf";
+    const auto pages = ReadPdf(pdf, folder);
+    ASSERT_FALSE(pages.empty());
+    const Page& page = pages.back();
+    ASSERT_EQ(page.pictures.size(), 1u);
+    const Box& s = page.pictures.front();
+    EXPECT_GE(s.xMin, 0);
+    EXPECT_LE(s.xMax, page.width);
+    EXPECT_GE(s.yMin, kTypeBottom);
+    EXPECT_LE(s.yMax, page.height);
+    for (const Box& w : page.words) EXPECT_FALSE(s.Overlaps(w)) << "covers \"" << w.text.toStdString() << "\"";
+
+    const QString png = folder + "/" + name;
+    const QString lastPage = QString::number(pages.size());
+    auto rendered = RunTool("pdftoppm", {"-r", "300", "-f", lastPage, "-l", lastPage, "-png", "-singlefile", pdf, png});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
+    auto decoded = RunTool("ZXingReader", {"-format", "PDF417", "-bytes", png + ".png"});
+    EXPECT_EQ(decoded.out.toStdString(), payload) << decoded.err.toStdString();
+  }
+}
+
+}  // namespace
