@@ -298,9 +298,17 @@ TEST_F(GenerationRun, BarcodePictureIsTheLastShapeAndTheMarkStaysInItsBox) {
   const DocxShape& picture = d.shapes.back();
   EXPECT_TRUE(picture.picture);
   EXPECT_TRUE(picture.locked);
+  // Centred on the A4 page (11,906 × 16,838 twips), its bottom edge 6 mm
+  // above the page's bottom edge, its top below the type area (35 mm
+  // bottom margin).
   EXPECT_EQ(picture.vFrom, "page");
-  EXPECT_EQ(picture.hOffset, 4572000);  // 360 points
-  EXPECT_EQ(picture.vOffset, 9540875);  // 751.25 points
+  EXPECT_EQ(picture.hFrom, "page");
+  EXPECT_NEAR(picture.hOffset + picture.width / 2.0, 11906 * 635 / 2.0, 2);
+  const long long height =
+      d.xml.select_node("(//wp:anchor[.//pic:pic])[last()]/wp:extent").node().attribute("cy").as_llong();
+  EXPECT_GT(height, 0);
+  EXPECT_NEAR(picture.vOffset + height, 16838 * 635 - 6 * 36000, 2);
+  EXPECT_GE(picture.vOffset, 16838 * 635 - 35 * 36000);
   EXPECT_EQ(d.P(picture.paragraph).text.substr(0, 30), "示例市人民政府办公厅");
   EXPECT_EQ(d.shapes[5].text, "示例市人民政府文件");
   EXPECT_EQ(d.shapes[5].fontHalfPoints, 88);
