@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "generation/attachments.h"
-#include "generation/requestfile.h"
 #include "generation/pagelayout.h"
+#include "generation/requestfile.h"
 #include "generation/runprofile.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
