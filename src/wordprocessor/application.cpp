@@ -135,6 +135,7 @@ Document Documents::Add(const std::string& templatePathUtf8) {
   // A new document made from a template has no file of its own yet.
   doc->fullName.clear();
   doc->visible = true;
+  if (!app_->checkSpellingAsYouType) doc->HideSpellingErrors();
   app_->documents.push_back(doc);
   app_->active = doc;
   return Document(doc);
@@ -144,6 +145,7 @@ Document Documents::Open(const std::string& pathUtf8, bool readOnly, bool visibl
   std::shared_ptr<DocumentState> doc = LoadDocumentFile(pathUtf8);
   doc->readOnly = readOnly;
   doc->visible = visible;
+  if (!app_->checkSpellingAsYouType) doc->HideSpellingErrors();
   app_->documents.push_back(doc);
   if (visible) app_->active = doc;
   return Document(doc);
@@ -211,11 +213,15 @@ void Selection::Paste() {
 
 Options::Options(std::shared_ptr<ApplicationState> app) : app_(std::move(app)) {}
 bool Options::CheckSpellingAsYouType() const { return app_->checkSpellingAsYouType; }
-void Options::SetCheckSpellingAsYouType(bool on) { app_->checkSpellingAsYouType = on; }
+void Options::SetCheckSpellingAsYouType(bool on) {
+  app_->checkSpellingAsYouType = on;
+  if (on) return;
+  for (const auto& doc : app_->documents)
+    if (!doc->closed) doc->HideSpellingErrors();
+}
 
-View::View(std::shared_ptr<ApplicationState> app) : app_(std::move(app)) {}
-bool View::TableGridlines() const { return app_->tableGridlines; }
-void View::SetTableGridlines(bool on) { app_->tableGridlines = on; }
+View::View(std::shared_ptr<ApplicationState>) {}
+void View::SetTableGridlines(bool) {}
 
 Window::Window(std::shared_ptr<ApplicationState> app) : app_(std::move(app)) {}
 wp::View Window::View() const { return wp::View(app_); }

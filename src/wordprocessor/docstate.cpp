@@ -256,6 +256,64 @@ std::string DocumentState::AddMainRelationship(const std::string& type, const st
   return id;
 }
 
+void DocumentState::HideSpellingErrors() {
+  std::string settingsName;
+  if (XmlPart* rels = Xml(mainRelsName)) {
+    for (pugi::xml_node r : rels->dom.child("Relationships").children("Relationship")) {
+      if (std::strcmp(r.attribute("Type").value(), ooxml::kRelSettings) == 0 &&
+          std::strcmp(r.attribute("TargetMode").value(), "External") != 0) {
+        settingsName = ResolvePartName(mainPartName, r.attribute("Target").value());
+        break;
+      }
+    }
+  }
+  XmlPart* part = nullptr;
+  if (!settingsName.empty()) {
+    try {
+      part = Xml(settingsName);
+    } catch (const VmError&) {
+      return;  // a damaged settings part stays as it is
+    }
+  }
+  if (!part) {
+    // A package without document settings gets a part of its own.
+    std::string name = "word/settings.xml";
+    for (int n = 2; package.Has(name) || Xml(name); ++n) name = "word/settings" + std::to_string(n) + ".xml";
+    package.Set(name, std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") +
+                          R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>)");
+    const size_t slash = mainPartName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : mainPartName.substr(0, slash + 1);
+    const std::string target = name.compare(0, folder.size(), folder) == 0 ? name.substr(folder.size()) : "/" + name;
+    AddMainRelationship(ooxml::kRelSettings, target);
+    XmlPart* types = Xml(kContentTypes);
+    pugi::xml_node o = types->dom.child("Types").append_child("Override");
+    o.append_attribute("PartName") = ("/" + name).c_str();
+    o.append_attribute("ContentType") = ooxml::kTypeSettings;
+    types->dirty = true;
+    part = Xml(name);
+  }
+  pugi::xml_node settings = part->dom.child("w:settings");
+  if (!settings || settings.child("w:hideSpellingErrors")) return;
+  // The settings' elements stand in the schema's order; these come before
+  // w:hideSpellingErrors.
+  static const char* const kBefore[] = {
+      "w:writeProtection",        "w:view",                        "w:zoom",
+      "w:removePersonalInformation", "w:removeDateAndTime",        "w:doNotDisplayPageBoundaries",
+      "w:displayBackgroundShape", "w:printPostScriptOverText",     "w:printFractionalCharacterWidth",
+      "w:printFormsData",         "w:embedTrueTypeFonts",          "w:embedSystemFonts",
+      "w:saveSubsetFonts",        "w:saveFormsData",               "w:mirrorMargins",
+      "w:alignBordersAndEdges",   "w:bordersDoNotSurroundHeader",  "w:bordersDoNotSurroundFooter",
+      "w:gutterAtTop"};
+  pugi::xml_node after;
+  for (pugi::xml_node child : settings.children()) {
+    for (const char* name : kBefore)
+      if (std::strcmp(child.name(), name) == 0) after = child;
+  }
+  if (after) settings.insert_child_after("w:hideSpellingErrors", after);
+  else settings.prepend_child("w:hideSpellingErrors");
+  part->dirty = true;
+}
+
 void DocumentState::EnsureDefaultContentType(const std::string& extension, const std::string& contentType) {
   XmlPart* types = Xml(kContentTypes);
   pugi::xml_node root = types->dom.child("Types");

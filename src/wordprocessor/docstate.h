@@ -69,6 +69,11 @@ struct DocumentState {
 
   // Adds a relationship from the main part; returns its id.
   std::string AddMainRelationship(const std::string& type, const std::string& target);
+  // Marks the document so that word processors show no spelling errors in
+  // it (w:hideSpellingErrors in the document settings part, which is made
+  // when the package has none).
+  void HideSpellingErrors();
+
   // Makes sure [Content_Types].xml names a default for the extension.
   void EnsureDefaultContentType(const std::string& extension, const std::string& contentType);
 };
@@ -76,7 +81,6 @@ struct DocumentState {
 struct ApplicationState {
   bool visible = false;
   bool checkSpellingAsYouType = true;
-  bool tableGridlines = true;
   std::vector<std::shared_ptr<DocumentState>> documents;
   std::shared_ptr<DocumentState> active;
 };

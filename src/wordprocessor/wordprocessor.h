@@ -387,9 +387,14 @@ class Selection {
   std::shared_ptr<ApplicationState> app_;
 };
 
+// The word processor's own options.
 class Options {
  public:
   bool CheckSpellingAsYouType() const;
+  // Off: no spelling errors are marked in the open documents or in those
+  // opened or made later. A .docx carries this as w:hideSpellingErrors in
+  // its document settings, which the document then keeps when saved.
+  // Turning it on again leaves that mark in the documents.
   void SetCheckSpellingAsYouType(bool on);
   explicit Options(std::shared_ptr<ApplicationState> app);
 
@@ -397,14 +402,14 @@ class Options {
   std::shared_ptr<ApplicationState> app_;
 };
 
+// The view of the word processor's window.
 class View {
  public:
-  bool TableGridlines() const;
+  // Accepted and without effect: whether table gridlines show is a setting
+  // of the word processor's window that a .docx has no place for, so
+  // nothing keeps it and nothing reads it.
   void SetTableGridlines(bool on);
   explicit View(std::shared_ptr<ApplicationState> app);
-
- private:
-  std::shared_ptr<ApplicationState> app_;
 };
 
 class Window {
