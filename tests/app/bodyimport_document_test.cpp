@@ -52,7 +52,7 @@ TEST(BodyImportDocument, DocxParagraphsBecomeLines) {
 
 TEST(BodyImportDocument, DocMadeByLibreOffice) {
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: the .doc import is not tested";
+  ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (soffice) is not installed; scripts/deps.sh installs it";
   QTemporaryDir dir;
   const QString docx = MakeDocx(dir, QStringLiteral("source.docx"));
   QTemporaryDir profile;

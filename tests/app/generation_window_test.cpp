@@ -63,7 +63,7 @@ TEST_F(GenerationWindowTest, AGenerationFromTheWindowShowsADocumentThatLibreOffi
   EXPECT_EQ(IniFile(SettingsPath).ReadString("jg", cp936::FromUtf8("某政发"), ""), "7");
 
   const QString soffice = QStandardPaths::findExecutable("soffice");
-  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: the document is not opened";
+  ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (soffice) is not installed; scripts/deps.sh installs it";
   QTemporaryDir out, profile;
   // LibreOffice picks the import filter by the file's content.
   QString document = out.filePath("shown.docx");

@@ -35,10 +35,23 @@ TEST(DateWording, OldYearTableRowsStillHold) {
   for (auto& row : rows) EXPECT_EQ(cp936::ToUtf8(YearWording(G(row[0]))), row[1]);
 }
 
-TEST(DateWording, ChineseTextsOfTheBoxesRoundTrip) {
+// The month and day tables, written out word by word: each box text, its
+// wording, and the box item for that number.
+TEST(DateWording, MonthAndDayTablesWordByWord) {
+  const char* const months[] = {"一月", "二月", "三月", "四月", "五月", "六月",
+                                "七月", "八月", "九月", "十月", "十一月", "十二月"};
+  const char* const days[] = {"一日",     "二日",     "三日",     "四日",     "五日",     "六日",   "七日",
+                              "八日",     "九日",     "十日",     "十一日",   "十二日",   "十三日", "十四日",
+                              "十五日",   "十六日",   "十七日",   "十八日",   "十九日",   "二十日", "二十一日",
+                              "二十二日", "二十三日", "二十四日", "二十五日", "二十六日", "二十七日", "二十八日",
+                              "二十九日", "三十日",   "三十一日"};
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_EQ(cp936::ToUtf8(MonthWording(G(months[m - 1]))), std::to_string(m) + "月") << months[m - 1];
+    EXPECT_EQ(cp936::ToUtf8(ChineseMonthText(m)), months[m - 1]);
+  }
+  for (int d = 1; d <= 31; ++d) {
+    EXPECT_EQ(cp936::ToUtf8(DayWording(G(days[d - 1]))), std::to_string(d) + "日") << days[d - 1];
+    EXPECT_EQ(cp936::ToUtf8(ChineseDayText(d)), days[d - 1]);
+  }
   EXPECT_EQ(cp936::ToUtf8(ChineseYearText(2026)), "二○二六年");
-  EXPECT_EQ(cp936::ToUtf8(ChineseMonthText(11)), "十一月");
-  EXPECT_EQ(cp936::ToUtf8(ChineseDayText(30)), "三十日");
-  for (int m = 1; m <= 12; ++m) EXPECT_EQ(MonthWording(ChineseMonthText(m)), std::to_string(m) + G("月"));
-  for (int d = 1; d <= 31; ++d) EXPECT_EQ(DayWording(ChineseDayText(d)), std::to_string(d) + G("日"));
 }

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "barcode/barcoderecord.h"
 #include "generationtesthost.h"
@@ -67,6 +68,8 @@ std::pair<double, double> PageNumberEdges(const std::string& pdf, int page) {
 class GenerationInLibreOffice : public ::testing::Test, public GenerationFixture {};
 
 TEST_F(GenerationInLibreOffice, FullDocumentRendersInOrderWithPageNumbersAndBarcode) {
+  for (const char* tool : {"soffice", "pdftotext"})
+    ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed; scripts/deps.sh installs it";
   HeitiFontName = G("Noto Sans CJK SC");
   XiaobiaosongFontName = G("Noto Serif CJK SC");
   FangsongFontName = G("Noto Serif CJK SC");

@@ -163,7 +163,8 @@ TEST(OpenFile, OtherFormatsNeedLibreOffice) {
 }
 
 TEST(OpenFile, RtfIsReadThroughLibreOffice) {
-  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  ASSERT_FALSE(QStandardPaths::findExecutable("soffice").isEmpty())
+      << "LibreOffice (soffice) is not installed; scripts/deps.sh installs it";
   wp::Application app;
   wp::Document doc = app.Documents().Open(Fixture("sample.rtf"), true, false);
   std::vector<std::string> expected = {"关于示例工作的通知", "第一段：加粗和italic文字，红色",

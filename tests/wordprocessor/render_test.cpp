@@ -127,7 +127,8 @@ class TemplateRendering : public ::testing::Test {
     dir_ = nullptr;
   }
   void SetUp() override {
-    if (pdf_.isEmpty()) GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
+    ASSERT_FALSE(pdf_.isEmpty()) << "LibreOffice (soffice) or poppler-utils (pdftotext) is not installed; "
+                                    "scripts/deps.sh installs them";
     ASSERT_TRUE(QFile::exists(pdf_)) << "LibreOffice did not convert the document";
   }
   static QImage Page(int n) { return QImage(dir_->filePath(QString("page-%1.png").arg(n))); }
