@@ -9,8 +9,13 @@ bool KeyFilterAccepts(char32_t typed) {
 }
 
 std::string ProposeSerialNumber(const std::string& settingsPath, std::string_view agencyCode) {
-  IniFile settings(settingsPath);
-  std::string stored = settings.ReadString(profile::kSerialSection, agencyCode, "0");
-  // 64 bits, so that the largest stored number does not wrap round.
-  return std::to_string(static_cast<long long>(StrToInt(stored)) + 1);
+  // A settings file that cannot be read as text is reported by the run and
+  // the settings window; the proposal only proposes nothing.
+  std::string stored;
+  try {
+    stored = IniFile(settingsPath).ReadString(profile::kSerialSection, agencyCode, "0");
+  } catch (const VmError&) {
+    return "";
+  }
+  return profile::NextSerialNumber(stored).value_or("");
 }

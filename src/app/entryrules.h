@@ -12,6 +12,6 @@ bool KeyFilterAccepts(char32_t typed);
 
 // The serial number proposed for an agency code: the number last stored
 // under it in the serial-number table, plus one ("1" for a code never
-// used). Fails with "'%s' is not a valid integer value" when the stored
-// text is not a whole number.
+// used). A stored text that is not a whole number proposes nothing: the
+// result is empty and no error is raised.
 std::string ProposeSerialNumber(const std::string& settingsPath, std::string_view agencyCode);

@@ -342,15 +342,16 @@ void TForm2::StartUp() {
     CreateEmptyFileIfMissing(SettingsPath + ".fs");
     ExtractTemplateIfMissing(dataFolder_ + "/free.kvx");
     Button5->setText("输出到Word >>");
-    ProfileStartValues values = ReadProfileStartValues(SettingsPath);
     TemplateFolder = dataFolder_;
+    LoadBoxFromPickList(ComboBox1, SettingsPath + ".jg");
+    ApplyDateDefaults(today_());
+    // Last, so that a settings file refused as unreadable stops nothing else.
+    ProfileStartValues values = ReadProfileStartValues(SettingsPath);
     HeitiFontName = values.heiti;
     KaitiFontName = values.kaiti;
     FangsongFontName = values.fangsong;
     XiaobiaosongFontName = values.xiaobiaosong;
     CheckBox1->setChecked(values.barcode);
-    LoadBoxFromPickList(ComboBox1, SettingsPath + ".jg");
-    ApplyDateDefaults(today_());
   });
 }
 

@@ -37,6 +37,8 @@ void ExtractTemplateIfMissing(const std::string& path) {
 
 ProfileStartValues ReadProfileStartValues(const std::string& settingsPath) {
   IniFile settings(settingsPath);
+  // What a copy of the program killed while writing left behind.
+  settings.RemoveStaleTemporaryFiles();
   ProfileStartValues values;
   std::string name = profile::ActiveProfileName(settings);
   if (!name.empty()) {

@@ -20,6 +20,7 @@
 #include "barcode/pdf417barcode.h"
 #include "platform/applicationtitle.h"
 #include "platform/qtext.h"
+#include "generation/barcodehandoff.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
 #include "settings/profile.h"
@@ -191,6 +192,7 @@ void TForm2d::Fill(const gen::BarcodePrefill& prefill) {
   const IniFile settings(SettingsPath);
   const std::string maker = settings.ReadString(profile::ActiveProfileName(settings), "zzdw", "");
 
+  proposedNumber_ = prefill.number;
   Edit1->setText(FromGbk(prefill.number));
   Edit2->setText(FromGbk(prefill.issuer));
   Edit3->setText(FromGbk(prefill.kind));
@@ -323,10 +325,10 @@ void TForm2d::Preview() {
 
 void TForm2d::Confirm() {
   if (!Check()) return;
-  IniFile settings(SettingsPath);
-  const std::string profileName = profile::ActiveProfileName(settings);
-  settings.WriteString(profileName, "tmbh", ToGbk(Edit1->text()));
-  settings.WriteString(profileName, "zzdw", ToGbk(Edit8->text()));
+  // The proposed number may have been issued by another run meanwhile: the
+  // number issued then is the next free one, and the symbol carries it.
+  const std::string issued = StoreConfirmedBarcode(SettingsPath, proposedNumber_, Record());
+  Edit1->setText(FromGbk(issued));
   BuildSymbol();
   BarcodeConfirmed = true;
   accept();

@@ -85,6 +85,9 @@ class TForm2d : public QDialog {
   void Guarded(void (TForm2d::*work)());
   void Preview();
   void Confirm();
+
+  // The barcode number that the generation proposed.
+  std::string proposedNumber_;
 };
 
 // Whether a typed character may go into the barcode number (Edit1):

@@ -50,7 +50,9 @@ int InitProfile(const CliArgs& args) {
       printingAuthority = cp936::FromUtf8(args[++i]);
       authoritySet = true;
     } else if (name.empty() && !args[i].empty() && args[i][0] != '-') {
-      name = cp936::FromUtf8(args[i]);
+      // Stored as the settings file stores every name: without the blanks
+      // around it, so that the profile keys and `fwjg` meet in one section.
+      name = IniFile::StoredName(cp936::FromUtf8(args[i]));
     } else {
       std::fprintf(stderr, "vellumark-cli init-profile: unexpected argument \"%s\"\n", args[i].c_str());
       return 2;
@@ -60,7 +62,7 @@ int InitProfile(const CliArgs& args) {
     std::fprintf(stderr, "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode]\n");
     return 2;
   }
-  if (name == profile::kMainSection || name == profile::kSerialSection || name == profile::NoProfileName())
+  if (profile::IsReservedSectionName(name) || name == profile::NoProfileName())
     throw VmError("\"" + cp936::ToUtf8(name) + "\" cannot be the name of an issuing-authority profile.");
 
   RunCommandLineStartUp();

@@ -49,13 +49,27 @@ QImage BarcodePicture(const BarcodeRecord& record) {
   return MakePrintBitmap(symbol, /*lineHeight=*/3, /*dotSize=*/1);
 }
 
-void ConfirmBarcodeRecordWithoutWindow(const BarcodeRecord& record, const std::string& settingsPath) {
-  if (auto failure = CheckBarcodeRecord(record))
-    throw VmError(failure->message + "（" + RequestFieldOf(failure->control) + "）");
+std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::string& proposedNumber,
+                                  const BarcodeRecord& record) {
   IniFile settings(settingsPath);
   const std::string profileName = profile::ActiveProfileName(settings);
-  settings.WriteString(profileName, "tmbh", record.number);
+  std::string number = record.number;
+  if (!proposedNumber.empty() && record.number == proposedNumber) {
+    number = settings.UpdateString(profileName, "tmbh", "", [&](const std::string& stored) {
+      return stored.empty() ? proposedNumber : gen::NextBarcodeNumber(stored);
+    });
+  } else {
+    settings.WriteString(profileName, "tmbh", number);
+  }
   settings.WriteString(profileName, "zzdw", record.maker);
+  return number;
+}
+
+void ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
+                                       const std::string& settingsPath) {
+  if (auto failure = CheckBarcodeRecord(record))
+    throw VmError(failure->message + "（" + RequestFieldOf(failure->control) + "）");
+  record.number = StoreConfirmedBarcode(settingsPath, proposedNumber, record);
   QImage picture = BarcodePicture(record);
   QGuiApplication::clipboard()->setImage(picture);
 }

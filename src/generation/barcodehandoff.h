@@ -21,7 +21,19 @@ BarcodeRecord InitialBarcodeRecord(const gen::BarcodePrefill& prefill, const std
 // quiet zone. Fails with "The text is too big".
 QImage BarcodePicture(const BarcodeRecord& record);
 
-// Confirms `record` without a window. Fails with the first check's message
-// (and the request field to correct) or with the encoder's error; nothing is
-// stored then.
-void ConfirmBarcodeRecordWithoutWindow(const BarcodeRecord& record, const std::string& settingsPath);
+// Stores the confirmed barcode number and maker in the active profile, as
+// "下一步 >>" does, and returns the number issued. A number confirmed as it
+// was proposed is drawn afresh in one locked update of the settings file:
+// the number that follows the one stored at that moment. Runs that overlap
+// therefore never issue one number twice, and the stored number is the last
+// one issued. A number that the user changed is stored as confirmed.
+std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::string& proposedNumber,
+                                  const BarcodeRecord& record);
+
+// Confirms `record` without a window; `proposedNumber` is the prefill's
+// number. On return the record holds the number issued. Fails with the
+// first check's message (and the request field to correct), and then
+// stores nothing; or with the encoder's error after the two keys are
+// stored, as in the window.
+void ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
+                                       const std::string& settingsPath);

@@ -22,7 +22,7 @@ bool CommandLineHost::ConfirmBarcode(const gen::BarcodePrefill& prefill) {
   const std::string profileName = profile::ActiveProfileName(settings);
   BarcodeRecord record = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
   request_.ApplyBarcodeRecord(record);
-  ConfirmBarcodeRecordWithoutWindow(record, SettingsPath);
+  ConfirmBarcodeRecordWithoutWindow(record, prefill.number, SettingsPath);
   confirmed_ = record;
   return true;
 }

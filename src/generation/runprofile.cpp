@@ -10,8 +10,9 @@ bool RunProfile::IsUnset() const { return name == profile::NoProfileName(); }
 RunProfile ReadRunProfileAndStoreSerial(IniFile& settings, const DocumentRequest& request) {
   RunProfile p;
   p.name = profile::ActiveProfileName(settings);
+  // Only a serial number that the next proposal can read back is stored;
   // "auto" is stored once the register has given the number.
-  if (!request.agencyCode.empty() && request.serialNumber != "auto")
+  if (!IniFile::StoredName(request.agencyCode).empty() && profile::NextSerialNumber(request.serialNumber))
     settings.WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
 
   auto text = [&](const char* key) { return settings.ReadString(p.name, key, profile::GenerationDefault(key)); };

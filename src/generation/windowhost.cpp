@@ -35,7 +35,7 @@ class WindowHost : public GenerationHost {
       IniFile settings(SettingsPath);
       const std::string profileName = profile::ActiveProfileName(settings);
       confirmed_ = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
-      ConfirmBarcodeRecordWithoutWindow(*confirmed_, SettingsPath);
+      ConfirmBarcodeRecordWithoutWindow(*confirmed_, prefill.number, SettingsPath);
       return true;
     }
     // Only the barcode window is seen while it is open.

@@ -19,6 +19,11 @@ std::string UnableToWriteMessage(std::string_view path) {
   return "Unable to write to " + std::string(path);
 }
 
+std::string UnableToWriteMessage(std::string_view path, std::string_view reason) {
+  if (reason.empty()) return UnableToWriteMessage(path);
+  return UnableToWriteMessage(path) + ". " + std::string(reason);
+}
+
 std::string NotValidIntegerMessage(std::string_view text) {
   // The text may be code page 936 bytes from a control or the settings file.
   std::string shown = cp936::IsValidUtf8(text) ? std::string(text) : cp936::ToUtf8(text);
@@ -43,19 +48,25 @@ std::optional<long long> ParseInteger(std::string_view s, long long lo, long lon
   if (i < s.size() && s[i] == '$') { base = 16; ++i; }
   else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
   if (i >= s.size()) return std::nullopt;
-  unsigned long long value = 0;
+  // The magnitude may reach one past `hi` for a negative number (the lowest
+  // value has no positive counterpart). Each step is checked before it is
+  // taken, so no digit string can wrap round.
   const unsigned long long limit = static_cast<unsigned long long>(hi) + (negative ? 1 : 0);
+  unsigned long long value = 0;
   for (; i < s.size(); ++i) {
     char c = s[i];
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    unsigned digit;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
     else return std::nullopt;
-    value = value * base + digit;
-    if (value > limit) return std::nullopt;
+    if (value > (limit - digit) / static_cast<unsigned>(base)) return std::nullopt;
+    value = value * static_cast<unsigned>(base) + digit;
   }
-  long long result = negative ? -static_cast<long long>(value) : static_cast<long long>(value);
+  long long result;
+  if (!negative) result = static_cast<long long>(value);
+  else if (value == 0) result = 0;
+  else result = -static_cast<long long>(value - 1) - 1;  // reaches the lowest value without overflow
   if (result < lo || result > hi) return std::nullopt;
   return result;
 }

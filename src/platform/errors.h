@@ -16,6 +16,8 @@ class VmError : public std::runtime_error {
 std::string CannotOpenFileMessage(std::string_view path, std::string_view reason);
 std::string CannotCreateFileMessage(std::string_view path, std::string_view reason);
 std::string UnableToWriteMessage(std::string_view path);
+// "Unable to write to %s." followed by the reason, when there is one.
+std::string UnableToWriteMessage(std::string_view path, std::string_view reason);
 std::string NotValidIntegerMessage(std::string_view text);
 
 // The system's reason text for an errno value ("No such file or directory").

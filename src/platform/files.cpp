@@ -1,16 +1,16 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <random>
 
 namespace {
-std::atomic<bool> gCrashBeforeRename{false};
 
 int WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
@@ -70,13 +70,44 @@ int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   int error = WriteAll(fd, bytes);
   if (!error && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;
-  if (!error && gCrashBeforeRename) return 0;  // the temporary file stays, as after a crash
   if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error) ::unlink(temp.c_str());
   return error;
 }
 
-void SetAtomicReplaceCrashForTesting(bool crashBeforeRename) { gCrashBeforeRename = crashBeforeRename; }
+namespace {
+
+// The process id in a temporary file's name "<file>.tmp<pid>-<random>", or
+// 0 when the name is not of that form.
+pid_t TemporaryFileOwner(std::string_view name, std::string_view file) {
+  const std::string prefix = std::string(file) + ".tmp";
+  if (name.substr(0, prefix.size()) != prefix) return 0;
+  name.remove_prefix(prefix.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (!digits(name.substr(0, dash)) || !digits(name.substr(dash + 1)) || dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
+}  // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t owner = TemporaryFileOwner(entry->d_name, file);
+    if (owner <= 0) continue;
+    // A process that still runs may be writing it; only a gone one's file
+    // is stale.
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
 
 FileLock::FileLock(const std::string& path) {
   fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

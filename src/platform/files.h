@@ -14,9 +14,10 @@ std::optional<std::string> ReadFileBytes(const std::string& path, int* errnoOut 
 // the failure (the old file is then untouched).
 int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
-// Test hook: when set, ReplaceFileAtomically stops after writing the
-// temporary file and before the rename, as a crash there would.
-void SetAtomicReplaceCrashForTesting(bool crashBeforeRename);
+// Removes the temporary files "<path>.tmp<pid>-<random>" that
+// ReplaceFileAtomically left when its process was killed while writing:
+// those whose process no longer exists. Call it under the file's lock.
+void RemoveStaleTemporaryFiles(const std::string& path);
 
 // Holds an advisory exclusive lock (flock) on a lock file beside `path` for
 // its lifetime, so that the read-modify-write of two running copies of the

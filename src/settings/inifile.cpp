@@ -1,5 +1,6 @@
 #include "settings/inifile.h"
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -20,25 +21,41 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+bool SameName(std::string_view a, std::string_view b) { return IniFile::SameName(a, b); }
+
+std::string ShownName(std::string_view name) { return cp936::ToUtf8(name); }
+
+// A file whose bytes are no INI text in code page 936 or UTF-8: UTF-16 or
+// UTF-32 (byte-order mark, NUL bytes) or binary data. Its lines would be
+// garbage, and writing them back would destroy it.
+bool IsText(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return false;
+  return bytes.find('\0') == std::string_view::npos;
 }
 
-// The file's text in code page 936: a file that a Linux editor saved as
-// UTF-8 (with a byte-order mark, or valid UTF-8 with non-ASCII text) is
-// converted; everything else is taken as it is.
-Lines ReadLines(const std::string& path) {
+[[noreturn]] void RefuseNonText(const std::string& path) {
+  throw VmError("设置文件“" + path +
+                "”不是程序能读的文本文件（UTF-16 编码或含有零字节），程序不会读取或改写它。"
+                "请用文本编辑器将它另存为 UTF-8 或 GBK 编码的文本后重试。");
+}
+
+// The reason of a failed write in the system's words. A missing folder is
+// named itself: the settings file's own absence is no fault.
+std::string WriteFailureReason(const std::string& path, int error) {
+  if (error == ENOENT) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return folder + ": " + SystemReason(error);
+  }
+  return SystemReason(error);
+}
+
+Lines SplitLines(std::string_view bytes) {
   Lines lines;
-  auto bytes = ReadFileBytes(path);
-  if (!bytes) return lines;  // a missing or unreadable file reads as empty
-  std::string text = cp936::FromFileText(*bytes);
+  // The file's text in code page 936: a file that a Linux editor saved as
+  // UTF-8 (with a byte-order mark, or valid UTF-8 with non-ASCII text) is
+  // converted; everything else is taken as it is.
+  std::string text = cp936::FromFileText(bytes);
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {
@@ -49,6 +66,29 @@ Lines ReadLines(const std::string& path) {
   }
   if (start < text.size()) lines.emplace_back(text, start);
   return lines;
+}
+
+// The lines for a read: a missing or unreadable file reads as empty; a file
+// that is not text is refused.
+Lines ReadLines(const std::string& path) {
+  auto bytes = ReadFileBytes(path);
+  if (!bytes) return {};
+  if (!IsText(*bytes)) RefuseNonText(path);
+  return SplitLines(*bytes);
+}
+
+// The lines for an update: only a missing file starts empty. A file that
+// exists and cannot be read, or is not text, fails the update and is left
+// as it is.
+Lines ReadLinesForUpdate(const std::string& path) {
+  int error = 0;
+  auto bytes = ReadFileBytes(path, &error);
+  if (!bytes) {
+    if (error == ENOENT) return {};
+    throw VmError(UnableToWriteMessage(path, WriteFailureReason(path, error)));
+  }
+  if (!IsText(*bytes)) RefuseNonText(path);
+  return SplitLines(*bytes);
 }
 
 // Name of the section that the line opens, if it is a section line.
@@ -109,19 +149,77 @@ std::string Join(const Lines& lines) {
   return text;
 }
 
-std::string ShownName(std::string_view name) { return cp936::ToUtf8(name); }
-
 // One locked read-modify-write of the file. `change` returns false when
-// there is nothing to write.
-void Update(const std::string& path, const std::function<bool(Lines&)>& change, bool reportFailure = true) {
+// there is nothing to write. Temporary files that a killed copy of the
+// program left behind are removed while the lock is held.
+void Update(const std::string& path, const std::function<bool(Lines&)>& change) {
   FileLock lock(path);
-  Lines lines = ReadLines(path);
+  RemoveStaleTemporaryFiles(path);
+  Lines lines = ReadLinesForUpdate(path);
   if (!change(lines)) return;
-  if (ReplaceFileAtomically(path, Join(lines)) != 0 && reportFailure)
-    throw VmError(UnableToWriteMessage(path));
+  if (int error = ReplaceFileAtomically(path, Join(lines)))
+    throw VmError(UnableToWriteMessage(path, WriteFailureReason(path, error)));
+}
+
+// The line that stores `value` under `key`. A line break inside a value
+// would start a new line of the file: it is stored as a blank.
+std::string KeyLineText(std::string_view key, std::string_view value) {
+  std::string line = std::string(key) + "=";
+  for (char c : value) line += (c == '\r' || c == '\n' || c == '\0') ? ' ' : c;
+  return line;
+}
+
+void CheckStorable(std::string_view section, std::string_view key) {
+  if (!IniFile::IsStorableSectionName(section))
+    throw VmError("The name \"" + ShownName(section) +
+                  "\" cannot be stored in the settings file: it contains \"]\" or a line break.");
+  if (!IniFile::IsStorableKeyName(key))
+    throw VmError("The key \"" + ShownName(key) +
+                  "\" cannot be stored in the settings file: it contains \"=\" or a line break.");
+}
+
+// Sets the key line in `lines`: in place, else after the section's last
+// non-blank line, else in a new section at the end.
+void SetKeyLine(Lines& lines, std::string_view section, std::string_view key, const std::string& line) {
+  auto range = FindSection(lines, section);
+  if (!range) {
+    lines.push_back("[" + std::string(section) + "]");
+    lines.push_back(line);
+    return;
+  }
+  if (auto at = FindKey(lines, *range, key)) {
+    lines[*at] = line;
+    return;
+  }
+  size_t insert = range->end;
+  while (insert > range->header + 1 && Trim(lines[insert - 1]).empty()) --insert;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), line);
+}
+
+std::optional<std::string> ValueIn(const Lines& lines, std::string_view section, std::string_view key) {
+  auto range = FindSection(lines, section);
+  if (!range) return std::nullopt;
+  auto at = FindKey(lines, *range, key);
+  if (!at) return std::nullopt;
+  return std::string(KeyOf(lines[*at])->value.substr(0, IniFile::kMaxValueBytes));
 }
 
 }  // namespace
+
+bool IniFile::SameName(std::string_view a, std::string_view b) {
+  a = Trim(a);
+  b = Trim(b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string IniFile::StoredName(std::string_view name) { return std::string(Trim(name)); }
 
 bool IniFile::IsStorableSectionName(std::string_view name) {
   return name.find_first_of(std::string_view("\r\n]\0", 4)) == std::string_view::npos;
@@ -134,13 +232,7 @@ bool IniFile::IsStorableKeyName(std::string_view name) {
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const {
-  Lines lines = ReadLines(path_);
-  auto range = FindSection(lines, section);
-  if (!range) return std::string(fallback);
-  auto at = FindKey(lines, *range, key);
-  if (!at) return std::string(fallback);
-  std::string_view value = KeyOf(lines[*at])->value;
-  return std::string(value.substr(0, kMaxValueBytes));
+  return ValueIn(ReadLines(path_), section, key).value_or(std::string(fallback));
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int fallback) const {
@@ -158,33 +250,28 @@ bool IniFile::SectionExists(std::string_view section) const {
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  if (!IsStorableSectionName(section))
-    throw VmError("The name \"" + ShownName(section) +
-                  "\" cannot be stored in the settings file: it contains \"]\" or a line break.");
-  if (!IsStorableKeyName(key))
-    throw VmError("The key \"" + ShownName(key) +
-                  "\" cannot be stored in the settings file: it contains \"=\" or a line break.");
-  // A line break inside a value would start a new line of the file: it is
-  // stored as a blank.
-  std::string line = std::string(key) + "=";
-  for (char c : value) line += (c == '\r' || c == '\n' || c == '\0') ? ' ' : c;
+  section = Trim(section);
+  key = Trim(key);
+  CheckStorable(section, key);
+  const std::string line = KeyLineText(key, value);
   Update(path_, [&](Lines& lines) {
-    auto range = FindSection(lines, section);
-    if (!range) {
-      lines.push_back("[" + std::string(section) + "]");
-      lines.push_back(line);
-      return true;
-    }
-    if (auto at = FindKey(lines, *range, key)) {
-      lines[*at] = line;
-      return true;
-    }
-    // After the section's last non-blank line.
-    size_t insert = range->end;
-    while (insert > range->header + 1 && Trim(lines[insert - 1]).empty()) --insert;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), line);
+    SetKeyLine(lines, section, key, line);
     return true;
   });
+}
+
+std::string IniFile::UpdateString(std::string_view section, std::string_view key, std::string_view fallback,
+                                  const std::function<std::string(const std::string&)>& next) {
+  section = Trim(section);
+  key = Trim(key);
+  CheckStorable(section, key);
+  std::string written;
+  Update(path_, [&](Lines& lines) {
+    written = next(ValueIn(lines, section, key).value_or(std::string(fallback)));
+    SetKeyLine(lines, section, key, KeyLineText(key, written));
+    return true;
+  });
+  return written;
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -229,15 +316,21 @@ void IniFile::EraseSection(std::string_view section) {
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-  Update(
-      path_,
-      [&](Lines& lines) {
-        auto range = FindSection(lines, section);
-        if (!range) return false;
-        auto at = FindKey(lines, *range, key);
-        if (!at) return false;
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
-        return true;
-      },
-      /*reportFailure=*/false);
+  try {
+    Update(path_, [&](Lines& lines) {
+      auto range = FindSection(lines, section);
+      if (!range) return false;
+      auto at = FindKey(lines, *range, key);
+      if (!at) return false;
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+      return true;
+    });
+  } catch (const VmError&) {
+    // Deleting a key never reports a failure; the file stays as it was.
+  }
+}
+
+void IniFile::RemoveStaleTemporaryFiles() {
+  FileLock lock(path_);
+  ::RemoveStaleTemporaryFiles(path_);
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/codepage.h"
+#include "platform/errors.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
 
@@ -73,6 +74,19 @@ const KeyInfo& Key(std::string_view key) {
 
 std::string SettingsWindowDefault(std::string_view key) { return Resolve(Key(key).settingsWindow); }
 std::string GenerationDefault(std::string_view key) { return Resolve(Key(key).generation); }
+
+std::optional<std::string> NextSerialNumber(std::string_view stored) {
+  try {
+    // 64 bits for the sum, so that the largest stored number does not wrap round.
+    return std::to_string(static_cast<long long>(StrToInt(stored)) + 1);
+  } catch (const VmError&) {
+    return std::nullopt;
+  }
+}
+
+bool IsReservedSectionName(std::string_view name) {
+  return IniFile::SameName(name, kMainSection) || IniFile::SameName(name, kSerialSection);
+}
 
 std::string NoProfileName() { return cp936::FromUtf8("发文机关标识"); }
 

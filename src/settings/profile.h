@@ -3,6 +3,7 @@
 // each key's form and the default that each reader supplies. Texts here are
 // code page 936 bytes, converted once from the UTF-8 source text.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,17 @@ const KeyInfo& Key(std::string_view key);
 // page 936; font defaults are resolved against the process-wide names.
 std::string SettingsWindowDefault(std::string_view key);
 std::string GenerationDefault(std::string_view key);
+
+// The serial number that follows a value of the serial-number table: the
+// whole number stored, plus one; nothing when the stored text is not a
+// whole number. The table stores only values this reads back, so that a
+// pasted "十三" never blocks the agency code's later proposals.
+std::optional<std::string> NextSerialNumber(std::string_view stored);
+
+// Whether a profile name would land in one of the reserved sections "kvx"
+// and "jg": names are matched as the file matches sections, without regard
+// to ASCII case and without surrounding blanks.
+bool IsReservedSectionName(std::string_view name);
 
 // Defaults of the active profile's name at its readers.
 std::string NoProfileName();           // "发文机关标识": no profile is set

@@ -21,15 +21,6 @@ NatureDefaults DefaultsOf(Nature nature) {
   return nature == Nature::Party ? NatureDefaults{"17", "39", "33"} : NatureDefaults{"16", "37", "35"};
 }
 
-bool SameAsciiName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Fields DesignValues() {
@@ -111,17 +102,12 @@ std::optional<std::string> MarkScaling(size_t bytes) {
   return kEven[(bytes - 20) / 2];
 }
 
-std::string TrimBlanks(std::string_view name) {
-  size_t begin = name.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return "";
-  size_t end = name.find_last_not_of(" \t");
-  return std::string(name.substr(begin, end - begin + 1));
-}
+std::string TrimBlanks(std::string_view name) { return IniFile::StoredName(name); }
 
 std::optional<std::string> AuthorityNameProblem(std::string_view authority) {
   if (!IniFile::IsStorableSectionName(authority))
     return cp936::FromUtf8("发文机关名称中含有设置文件无法保存的字符（如“]”），请重新输入！");
-  if (SameAsciiName(authority, kMainSection) || SameAsciiName(authority, kSerialSection))
+  if (profile::IsReservedSectionName(authority))
     return cp936::FromUtf8("“") + std::string(authority) +
            cp936::FromUtf8("”是设置文件的保留名称，不能用作发文机关名称，请重新输入！");
   return std::nullopt;

@@ -73,10 +73,20 @@ TEST(SerialNumberProposal, ReadsTheSerialNumberTableAndAddsOne) {
   EXPECT_EQ(ProposeSerialNumber(ini, G("京政")), "1");
   EXPECT_EQ(ProposeSerialNumber(ini, ""), "1");
   EXPECT_EQ(ProposeSerialNumber(ini, G("大")), "2147483648");
-  try {
-    ProposeSerialNumber(ini, G("京政办"));
-    FAIL() << "a stored 12.5 is not a whole number";
-  } catch (const VmError& e) {
-    EXPECT_STREQ(e.what(), "'12.5' is not a valid integer value");
+  EXPECT_EQ(ProposeSerialNumber(ini, G(" 京政发 ")), "15");  // names match without the blanks around them
+}
+
+TEST(SerialNumberProposal, AStoredValueThatIsNoWholeNumberProposesNothingAndRaisesNothing) {
+  QTemporaryDir dir;
+  std::string ini = dir.filePath("kvx.ini").toStdString();
+  ASSERT_EQ(ReplaceFileAtomically(ini, G("[jg]\r\n京政办=12.5\r\n示政发=十三\r\n空=\r\n大=2147483648\r\n")), 0);
+  for (const char* code : {"京政办", "示政发", "空", "大"}) {
+    std::string proposed = "unset";
+    EXPECT_NO_THROW(proposed = ProposeSerialNumber(ini, G(code))) << code;
+    EXPECT_EQ(proposed, "") << code;
   }
+  // A settings file that is no text at all: nothing proposed, nothing raised
+  // (the run and the settings window report it).
+  ASSERT_EQ(ReplaceFileAtomically(ini, std::string("\xFF\xFE[\0j\0g\0]\0", 10)), 0);
+  EXPECT_EQ(ProposeSerialNumber(ini, G("京政办")), "");
 }

@@ -62,7 +62,7 @@ class MainWindowTest : public TempDataHome {
 // ---- start-up ----
 
 TEST_F(MainWindowTest, FirstRunOnACleanAccountCreatesTheListsAndTheTemplate) {
-  if (!EmbeddedTemplate()) GTEST_SKIP() << "this build carries no template document";
+  ASSERT_TRUE(EmbeddedTemplate()) << "this build carries no template document";
   ModalAnswers answers;
   auto w = Start();
   EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
@@ -412,12 +412,10 @@ TEST_F(MainWindowTest, SerialNumberIsProposedOnEveryChangeOfTheAgencyCode) {
   w->ComboBox1->setCurrentIndex(0);
   EXPECT_EQ(w->Edit4->text(), "15");
   EXPECT_TRUE(answers.boxes.empty());
-  // A stored number that is not whole.
+  // A stored number that is not whole: nothing proposed, nothing shown.
   w->ComboBox1->setCurrentIndex(1);
-  ASSERT_EQ(answers.boxes.size(), 1u);
-  EXPECT_EQ(answers.boxes[0].text, "'12.5' is not a valid integer value");
-  EXPECT_EQ(answers.boxes[0].caption, "Vellumark");
-  EXPECT_EQ(w->Edit4->text(), "15");
+  EXPECT_TRUE(answers.boxes.empty());
+  EXPECT_EQ(w->Edit4->text(), "");
 
   // After a generation stored serial 15 under 京政发, the next is 16.
   generate = [](TForm2& window, const DocumentRequest& request) {

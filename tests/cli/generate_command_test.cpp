@@ -3,11 +3,18 @@
 // standard error.
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
+#include <set>
 
+#include "../barcode/pdf417_decode.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "settings/inifile.h"
 
 namespace {
@@ -20,7 +27,7 @@ struct CliResult {
 class CliCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!QFile::exists(Cli())) GTEST_SKIP() << "vellumark-cli is not built";
+    ASSERT_TRUE(QFile::exists(Cli())) << "vellumark-cli is not built";
   }
   static QString Cli() { return QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"); }
   static QString Example(const char* name) { return QStringLiteral(VELLUMARK_SOURCE_DIR "/examples/") + name; }
@@ -118,4 +125,90 @@ TEST_F(CliCommand, ErrorsExitWithOneAndAMessage) {
   r = Run({"generate", home.filePath("r.json")});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("usage"), std::string::npos);
+}
+
+namespace {
+
+// The barcode number carried by the symbol in a generated document, read
+// with a real decoder: the payload's first field after "GB0626-2005^".
+std::string BarcodeNumberIn(const QString& docx) {
+  int error = 0;
+  zip_t* zip = zip_open(docx.toUtf8().constData(), ZIP_RDONLY, &error);
+  if (!zip) return "<no document>";
+  std::string number = "<no symbol>";
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+    if (std::string(st.name).rfind("word/media/", 0) != 0) continue;
+    std::string bytes(st.size, '\0');
+    zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(file, bytes.data(), st.size);
+    zip_fclose(file);
+    const QImage image = QImage::fromData(QByteArray::fromStdString(bytes));
+    if (auto payload = pdf417test::DecodeImage(image)) {
+      const std::string head = "GB0626-2005^";
+      if (payload->rfind(head, 0) == 0) number = payload->substr(head.size(), payload->find('^', head.size()) - head.size());
+    }
+  }
+  zip_close(zip);
+  return number;
+}
+
+}  // namespace
+
+TEST_F(CliCommand, OverlappingRunsIssueDistinctBarcodeNumbersAndStoreTheHighest) {
+  ASSERT_EQ(Run({"init-profile", "示例县政府", "--barcode"}).exitCode, 0);
+  const std::string profile = cp936::FromUtf8("示例县政府");
+  IniFile(Data("kvx.ini")).WriteString(profile, "tmbh", "ZX00000100");
+  WriteRequest("r.json", R"({"title": "关于示例检查的通知", "barcode": true})");
+
+  constexpr int kRuns = 20;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_DATA_HOME", home.path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  std::vector<std::unique_ptr<QProcess>> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    runs.push_back(std::make_unique<QProcess>());
+    runs.back()->setProcessEnvironment(env);
+    runs.back()->start(Cli(), {"generate", home.filePath("r.json"), "--out", Out("out") + QString::number(i) + ".docx"});
+  }
+  std::set<std::string> issued;
+  for (int i = 0; i < kRuns; ++i) {
+    runs[i]->waitForFinished(300000);
+    EXPECT_EQ(runs[i]->exitCode(), 0) << runs[i]->readAllStandardError().toStdString();
+    issued.insert(BarcodeNumberIn(Out("out") + QString::number(i) + ".docx"));
+  }
+  std::set<std::string> expected;
+  for (int n = 101; n <= 100 + kRuns; ++n) expected.insert("ZX00000" + std::to_string(n));
+  EXPECT_EQ(issued, expected);
+  EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString(profile, "tmbh", ""), "ZX00000120");
+}
+
+TEST_F(CliCommand, InitProfileNamesFollowTheSettingsFileRules) {
+  ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
+  IniFile(Data("kvx.ini")).WriteString("jg", cp936::FromUtf8("示政"), "5");
+  const std::string before = ReadFileBytes(Data("kvx.ini")).value_or("");
+  // The reserved sections in any letter case, blanks around them or not.
+  for (const char* reserved : {"KVX", "Kvx", "jg", "Jg", " JG ", "kvx\t"}) {
+    auto r = Run({"init-profile", reserved});
+    EXPECT_EQ(r.exitCode, 1) << reserved;
+    EXPECT_NE(r.err.find("cannot be the name of an issuing-authority profile"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFileBytes(Data("kvx.ini")).value_or(""), before) << reserved;
+  }
+  // A name typed with a stray blank is the name itself: one section of 22
+  // keys however often it is set up, and its barcode switch takes effect.
+  ASSERT_EQ(Run({"init-profile", "测试单位 "}).exitCode, 0);
+  ASSERT_EQ(Run({"init-profile", " 测试单位", "--barcode"}).exitCode, 0);
+  IniFile ini(Data("kvx.ini"));
+  const std::string name = cp936::FromUtf8("测试单位");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{cp936::FromUtf8("示例县政府"), "kvx", "jg", name}));
+  EXPECT_EQ(ini.ReadString("kvx", "fwjg", ""), name);
+  EXPECT_EQ(ini.ReadString(name, "dytm", ""), "1");
+  const std::string file = ReadFileBytes(Data("kvx.ini")).value_or("");
+  const size_t section = file.find("[" + name + "]\r\n");
+  ASSERT_NE(section, std::string::npos) << file;
+  size_t lines = 0;
+  for (size_t at = file.find("\r\n", section) + 2; at < file.size() && file[at] != '['; at = file.find("\r\n", at) + 2)
+    ++lines;
+  EXPECT_EQ(lines, 22u) << file;
 }

@@ -168,6 +168,8 @@ TEST(Barcode, NextBarcodeNumberFailsWithTheDigitRun) {
       {"ZX12-", "''"},
       {"X99999999999999999999", "'99999999999999999999'"},
       {"N9223372036854775807", "'9223372036854775807'"},  // the sum would not fit
+      {"X18446744073709551616", "'18446744073709551616'"},  // 2^64 must not wrap round to 0
+      {"X36893488147419103233", "'36893488147419103233'"},  // 2^65 + 1 must not wrap round to 1
   };
   for (auto& c : cases) {
     try {

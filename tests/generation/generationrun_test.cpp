@@ -2,6 +2,9 @@
 // in, the saved .docx read back and checked paragraph by paragraph.
 #include <gtest/gtest.h>
 
+#include "app/entryrules.h"
+#include "platform/files.h"
+
 #include <cmath>
 
 #include "generationtesthost.h"
@@ -109,6 +112,8 @@ TEST_F(GenerationRun, EmptyRequestGivesPlaceholdersAndAnEmptyNumber) {
   // paragraphs, the spacer, the recipients' empty line and the body.
   EXPECT_EQ(d.paragraphs.size(), 19u + 3u + 1u);
   EXPECT_EQ(d.paragraphs.back().text.substr(0, 30), "示例市人民政府办公厅");
+  // Spelling is not checked as the user types: the document hides its marks.
+  EXPECT_NE(ReadZipPart(Path("out.docx"), "word/settings.xml").find("<w:hideSpellingErrors"), std::string::npos);
 }
 
 TEST_F(GenerationRun, SignatureBlockLayouts) {
@@ -403,6 +408,34 @@ TEST_F(GenerationRun, BarcodeNumberWithoutTrailingDigitsStopsBeforeTheBarcodeWin
   EXPECT_FALSE(r.host->stoppedWithDocument);
   EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "3");
   EXPECT_EQ(Ini().ReadString(profileName, "tmbh", ""), "ABC");
+}
+
+TEST_F(GenerationRun, StoresOnlySerialNumbersTheNextProposalReadsBack) {
+  struct Case { const char* serial; const char* stored; const char* proposed; };
+  const Case cases[] = {
+      {"13", "13", "14"},  {"十三", "7", "8"},        {"12.5", "7", "8"},
+      {"", "7", "8"},      {"2147483648", "7", "8"},  // past the proposal's whole numbers
+  };
+  for (const auto& c : cases) {
+    Ini().WriteString("jg", G("示政"), "7");
+    auto r = Generate(std::string(R"({"agencyCode": "示政", "serialNumber": ")") + c.serial + R"("})");
+    EXPECT_EQ(r.error, "") << c.serial;
+    EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), c.stored) << c.serial;
+    EXPECT_EQ(ProposeSerialNumber(SettingsPath, G("示政")), c.proposed) << c.serial;
+  }
+}
+
+TEST_F(GenerationRun, AgencyCodeWithStrayBlanksStoresUnderTheCodeItself) {
+  for (const char* code : {"示政 ", " 示政", "示政"}) {
+    auto r = Generate(std::string(R"({"agencyCode": ")") + code + R"(", "serialNumber": "21"})");
+    EXPECT_EQ(r.error, "") << code;
+    EXPECT_EQ(ProposeSerialNumber(SettingsPath, G("示政")), "22") << code;
+  }
+  // One line for the code, however often it was stored.
+  const std::string file = ReadFileBytes(SettingsPath).value_or("");
+  size_t lines = 0;
+  for (size_t at = file.find(G("示政=")); at != std::string::npos; at = file.find(G("示政="), at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << file;
 }
 
 TEST_F(GenerationRun, NoProfileStoresTheSerialNumberAndStops) {

@@ -48,3 +48,38 @@ TEST(IntegerConversion, AcceptsDecimalAndHexRejectsRest) {
   }
   EXPECT_EQ(StrToIntDef("abc", 7), 7);
 }
+
+// Texts whose digits would wrap round an unchecked multiplication: 2^64 and
+// its multiples land on small numbers, 2^32 + 5 on 5.
+TEST(IntegerConversion, OutOfRangeIsRefusedNeverWrapped) {
+  struct Case { const char* text; bool fitsInt64; long long value; };
+  const Case cases[] = {
+      {"18446744073709551616", false, 0},    // 2^64
+      {"18446744073709551621", false, 0},    // 2^64 + 5
+      {"36893488147419103232", false, 0},    // 2^65
+      {"0x10000000000000000", false, 0},     // 2^64 in hexadecimal
+      {"0x1FFFFFFFFFFFFFFFF", false, 0},
+      {"-18446744073709551617", false, 0},
+      {"9223372036854775808", false, 0},     // 2^63
+      {"-9223372036854775809", false, 0},
+      {"-9223372036854775808", true, -9223372036854775807LL - 1},
+      {"0x7FFFFFFFFFFFFFFF", true, 9223372036854775807LL},
+      {"4294967301", true, 4294967301LL},  // 2^32 + 5
+  };
+  for (const auto& c : cases) {
+    if (c.fitsInt64) {
+      EXPECT_EQ(StrToInt64(c.text), c.value) << c.text;
+    } else {
+      try {
+        StrToInt64(c.text);
+        ADD_FAILURE() << c.text << " was accepted";
+      } catch (const VmError& e) {
+        EXPECT_EQ(e.what(), "'" + std::string(c.text) + "' is not a valid integer value");
+      }
+    }
+    // None of them is a 32-bit integer.
+    EXPECT_EQ(StrToIntDef(c.text, 7), 7) << c.text;
+  }
+  EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
+  EXPECT_EQ(StrToIntDef("-2147483649", 7), 7);
+}

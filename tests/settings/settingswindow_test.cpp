@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -560,7 +563,10 @@ TEST_F(SettingsWindowTest, FailedWriteIsReportedAndConfirmStillCloses) {
   SettingsPath = missing;
   TemplateFolder = "unchanged";
   w->Button2->click();
-  EXPECT_EQ(dialogs_.log.back(), QString::fromStdString("error Unable to write to " + missing));
+  // The reason names the folder that is missing, in the system's words.
+  EXPECT_EQ(dialogs_.log.back(), QString::fromStdString("error Unable to write to " + missing + ". " +
+                                                        data_.filePath("gone").toStdString() + ": " +
+                                                        std::strerror(ENOENT)));
   EXPECT_EQ(TemplateFolder, "unchanged");
   EXPECT_EQ(w->result(), QDialog::Accepted);
 }

@@ -2,6 +2,10 @@
 // word processor did not change keeps its bytes, and a change touches only
 // what it was asked to change.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 
@@ -141,10 +145,21 @@ TEST(SaveAs, ReplacesTheFileWholeOrNotAtAll) {
   std::string path = dir.filePath("out.docx").toStdString();
   WriteFile(path, "the earlier file");
   doc.Paragraphs().Item(10).Range().InsertBefore(G("标题"));
-  // A crash between writing and renaming leaves the earlier file as it was.
-  SetAtomicReplaceCrashForTesting(true);
-  doc.SaveAs(path);
-  SetAtomicReplaceCrashForTesting(false);
+  // A process killed in the middle of writing (here by the signal of a
+  // file-size limit) leaves the earlier file as it was.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    rlimit noCore{0, 0}, limit{1000, 1000};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    doc.SaveAs(path);
+    _exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not interrupted";
   EXPECT_EQ(ReadAll(path), "the earlier file");
   doc.SaveAs(path);
   wp::Document again = app.Documents().Open(path, true, false);
