@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QTemporaryDir>
 
 #include "platform/codepage.h"
@@ -147,14 +150,15 @@ TEST_F(ProfileFileTest, TemplateFolderByNatureAndConfirmGuard) {
 
 TEST_F(ProfileFileTest, FailedWriteStopsTheSaveWithTheFileMessage) {
   QTemporaryDir locked;
-  std::string path = locked.filePath("ro/kvx.ini").toStdString();  // its folder does not exist
+  std::string folder = locked.filePath("ro").toStdString();  // it does not exist
+  std::string path = folder + "/kvx.ini";
   IniFile ini(path);
   Fields f = profileform::DesignValues();
   try {
     profileform::Save(ini, "A", f);
     FAIL() << "the save must fail";
   } catch (const VmError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ". " + folder + ": " + std::strerror(ENOENT));
   }
 }
 
