@@ -24,6 +24,25 @@ const char* RequestFieldOf(const char* control) {
   return "barcodeRecord.maker";
 }
 
+// The later of two barcode numbers of one series (the same text before the
+// trailing digits); `proposed` when they belong to different series.
+std::string LaterBarcodeNumber(const std::string& proposed, const std::string& next) {
+  auto digitsFrom = [](const std::string& n) {
+    size_t start = n.size();
+    while (start > 0 && n[start - 1] >= '0' && n[start - 1] <= '9') --start;
+    return start;
+  };
+  const size_t p = digitsFrom(proposed), q = digitsFrom(next);
+  if (proposed.compare(0, p, next, 0, q) != 0) return proposed;
+  auto value = [](const std::string& n, size_t from) {
+    const size_t first = n.find_first_not_of('0', from);
+    return first == std::string::npos ? std::string() : n.substr(first);
+  };
+  const std::string a = value(proposed, p), b = value(next, q);
+  const bool nextIsLater = b.size() != a.size() ? b.size() > a.size() : b > a;
+  return nextIsLater ? next : proposed;
+}
+
 }  // namespace
 
 BarcodeRecord InitialBarcodeRecord(const gen::BarcodePrefill& prefill, const std::string& storedMaker) {
@@ -56,7 +75,13 @@ std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::st
   std::string number = record.number;
   if (!proposedNumber.empty() && record.number == proposedNumber) {
     number = settings.UpdateString(profileName, "tmbh", "", [&](const std::string& stored) {
-      return stored.empty() ? proposedNumber : gen::NextBarcodeNumber(stored);
+      std::string next;
+      try {
+        next = gen::NextBarcodeNumber(stored);
+      } catch (const VmError&) {
+        return proposedNumber;  // a stored text without a number continues nothing
+      }
+      return LaterBarcodeNumber(proposedNumber, next);
     });
   } else {
     settings.WriteString(profileName, "tmbh", number);

@@ -24,9 +24,10 @@ QImage BarcodePicture(const BarcodeRecord& record);
 // Stores the confirmed barcode number and maker in the active profile, as
 // "下一步 >>" does, and returns the number issued. A number confirmed as it
 // was proposed is drawn afresh in one locked update of the settings file:
-// the number that follows the one stored at that moment. Runs that overlap
-// therefore never issue one number twice, and the stored number is the last
-// one issued. A number that the user changed is stored as confirmed.
+// the proposal, or the number that follows the one stored at that moment
+// when that is later in the same series. Runs that overlap therefore never
+// issue one number twice, and the stored number never goes back. A number
+// that the user changed is stored as confirmed.
 std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::string& proposedNumber,
                                   const BarcodeRecord& record);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/entryrules.h"
+#include "generation/barcodehandoff.h"
 #include "platform/files.h"
 
 #include <cmath>
@@ -449,4 +450,35 @@ TEST_F(GenerationRun, NoProfileStoresTheSerialNumberAndStops) {
   ASSERT_FALSE(r.host->printed.empty());
   EXPECT_EQ(r.host->printed[0].substr(0, std::string("请先设置发文单位信息！").size()), "请先设置发文单位信息！");
   EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "12");
+}
+
+// The barcode number issued on confirmation, against what the settings file
+// holds at that moment: another run may have issued numbers since the
+// proposal was made, or the proposal may come from further ahead.
+TEST(BarcodeNumberIssue, ProposalOrTheNumberAfterTheStoredOneWhicheverIsLater) {
+  struct Case { const char* stored; const char* proposed; const char* confirmed; const char* issued; };
+  const Case cases[] = {
+      {"ZX00000100", "ZX00000101", "ZX00000101", "ZX00000101"},  // nobody came between
+      {"ZX00000105", "ZX00000101", "ZX00000101", "ZX00000106"},  // other runs issued up to 105
+      {"ZX00000050", "ZX00000101", "ZX00000101", "ZX00000101"},  // the proposal is further ahead
+      {"ZX99", "ZX100", "ZX100", "ZX100"},
+      {"ZX0999", "ZX0100", "ZX0100", "ZX1000"},
+      {nullptr, "ZX00000101", "ZX00000101", "ZX00000101"},       // nothing stored
+      {"AB0009", "ZX00000101", "ZX00000101", "ZX00000101"},      // another series
+      {"ABC", "ZX00000101", "ZX00000101", "ZX00000101"},         // no number stored
+      {"ZX00000105", "ZX00000101", "ZX00000090", "ZX00000090"},  // the user's own number
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("kvx.ini").toStdString();
+    IniFile ini(path);
+    ini.WriteString("kvx", "fwjg", "P");
+    if (c.stored) ini.WriteString("P", "tmbh", c.stored);
+    BarcodeRecord record;
+    record.number = c.confirmed;
+    record.maker = "M";
+    EXPECT_EQ(StoreConfirmedBarcode(path, c.proposed, record), c.issued) << c.stored << " " << c.proposed;
+    EXPECT_EQ(ini.ReadString("P", "tmbh", ""), c.issued);
+    EXPECT_EQ(ini.ReadString("P", "zzdw", ""), "M");
+  }
 }
