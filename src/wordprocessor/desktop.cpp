@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -156,7 +157,9 @@ std::string ShowDocumentFile(const std::string& bytes, const std::string& titleU
   return path;
 }
 
-std::string ConvertWithLibreOffice(const std::string& pathUtf8) {
+ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf8, const std::string& target,
+                                        const std::function<bool()>& cancelled) {
+  ConversionResult result;
   std::string program;
   int limit;
   {
@@ -167,47 +170,98 @@ std::string ConvertWithLibreOffice(const std::string& pathUtf8) {
   QString executable = QStandardPaths::findExecutable(Q(program));
   if (executable.isEmpty() && QFileInfo(Q(program)).isExecutable()) executable = Q(program);
   if (executable.isEmpty()) {
-    throw VmError(CannotOpenFileMessage(
-        pathUtf8, "Documents of this kind are read through LibreOffice, which is not installed (soffice was not found)."));
+    result.failure = ConversionFailure::NotInstalled;
+    return result;
   }
   QTemporaryDir work;
-  if (!work.isValid()) throw VmError(CannotOpenFileMessage(pathUtf8, "No temporary folder could be made."));
-  // The document is copied under a plain name: a file name can never be
+  if (!work.isValid()) {
+    result.failure = ConversionFailure::NoTemporaryFolder;
+    return result;
+  }
+  // Each document is copied under a plain name: a file name can never be
   // taken for an option, and the result's name is known.
-  QString suffix = QFileInfo(Q(pathUtf8)).suffix().toLower();
-  QString input = work.filePath(QStringLiteral("document") + (suffix.isEmpty() ? QString() : "." + suffix));
-  if (!QFile::copy(Q(pathUtf8), input)) {
-    throw VmError(CannotOpenFileMessage(pathUtf8, "The file cannot be read."));
+  QStringList inputs;
+  for (size_t i = 0; i < pathsUtf8.size(); ++i) {
+    QString suffix = QFileInfo(Q(pathsUtf8[i])).suffix().toLower();
+    QString input = work.filePath(QStringLiteral("document%1").arg(i) + (suffix.isEmpty() ? QString() : "." + suffix));
+    if (!QFile::copy(Q(pathsUtf8[i]), input)) {
+      result.failure = ConversionFailure::Unreadable;
+      result.failedPath = pathsUtf8[i];
+      return result;
+    }
+    inputs << input;
   }
   QString outdir = work.filePath(QStringLiteral("out"));
   QDir().mkpath(outdir);
   QStringList arguments = {
       QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
       QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-      QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
-      QStringLiteral("--outdir"), outdir, input};
+      QStringLiteral("--convert-to"), Q(target),
+      QStringLiteral("--outdir"), outdir};
+  arguments << inputs;
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
-  // Its own process group, so that a conversion past its time is stopped
-  // with every process LibreOffice started for it.
+  // Its own process group, so that a conversion past its time (or cancelled)
+  // is stopped with every process LibreOffice started for it.
   process.setChildProcessModifier([] { ::setsid(); });
   process.start(executable, arguments);
   if (!process.waitForStarted(30000)) {
-    throw VmError(CannotOpenFileMessage(pathUtf8, "LibreOffice (soffice) could not be started."));
+    result.failure = ConversionFailure::NotStarted;
+    return result;
   }
-  if (!process.waitForFinished(limit * 1000)) {
-    if (process.processId() > 0) ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
-    process.kill();
-    process.waitForFinished(5000);
-    throw VmError(CannotOpenFileMessage(
-        pathUtf8, "LibreOffice did not finish converting the document within " + std::to_string(limit) + " s."));
+  QElapsedTimer clock;
+  clock.start();
+  bool finished = false;
+  while (!finished) {
+    finished = process.waitForFinished(200);
+    if (finished) break;
+    const bool stop = cancelled && cancelled();
+    if (stop || clock.elapsed() > qint64(limit) * 1000) {
+      if (process.processId() > 0) ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+      process.kill();
+      process.waitForFinished(5000);
+      result.failure = stop ? ConversionFailure::Cancelled : ConversionFailure::TimedOut;
+      result.timeLimitSeconds = limit;
+      return result;
+    }
   }
-  std::string output = U(QDir(outdir).filePath(QStringLiteral("document.docx")));
-  std::optional<std::string> bytes = ReadFileBytes(output);
-  if (process.exitStatus() != QProcess::NormalExit || !bytes || bytes->empty()) {
-    throw VmError(CannotOpenFileMessage(pathUtf8, "LibreOffice could not convert the document."));
+  const QString extension = Q(target.substr(0, target.find(':')));
+  for (size_t i = 0; i < pathsUtf8.size(); ++i) {
+    std::string output = U(QDir(outdir).filePath(QStringLiteral("document%1.").arg(i) + extension));
+    std::optional<std::string> bytes = ReadFileBytes(output);
+    if (process.exitStatus() != QProcess::NormalExit || !bytes || bytes->empty()) {
+      result.failure = ConversionFailure::Failed;
+      result.failedPath = pathsUtf8[i];
+      result.outputs.clear();
+      return result;
+    }
+    result.outputs.push_back(std::move(*bytes));
   }
-  return *bytes;
+  return result;
+}
+
+std::string ConvertWithLibreOffice(const std::string& pathUtf8) {
+  ConversionResult r = ConvertWithLibreOffice({pathUtf8}, "docx:MS Word 2007 XML");
+  switch (r.failure) {
+    case ConversionFailure::None:
+      return r.outputs.front();
+    case ConversionFailure::NotInstalled:
+      throw VmError(CannotOpenFileMessage(
+          pathUtf8, "Documents of this kind are read through LibreOffice, which is not installed (soffice was not found)."));
+    case ConversionFailure::NoTemporaryFolder:
+      throw VmError(CannotOpenFileMessage(pathUtf8, "No temporary folder could be made."));
+    case ConversionFailure::Unreadable:
+      throw VmError(CannotOpenFileMessage(pathUtf8, "The file cannot be read."));
+    case ConversionFailure::NotStarted:
+      throw VmError(CannotOpenFileMessage(pathUtf8, "LibreOffice (soffice) could not be started."));
+    case ConversionFailure::TimedOut:
+    case ConversionFailure::Cancelled:
+      throw VmError(CannotOpenFileMessage(pathUtf8, "LibreOffice did not finish converting the document within " +
+                                                        std::to_string(r.timeLimitSeconds) + " s."));
+    case ConversionFailure::Failed:
+      break;
+  }
+  throw VmError(CannotOpenFileMessage(pathUtf8, "LibreOffice could not convert the document."));
 }
 
 }  // namespace wp

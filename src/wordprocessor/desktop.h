@@ -4,6 +4,7 @@
 // launched).
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace wp {
 
@@ -23,5 +24,22 @@ void SetDocumentOpener(DocumentOpener opener);
 void SetLibreOfficeProgram(const std::string& program);
 // Time limit of one conversion.
 void SetConversionTimeLimitSeconds(int seconds);
+
+// Why a conversion by LibreOffice gave no result.
+enum class ConversionFailure { None, NotInstalled, NoTemporaryFolder, Unreadable, NotStarted, TimedOut, Cancelled, Failed };
+
+struct ConversionResult {
+  ConversionFailure failure = ConversionFailure::None;
+  std::vector<std::string> outputs;  // the converted bytes, one per input, in order
+  std::string failedPath;            // the input that could not be read or converted
+  int timeLimitSeconds = 0;
+};
+
+// Converts documents with LibreOffice in one run (soffice --headless
+// --convert-to `target`, for example "pdf"), in a private temporary folder
+// with a private profile and a time limit. `cancelled`, asked while
+// LibreOffice works, stops the run when it answers true.
+ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf8, const std::string& target,
+                                        const std::function<bool()>& cancelled = {});
 
 }  // namespace wp

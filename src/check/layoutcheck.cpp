@@ -1,0 +1,104 @@
+#include "check/layoutcheck.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include "check/checkerror.h"
+#include "check/pdfpages.h"
+#include "check/requestedfonts.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "wordprocessor/desktop.h"
+
+namespace check {
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Extension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return Lower(path.substr(dot + 1));
+}
+
+std::string ReadOrFail(const std::string& path) {
+  int error = 0;
+  const auto bytes = ReadFileBytes(path, &error);
+  if (!bytes) throw CheckError("无法读取文件“" + path + "”：" + SystemReason(error) + "。");
+  if (bytes->empty()) throw CheckError("无法读取文件“" + path + "”：文件是空的。");
+  return *bytes;
+}
+
+}  // namespace
+
+std::string PrintToPdf(const std::string& path, const std::function<bool()>& cancelled) {
+  const wp::ConversionResult r = wp::ConvertWithLibreOffice({path}, "pdf", cancelled);
+  switch (r.failure) {
+    case wp::ConversionFailure::None:
+      return r.outputs.front();
+    case wp::ConversionFailure::NotInstalled:
+      throw CheckError("无法转换文件“" + path + "”：未安装 LibreOffice（找不到 soffice），无法把文档排成页面。");
+    case wp::ConversionFailure::NoTemporaryFolder:
+      throw CheckError("无法转换文件“" + path + "”：无法建立临时文件夹。");
+    case wp::ConversionFailure::Unreadable:
+      throw CheckError("无法读取文件“" + path + "”。");
+    case wp::ConversionFailure::NotStarted:
+      throw CheckError("无法转换文件“" + path + "”：LibreOffice 无法启动。");
+    case wp::ConversionFailure::TimedOut:
+      throw CheckError("无法转换文件“" + path + "”：LibreOffice 未能在 " + std::to_string(r.timeLimitSeconds) +
+                       " 秒内完成转换。");
+    case wp::ConversionFailure::Cancelled:
+      throw CheckCancelled();
+    case wp::ConversionFailure::Failed:
+      break;
+  }
+  throw CheckError("无法转换文件“" + path + "”：LibreOffice 无法打开这个文档，它可能已损坏或不是文字处理文档。");
+}
+
+CheckReport MeasurePdf(const std::string& pdfBytes, const std::string& shownPath, Layout layout,
+                       const std::vector<RequestedFont>* requestedFonts, const CheckProgress& progress) {
+  const auto start = std::chrono::steady_clock::now();
+  CheckReport report;
+  report.path = shownPath;
+  report.document.pages = ReadPdfPages(pdfBytes, shownPath, [&](int done, int total) {
+    return !progress || progress("正在读取第 " + std::to_string(done) + " 页，共 " + std::to_string(total) + " 页",
+                                 0.5 + 0.45 * done / total);
+  });
+  if (requestedFonts) {
+    report.document.requestedFonts = *requestedFonts;
+    report.document.requestedFontsKnown = true;
+  }
+  if (progress && !progress("正在测量", 0.95)) throw CheckCancelled();
+  report.results = CheckRules(report.document, layout);
+  report.measuringSeconds = SecondsSince(start);
+  return report;
+}
+
+CheckReport CheckFile(const std::string& path, Layout layout, const CheckProgress& progress) {
+  const std::string bytes = ReadOrFail(path);
+  const std::string extension = Extension(path);
+  const bool isPdf = bytes.compare(0, 5, "%PDF-") == 0;
+  if (isPdf) return MeasurePdf(bytes, path, layout, nullptr, progress);
+  if (extension == "pdf") throw CheckError("无法读取文件“" + path + "”：它不是可读的 PDF 文件。");
+  if (extension != "docx" && extension != "doc" && extension != "dotx" && extension != "odt" && extension != "rtf" &&
+      extension != "wps")
+    throw CheckError("无法检查文件“" + path + "”：只能检查 .docx、.doc 或 .pdf 文件。");
+  if (progress && !progress("正在用 LibreOffice 排版", 0.05)) throw CheckCancelled();
+  const auto start = std::chrono::steady_clock::now();
+  const std::string pdf = PrintToPdf(path, [&] { return progress && !progress("正在用 LibreOffice 排版", 0.25); });
+  const double conversion = SecondsSince(start);
+  const std::vector<RequestedFont> fonts = RequestedFontsOfDocx(bytes);
+  CheckReport report = MeasurePdf(pdf, path, layout, (extension == "docx" || extension == "dotx") ? &fonts : nullptr, progress);
+  report.conversionSeconds = conversion;
+  return report;
+}
+
+}  // namespace check

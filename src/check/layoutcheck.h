@@ -1,0 +1,38 @@
+#pragma once
+// The whole layout check of one file: a .docx or .doc is printed to PDF by
+// LibreOffice, a .pdf is read as it is; the pages are read with Poppler and
+// measured against the rule table.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "check/pagecontent.h"
+#include "check/rules.h"
+
+namespace check {
+
+struct CheckReport {
+  std::string path;
+  PrintedDocument document;
+  std::vector<RuleResult> results;
+  double conversionSeconds = 0, measuringSeconds = 0;
+};
+
+// Told what the check is doing ("正在转换…", page 3 of 20) as a share from
+// 0 to 1; answers false to stop the check (CheckCancelled).
+using CheckProgress = std::function<bool(const std::string& step, double share)>;
+
+// Prints a word-processor document to PDF bytes. Fails with a CheckError.
+std::string PrintToPdf(const std::string& path, const std::function<bool()>& cancelled = {});
+
+// Reads and measures a printed document. `requestedFonts`, from the
+// document before printing, when known.
+CheckReport MeasurePdf(const std::string& pdfBytes, const std::string& shownPath, Layout layout,
+                       const std::vector<RequestedFont>* requestedFonts = nullptr,
+                       const CheckProgress& progress = {});
+
+// The check of a file from its path. Fails with a CheckError when the file
+// cannot be read or converted.
+CheckReport CheckFile(const std::string& path, Layout layout, const CheckProgress& progress = {});
+
+}  // namespace check

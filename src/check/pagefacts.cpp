@@ -1,0 +1,387 @@
+#include "check/pagefacts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace check {
+namespace {
+
+using namespace standard;
+
+bool IsSpace(char32_t c) { return c == U' ' || c == U'\u3000' || c == U'\u00a0'; }
+
+// Closing punctuation that a line may hang past the text block's edge.
+bool IsHangingPunctuation(char32_t c) {
+  return std::u32string_view(U"，。、；：！？”’）》」』】〕,.;:!?").find(c) != std::u32string_view::npos;
+}
+
+Row MakeRow(int page, std::vector<const Word*> words) {
+  std::sort(words.begin(), words.end(), [](const Word* a, const Word* b) { return a->box.x0 < b->box.x0; });
+  Row row;
+  row.page = page;
+  row.box = words.front()->box;
+  row.font = words.front()->font;
+  std::map<double, size_t> sizes;
+  for (const Word* w : words) {
+    row.box = row.box.United(w->box);
+    row.text += w->text;
+    row.chars.insert(row.chars.end(), w->chars.begin(), w->chars.end());
+    sizes[std::round(w->sizePt * 2) / 2] += w->text.size();
+  }
+  size_t most = 0;
+  for (const auto& [size, count] : sizes)
+    if (count > most) {
+      most = count;
+      row.sizePt = size;
+    }
+  // Closing punctuation at the end of a line may hang past the edge, or
+  // carry an empty half of its box past it: the line ends with the last
+  // character before it.
+  row.end = row.box.x1;
+  size_t last = row.text.size();
+  while (last > 1 && (IsHangingPunctuation(row.text[last - 1]) || IsSpace(row.text[last - 1]))) --last;
+  if (last < row.text.size() && last > 0 && last <= row.chars.size()) row.end = row.chars[last - 1].x1;
+  return row;
+}
+
+bool IsPageNumberText(const std::u32string& text) {
+  std::u32string t = WithoutSpaces(text);
+  size_t digits = 0;
+  for (char32_t c : t) {
+    if (c >= U'0' && c <= U'9') ++digits;
+    else if (c != U'—' && c != U'-' && c != U'–' && c != U'―') return false;
+  }
+  return digits > 0 && digits <= 4;
+}
+
+std::vector<Row> GroupRows(const Page& page) {
+  std::vector<const Word*> words;
+  for (const Word& w : page.words) words.push_back(&w);
+  std::sort(words.begin(), words.end(),
+            [](const Word* a, const Word* b) { return a->box.CentreY() < b->box.CentreY(); });
+  std::vector<std::vector<const Word*>> groups;
+  for (const Word* w : words) {
+    if (!groups.empty()) {
+      const Word* last = groups.back().back();
+      const double tolerance = 0.35 * std::min(last->box.Height(), w->box.Height());
+      if (std::abs(w->box.CentreY() - last->box.CentreY()) <= tolerance) {
+        groups.back().push_back(w);
+        continue;
+      }
+    }
+    groups.push_back({w});
+  }
+  std::vector<Row> rows;
+  for (auto& g : groups) rows.push_back(MakeRow(page.number, g));
+  return rows;
+}
+
+// Horizontal rules drawn on the page: runs of ink at least 30 mm long,
+// joined over the pixel rows they cover, at most 1.5 mm thick.
+std::vector<HorizontalRule> FindRules(const Page& page) {
+  const Raster& r = page.raster;
+  std::vector<HorizontalRule> rules;
+  if (r.width == 0) return rules;
+  const int minRun = static_cast<int>(30 * r.pixelsPerMm);
+  struct Open {
+    int x0, x1, y0, y1;
+    long red = 0, ink = 0;
+  };
+  std::vector<Open> open, closed;
+  for (int y = 0; y < r.height; ++y) {
+    std::vector<std::pair<int, int>> runs;
+    int start = -1;
+    for (int x = 0; x <= r.width; ++x) {
+      const bool ink = x < r.width && IsInk(r.At(x, y));
+      if (ink && start < 0) start = x;
+      if (!ink && start >= 0) {
+        if (x - start >= minRun) runs.push_back({start, x});
+        start = -1;
+      }
+    }
+    std::vector<Open> next;
+    for (auto [x0, x1] : runs) {
+      long red = 0;
+      for (int x = x0; x < x1; ++x) red += IsRed(r.At(x, y)) ? 1 : 0;
+      bool joined = false;
+      for (Open& o : open) {
+        if (o.y1 == y - 1 && std::min(o.x1, x1) - std::max(o.x0, x0) > (x1 - x0) / 2) {
+          o.x0 = std::min(o.x0, x0);
+          o.x1 = std::max(o.x1, x1);
+          o.y1 = y;
+          o.red += red;
+          o.ink += x1 - x0;
+          next.push_back(o);
+          o.y1 = -10;  // taken
+          joined = true;
+          break;
+        }
+      }
+      if (!joined) next.push_back(Open{x0, x1, y, y, red, x1 - x0});
+    }
+    for (const Open& o : open)
+      if (o.y1 == y - 1) closed.push_back(o);
+    open = std::move(next);
+  }
+  closed.insert(closed.end(), open.begin(), open.end());
+  for (const Open& o : closed) {
+    const double thickness = (o.y1 - o.y0 + 1) / r.pixelsPerMm;
+    if (thickness > 1.5) continue;
+    HorizontalRule rule;
+    rule.page = page.number;
+    rule.box = Box{o.x0 / r.pixelsPerMm, o.y0 / r.pixelsPerMm, o.x1 / r.pixelsPerMm, (o.y1 + 1) / r.pixelsPerMm};
+    rule.red = o.red * 2 > o.ink;
+    rules.push_back(rule);
+  }
+  std::sort(rules.begin(), rules.end(),
+            [](const HorizontalRule& a, const HorizontalRule& b) { return a.box.y0 < b.box.y0; });
+  return rules;
+}
+
+bool StartsWith(const std::u32string& text, std::u32string_view prefix) {
+  return text.size() >= prefix.size() && std::u32string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWith(const std::u32string& text, std::u32string_view suffix) {
+  return text.size() >= suffix.size() && std::u32string_view(text).substr(text.size() - suffix.size()) == suffix;
+}
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsChineseDigit(char32_t c) { return std::u32string_view(U"〇○零一二三四五六七八九十").find(c) != std::u32string_view::npos; }
+
+// "2026年3月5日", "二〇二六年三月五日", also written with zeros in front.
+bool LooksLikeDate(const std::u32string& raw) {
+  std::u32string t = WithoutSpaces(raw);
+  size_t year = t.find(U'年'), month = t.find(U'月');
+  if (year == std::u32string::npos || month == std::u32string::npos || !EndsWith(t, U"日")) return false;
+  if (year != 4 || month < year + 2 || t.size() < month + 3) return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i == year || i == month || i + 1 == t.size()) continue;
+    if (!IsDigit(t[i]) && !IsChineseDigit(t[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsInk(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return (r + g + b) < 3 * 170 || IsRed(p);
+}
+
+bool IsRed(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r > 150 && r - std::max(g, b) > 70;
+}
+
+std::optional<double> InkTop(const Page& page, const Box& box) {
+  const Raster& r = page.raster;
+  const int x0 = std::max(0, static_cast<int>(box.x0 * r.pixelsPerMm));
+  const int x1 = std::min(r.width, static_cast<int>(box.x1 * r.pixelsPerMm) + 1);
+  const int y0 = std::max(0, static_cast<int>(box.y0 * r.pixelsPerMm));
+  const int y1 = std::min(r.height, static_cast<int>(box.y1 * r.pixelsPerMm) + 1);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (IsInk(r.At(x, y))) return y / r.pixelsPerMm;
+  return std::nullopt;
+}
+
+double RedShare(const Page& page, const Box& box) {
+  const Raster& r = page.raster;
+  long ink = 0, red = 0;
+  for (int y = std::max(0, static_cast<int>(box.y0 * r.pixelsPerMm));
+       y < std::min(r.height, static_cast<int>(box.y1 * r.pixelsPerMm) + 1); ++y)
+    for (int x = std::max(0, static_cast<int>(box.x0 * r.pixelsPerMm));
+         x < std::min(r.width, static_cast<int>(box.x1 * r.pixelsPerMm) + 1); ++x) {
+      const uint32_t p = r.At(x, y);
+      if (IsInk(p)) {
+        ++ink;
+        if (IsRed(p)) ++red;
+      }
+    }
+  return ink ? static_cast<double>(red) / static_cast<double>(ink) : 0;
+}
+
+std::u32string WithoutSpaces(const std::u32string& text) {
+  std::u32string out;
+  for (char32_t c : text)
+    if (!IsSpace(c)) out += c;
+  return out;
+}
+
+DocumentFacts FindFacts(const PrintedDocument& document) {
+  DocumentFacts f;
+  f.document = &document;
+  std::map<double, size_t> sizes;
+  std::map<std::string, size_t> fonts;
+  for (const Page& page : document.pages) {
+    PageFacts pf;
+    for (Row& row : GroupRows(page)) {
+      if (row.box.y0 > kBlockBottom - 1 && IsPageNumberText(row.text) && !pf.pageNumber) {
+        pf.pageNumber = std::move(row);
+        continue;
+      }
+      sizes[row.sizePt] += row.text.size();
+      fonts[row.font] += row.text.size();
+      pf.rows.push_back(std::move(row));
+    }
+    pf.rules = FindRules(page);
+    f.pages.push_back(std::move(pf));
+  }
+  size_t most = 0;
+  for (const auto& [size, count] : sizes)
+    if (count > most) most = count, f.bodySizePt = size;
+  most = 0;
+  for (const auto& [font, count] : fonts)
+    if (count > most) most = count, f.bodyFont = font;
+
+  // The line pitch: the commonest distance between two body-size rows that
+  // follow each other on a page.
+  std::map<long, int> pitches;
+  for (const PageFacts& pf : f.pages)
+    for (size_t i = 1; i < pf.rows.size(); ++i) {
+      const Row &a = pf.rows[i - 1], &b = pf.rows[i];
+      if (a.sizePt != f.bodySizePt || b.sizePt != f.bodySizePt) continue;
+      const double d = b.box.y0 - a.box.y0;
+      if (d > 0.3 * f.bodySizePt && d < 1.2 * f.bodySizePt) ++pitches[std::lround(d * 20)];  // 0.05 mm steps
+    }
+  int best = 0;
+  for (const auto& [step, count] : pitches)
+    if (count > best) best = count, f.linePitch = step / 20.0;
+
+  if (f.pages.empty()) return f;
+  const PageFacts& first = f.pages.front();
+  const auto ref = [](int page, size_t index) { return RowRef{page, index}; };
+
+  // The mark: the largest text on the first page, well above the body size.
+  double markSize = 0;
+  for (size_t i = 0; i < first.rows.size(); ++i)
+    if (first.rows[i].sizePt > markSize && first.rows[i].box.y0 < kPageHeight / 2) {
+      markSize = first.rows[i].sizePt;
+      f.mark = ref(1, i);
+    }
+  if (f.mark && markSize < 1.6 * f.bodySizePt) f.mark.reset();
+  const double markBottom = f.mark ? f.At(*f.mark).box.y1 : kBlockTop;
+  if (f.mark)
+    for (size_t i = 0; i < f.mark->index; ++i)
+      if (first.rows[i].box.y0 >= kBlockTop - 1) f.markings.push_back(ref(1, i));
+
+  // The separator: the first long rule under the mark, red by preference.
+  for (const HorizontalRule& rule : first.rules)
+    if (rule.box.y0 > markBottom && rule.box.Width() > 100 && rule.red) {
+      f.separator = rule;
+      break;
+    }
+  if (!f.separator)
+    for (const HorizontalRule& rule : first.rules)
+      if (rule.box.y0 > markBottom && rule.box.Width() > 100 && f.mark) {
+        f.separator = rule;
+        break;
+      }
+  size_t next = f.mark ? f.mark->index + 1 : 0;
+  if (f.separator) {
+    for (size_t i = next; i < first.rows.size(); ++i)
+      if (first.rows[i].box.y1 <= f.separator->box.y0 + 0.5) f.number = ref(1, i);
+    while (next < first.rows.size() && first.rows[next].box.y0 < f.separator->box.y0) ++next;
+  }
+
+  // The title: the rows after the head block in a size above the body's.
+  while (next < first.rows.size() && first.rows[next].sizePt > 1.15 * f.bodySizePt) f.title.push_back(ref(1, next++));
+
+  // Everything after the title, page after page, in reading order.
+  std::vector<RowRef> rest;
+  for (size_t i = next; i < first.rows.size(); ++i) rest.push_back(ref(1, i));
+  for (size_t p = 1; p < f.pages.size(); ++p)
+    for (size_t i = 0; i < f.pages[p].rows.size(); ++i) rest.push_back(ref(static_cast<int>(p) + 1, i));
+
+  // The colophon: the black rules of the last page that has any, and the
+  // rows between its first and last rule.
+  for (size_t p = f.pages.size(); p-- > 0;) {
+    std::vector<HorizontalRule> rules;
+    for (const HorizontalRule& rule : f.pages[p].rules)
+      if (!rule.red && rule.box.Width() > 60) rules.push_back(rule);
+    if (rules.size() >= 2) {
+      f.colophonPage = static_cast<int>(p) + 1;
+      f.colophonRules = rules;
+      break;
+    }
+  }
+  auto inColophon = [&](const RowRef& r) {
+    if (r.page != f.colophonPage) return false;
+    const Row& row = f.At(r);
+    return row.box.CentreY() > f.colophonRules.front().box.y0 && row.box.CentreY() < f.colophonRules.back().box.y1;
+  };
+  for (const RowRef& r : rest) {
+    if (!inColophon(r)) continue;
+    const Row& row = f.At(r);
+    std::u32string t = WithoutSpaces(row.text);
+    if (StartsWith(t, U"抄送") || (!f.copyTo.empty() && !f.printing && t.find(U"印发") == std::u32string::npos))
+      f.copyTo.push_back(r);
+    if (t.find(U"印发") != std::u32string::npos) f.printing = r;
+  }
+
+  // The date of writing, and the signature above it on the same page.
+  size_t dateAt = rest.size();
+  for (size_t k = 0; k < rest.size(); ++k) {
+    if (inColophon(rest[k])) continue;
+    if (LooksLikeDate(f.At(rest[k]).text)) {
+      dateAt = k;
+      f.date = rest[k];
+      break;
+    }
+  }
+  size_t closingAt = dateAt;
+  if (f.date && dateAt > 0) {
+    const Row& date = f.At(*f.date);
+    const RowRef above = rest[dateAt - 1];
+    const Row& row = f.At(above);
+    // A signature stands in the right half of its line, over the date.
+    if (row.box.x0 > (kBlockLeft + kBlockRight) / 2 - 40 && row.box.x1 > date.box.x0) {
+      f.signature = above;
+      closingAt = dateAt - 1;
+    }
+    if (dateAt + 1 < rest.size() && !inColophon(rest[dateAt + 1])) {
+      const Row& after = f.At(rest[dateAt + 1]);
+      const std::u32string t = WithoutSpaces(after.text);
+      const bool sameBlock = rest[dateAt + 1].page == f.date->page && after.box.y0 - date.box.y1 < 2 * f.linePitch;
+      if (sameBlock && !StartsWith(t, U"附件") && after.box.x0 < (kBlockLeft + kBlockRight) / 2) f.note = rest[dateAt + 1];
+    }
+  }
+
+  // The main recipients: the rows at the block's left edge before the first
+  // indented paragraph.
+  size_t k = 0;
+  const double indent = f.bodySizePt * kMillimetresPerPoint;
+  while (k < closingAt && f.At(rest[k]).box.x0 < kBlockLeft + indent * 0.5 &&
+         f.At(rest[k]).sizePt == f.bodySizePt && k < 3)
+    f.recipients.push_back(rest[k++]);
+  if (!f.recipients.empty() && f.recipients.size() == static_cast<size_t>(k) && k > 0) {
+    // A run of left rows that never ends with a colon is body, not recipients.
+    bool colon = false;
+    for (const RowRef& r : f.recipients) colon = colon || EndsWith(WithoutSpaces(f.At(r).text), U"：") ||
+                                                   EndsWith(WithoutSpaces(f.At(r).text), U":");
+    if (!colon && k == closingAt) {
+      f.recipients.clear();
+      k = 0;
+    }
+  }
+
+  // The body, and the attachment note at its end.
+  for (; k < closingAt; ++k) {
+    if (inColophon(rest[k])) continue;
+    const std::u32string t = WithoutSpaces(f.At(rest[k]).text);
+    if (f.attachmentNote.empty() && StartsWith(t, U"附件") && t.size() > 2 && (t[2] == U'：' || t[2] == U':')) {
+      f.attachmentNote.push_back(rest[k]);
+      continue;
+    }
+    if (!f.attachmentNote.empty()) {
+      f.attachmentNote.push_back(rest[k]);
+      continue;
+    }
+    f.body.push_back(rest[k]);
+  }
+  return f;
+}
+
+}  // namespace check

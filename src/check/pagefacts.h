@@ -1,0 +1,95 @@
+#pragma once
+// The parts of an official document found on its printed pages: text rows,
+// drawn rules, page numbers, and the head block, main part and colophon
+// that the rules measure.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/pagecontent.h"
+
+namespace check {
+
+// The figures of the national format (GB/T 9704-2012), in millimetres.
+namespace standard {
+constexpr double kPageWidth = 210, kPageHeight = 297;
+constexpr double kTop = 37, kBottom = 35, kLeft = 28, kRight = 26;
+constexpr double kBlockWidth = 156, kBlockHeight = 225;
+constexpr double kBlockLeft = kLeft, kBlockRight = kPageWidth - kRight;
+constexpr double kBlockTop = kTop, kBlockBottom = kPageHeight - kBottom;
+constexpr int kLinesPerPage = 22, kCharsPerLine = 28;
+constexpr double kMarkBelowBlockTop = 35;
+constexpr double kSeparatorBelowNumber = 4;
+constexpr double kPageNumberBelowBlock = 7;
+constexpr double kPageNumberSizePt = 14;  // 4号
+}  // namespace standard
+
+// One printed line: the words that share a baseline, left to right.
+struct Row {
+  int page = 0;  // from 1
+  std::u32string text;
+  std::vector<Box> chars;
+  Box box;
+  std::string font;  // the font of its first character
+  double sizePt = 0;
+  // Its right end without a closing punctuation mark that hangs past the
+  // text block.
+  double end = 0;
+};
+
+struct HorizontalRule {
+  int page = 0;
+  Box box;
+  bool red = false;
+};
+
+struct RowRef {
+  int page = 0;
+  size_t index = 0;
+};
+
+struct PageFacts {
+  std::vector<Row> rows;  // the text rows, top to bottom, without the page number
+  std::optional<Row> pageNumber;
+  std::vector<HorizontalRule> rules;
+};
+
+struct DocumentFacts {
+  const PrintedDocument* document = nullptr;
+  std::vector<PageFacts> pages;
+  double bodySizePt = 0;
+  std::string bodyFont;
+  double linePitch = 0;  // mm; 0 when no two body lines follow each other
+
+  std::vector<RowRef> markings;  // secrecy and urgency, above the mark
+  std::optional<RowRef> mark;
+  std::optional<HorizontalRule> separator;
+  std::optional<RowRef> number;
+  std::vector<RowRef> title;
+  std::vector<RowRef> recipients;
+  std::vector<RowRef> body;  // between the recipients and the closing blocks
+  std::vector<RowRef> attachmentNote;
+  std::optional<RowRef> signature;
+  std::optional<RowRef> date;
+  std::optional<RowRef> note;
+  int colophonPage = 0;
+  std::vector<HorizontalRule> colophonRules;
+  std::vector<RowRef> copyTo;
+  std::optional<RowRef> printing;
+
+  const Row& At(const RowRef& r) const { return pages[static_cast<size_t>(r.page - 1)].rows[r.index]; }
+  const Page& PageAt(int page) const { return document->pages[static_cast<size_t>(page - 1)]; }
+};
+
+DocumentFacts FindFacts(const PrintedDocument& document);
+
+// Helpers shared with the measuring.
+bool IsInk(uint32_t argb);
+bool IsRed(uint32_t argb);
+// The top of the ink inside a box of a page, or nothing when it is blank.
+std::optional<double> InkTop(const Page& page, const Box& box);
+// The share of red among the inked pixels of a box.
+double RedShare(const Page& page, const Box& box);
+std::u32string WithoutSpaces(const std::u32string& text);
+
+}  // namespace check

@@ -1,0 +1,21 @@
+#pragma once
+// Reads a PDF's pages with Poppler: the words with their fonts and sizes,
+// and a render of each page.
+#include <functional>
+#include <string>
+
+#include "check/pagecontent.h"
+
+namespace check {
+
+// Renders of the pages are made at this resolution: a quarter of a
+// millimetre a pixel is finer than any tolerance the check applies.
+constexpr double kRenderDotsPerInch = 100;
+
+// Reads every page. `progress` is told after each page (done, total) and
+// may answer false to stop. Fails with a CheckError when the file is not a
+// readable PDF.
+std::vector<Page> ReadPdfPages(const std::string& pdfBytes, const std::string& shownPath,
+                               const std::function<bool(int, int)>& progress = {});
+
+}  // namespace check

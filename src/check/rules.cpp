@@ -1,0 +1,776 @@
+#include "check/rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace check {
+namespace {
+
+using namespace standard;
+
+std::string Mm(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f mm", v);
+  return buffer;
+}
+
+std::string Pt(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f pt", v);
+  return buffer;
+}
+
+std::string PageText(int page) { return "第" + std::to_string(page) + "页"; }
+
+Finding NotFound(const std::string& what) {
+  Finding f;
+  f.found = false;
+  f.measured = what;
+  return f;
+}
+
+void Fail(Finding& f, int page, const Box& box, const std::string& label) {
+  if (f.pass) f.page = page;
+  f.pass = false;
+  f.marks.push_back(Mark{page, box, label});
+}
+
+bool Near(double value, double expected, double tolerance) { return std::abs(value - expected) <= tolerance + 1e-9; }
+
+const Box kBlock{kBlockLeft, kBlockTop, kBlockRight, kBlockBottom};
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+int ChineseNumber(std::u32string_view t) {
+  static const std::u32string_view digits = U"零一二三四五六七八九";
+  int value = 0, current = 0;
+  for (char32_t c : t) {
+    if (c == U'十') {
+      value += (current ? current : 1) * 10;
+      current = 0;
+    } else {
+      size_t d = digits.find(c);
+      if (d == std::u32string_view::npos) return -1;
+      current = static_cast<int>(d);
+    }
+  }
+  return value + current;
+}
+
+// The heading level of a body line by its numbering (1 to 4), and its number.
+int HeadingLevel(const std::u32string& t, int* number) {
+  auto digits = [&](size_t from, size_t* end) {
+    size_t i = from;
+    int n = 0;
+    while (i < t.size() && IsDigit(t[i])) n = n * 10 + static_cast<int>(t[i++] - U'0');
+    *end = i;
+    return i > from ? n : -1;
+  };
+  auto chinese = [&](size_t from, size_t* end) {
+    size_t i = from;
+    while (i < t.size() && std::u32string_view(U"一二三四五六七八九十").find(t[i]) != std::u32string_view::npos) ++i;
+    *end = i;
+    return i > from ? ChineseNumber(std::u32string_view(t).substr(from, i - from)) : -1;
+  };
+  size_t end = 0;
+  if ((*number = chinese(0, &end)) > 0 && end < t.size() && t[end] == U'、') return 1;
+  if (!t.empty() && t[0] == U'（') {
+    if ((*number = chinese(1, &end)) > 0 && end < t.size() && t[end] == U'）') return 2;
+    if ((*number = digits(1, &end)) > 0 && end < t.size() && t[end] == U'）') return 4;
+  }
+  if ((*number = digits(0, &end)) > 0 && end < t.size() && (t[end] == U'.' || t[end] == U'．') && end + 1 < t.size() &&
+      !IsDigit(t[end + 1]))
+    return 3;
+  return 0;
+}
+
+bool Contains(std::string haystack, std::initializer_list<const char*> needles) {
+  std::transform(haystack.begin(), haystack.end(), haystack.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* n : needles)
+    if (haystack.find(n) != std::string::npos) return true;
+  return false;
+}
+
+enum class FontKind { Hei, Kai, Fangsong, Xiaobiaosong, Other };
+
+FontKind KindOfFont(const std::string& name) {
+  if (Contains(name, {"xiaobiaosong", "xbs", "小标宋"})) return FontKind::Xiaobiaosong;
+  if (Contains(name, {"fangsong", "fang", "仿宋"})) return FontKind::Fangsong;
+  if (Contains(name, {"kaiti", "kai", "楷"})) return FontKind::Kai;
+  if (Contains(name, {"hei", "sans", "gothic", "黑"})) return FontKind::Hei;
+  return FontKind::Other;
+}
+
+const char* KindName(FontKind kind) {
+  switch (kind) {
+    case FontKind::Hei: return "黑体";
+    case FontKind::Kai: return "楷体";
+    case FontKind::Fangsong: return "仿宋";
+    case FontKind::Xiaobiaosong: return "小标宋";
+    case FontKind::Other: break;
+  }
+  return "";
+}
+
+std::string Text(const Row& row) { return ToUtf8(WithoutSpaces(row.text)); }
+
+// ---- Page and grid --------------------------------------------------------
+
+Finding PageSize(const DocumentFacts& facts) {
+  Finding f;
+  for (const Page& p : facts.document->pages) {
+    if (!Near(p.widthMm, kPageWidth, 1) || !Near(p.heightMm, kPageHeight, 1)) {
+      Fail(f, p.number, Box{0, 0, p.widthMm, p.heightMm}, "幅面 " + Mm(p.widthMm) + " × " + Mm(p.heightMm));
+      f.measured = Mm(p.widthMm) + " × " + Mm(p.heightMm);
+      return f;
+    }
+  }
+  const Page& p = facts.document->pages.front();
+  f.measured = Mm(p.widthMm) + " × " + Mm(p.heightMm);
+  f.page = 1;
+  return f;
+}
+
+// The first text line of the page that starts a later page (or of the first
+// page when its markings stand at the top).
+const Row* TopRow(const DocumentFacts& facts) {
+  if (facts.pages.size() >= 2 && !facts.pages[1].rows.empty()) return &facts.pages[1].rows.front();
+  if (!facts.markings.empty()) return &facts.At(facts.markings.front());
+  return nullptr;
+}
+
+Finding MarginTop(const DocumentFacts& facts) {
+  const Row* top = TopRow(facts);
+  if (!top) return NotFound("无从版心首行起排的页");
+  Finding f;
+  f.page = top->page;
+  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  f.measured = "首行字框上沿 " + Mm(top->box.y0) + "（版心首行 " + Mm(kBlockTop) + "–" + Mm(kBlockTop + pitch) + "）";
+  if (top->box.y0 < kBlockTop - 1 || top->box.y1 > kBlockTop + pitch + 1)
+    Fail(f, top->page, top->box, "首行不在版心第一行内");
+  return f;
+}
+
+Finding MarginBottom(const DocumentFacts& facts) {
+  const Row* lowest = nullptr;
+  for (const PageFacts& p : facts.pages)
+    for (const Row& r : p.rows)
+      if (!lowest || r.box.y1 > lowest->box.y1) lowest = &r;
+  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  if (!lowest || lowest->box.y1 < kBlockBottom - pitch - 1) return NotFound("无排满的页");
+  Finding f;
+  f.page = lowest->page;
+  f.measured = "末行字框下沿 " + Mm(lowest->box.y1) + "（版心末行 " + Mm(kBlockBottom - pitch) + "–" + Mm(kBlockBottom) + "）";
+  if (lowest->box.y1 > kBlockBottom + 1) Fail(f, lowest->page, lowest->box, "文字超出版心下边缘");
+  return f;
+}
+
+Finding MarginLeft(const DocumentFacts& facts) {
+  const Row* left = nullptr;
+  for (const PageFacts& p : facts.pages)
+    for (const Row& r : p.rows)
+      if (!left || r.box.x0 < left->box.x0) left = &r;
+  if (!left) return NotFound("页面无文字");
+  Finding f;
+  f.page = left->page;
+  f.measured = Mm(left->box.x0);
+  if (!Near(left->box.x0, kLeft, 1)) Fail(f, left->page, left->box, "左白边 " + Mm(left->box.x0));
+  return f;
+}
+
+Finding MarginRight(const DocumentFacts& facts) {
+  const Row* right = nullptr;
+  for (const PageFacts& p : facts.pages)
+    for (const Row& r : p.rows)
+      if (!right || r.end > right->end) right = &r;
+  if (!right || right->end < kBlockRight - 10) return NotFound("无排满的行");
+  Finding f;
+  f.page = right->page;
+  f.measured = Mm(kPageWidth - right->end);
+  if (!Near(right->end, kBlockRight, 1)) Fail(f, right->page, right->box, "右白边 " + Mm(kPageWidth - right->end));
+  return f;
+}
+
+// Lines a page holds: the block's height over the line pitch.
+int LinesPerPage(double pitch) { return static_cast<int>(std::floor(kBlockHeight / pitch + 0.05)); }
+
+Finding BlockSize(const DocumentFacts& facts) {
+  if (facts.linePitch <= 0) return NotFound("无相邻的正文行");
+  double left = kPageWidth, right = 0;
+  for (const PageFacts& p : facts.pages)
+    for (const Row& r : p.rows) {
+      left = std::min(left, r.box.x0);
+      right = std::max(right, r.end);
+    }
+  Finding f;
+  const double width = right - left, height = LinesPerPage(facts.linePitch) * facts.linePitch;
+  f.measured = Mm(width) + " × " + Mm(height);
+  f.page = 1;
+  if (right < kBlockRight - 10) f.measured = "宽未测 × " + Mm(height);
+  else if (!Near(width, kBlockWidth, 1)) Fail(f, 1, kBlock, "版心宽 " + Mm(width));
+  if (!Near(height, kBlockHeight, 1)) Fail(f, 1, kBlock, "版心高 " + Mm(height));
+  return f;
+}
+
+Finding GridLines(const DocumentFacts& facts) {
+  if (facts.linePitch <= 0) return NotFound("无相邻的正文行");
+  Finding f;
+  const int lines = LinesPerPage(facts.linePitch);
+  f.measured = std::to_string(lines) + " 行（行距 " + Mm(facts.linePitch) + "）";
+  f.page = 1;
+  if (lines != kLinesPerPage) {
+    for (const PageFacts& p : facts.pages)
+      if (!p.rows.empty()) {
+        Fail(f, p.rows.front().page, kBlock, "每面 " + std::to_string(lines) + " 行");
+        break;
+      }
+  }
+  return f;
+}
+
+Finding GridChars(const DocumentFacts& facts) {
+  // Full lines: they reach the block's right edge; their characters are
+  // counted in steps of the line's character advance from the block's left.
+  std::map<int, int> counts;
+  const Row* sample = nullptr;
+  for (const PageFacts& p : facts.pages)
+    for (const Row& r : p.rows) {
+      if (r.sizePt != facts.bodySizePt || r.end < kBlockRight - 2 || r.chars.size() < 10) continue;
+      std::vector<double> advances;
+      for (size_t i = 1; i < r.chars.size(); ++i)
+        if (r.text[i] > 0x2E80 && r.text[i - 1] > 0x2E80) advances.push_back(r.chars[i].x0 - r.chars[i - 1].x0);
+      if (advances.size() < 5) continue;
+      std::nth_element(advances.begin(), advances.begin() + static_cast<long>(advances.size() / 2), advances.end());
+      const double advance = advances[advances.size() / 2];
+      ++counts[static_cast<int>(std::lround((r.end - kBlockLeft) / advance))];
+      if (!sample) sample = &r;
+    }
+  if (counts.empty()) return NotFound("无排满的行");
+  int chars = 0, most = 0;
+  for (const auto& [n, c] : counts)
+    if (c > most) most = c, chars = n;
+  Finding f;
+  f.page = sample->page;
+  f.measured = std::to_string(chars) + " 字";
+  if (chars != kCharsPerLine) Fail(f, sample->page, sample->box, "每行 " + std::to_string(chars) + " 字");
+  return f;
+}
+
+// ---- Head block -----------------------------------------------------------
+
+Finding Markings(const DocumentFacts& facts) {
+  if (facts.markings.empty()) return NotFound("无密级、紧急程度");
+  Finding f;
+  f.page = 1;
+  int lastOrder = -1;
+  for (const RowRef& ref : facts.markings) {
+    const Row& row = facts.At(ref);
+    const std::string t = Text(row);
+    int order = t.find("★") != std::string::npos || Contains(t, {"绝密", "机密", "秘密"}) ? 1
+                : Contains(t, {"特急", "加急", "特提", "平急"})                           ? 2
+                                                                                         : 0;
+    f.measured += (f.measured.empty() ? "" : "、") + t + " 左 " + Mm(row.box.x0);
+    if (!Near(row.box.x0, kBlockLeft, 1)) Fail(f, 1, row.box, "未顶格");
+    if (order < lastOrder) Fail(f, 1, row.box, "次序颠倒");
+    lastOrder = std::max(lastOrder, order);
+  }
+  const Row& top = facts.At(facts.markings.front());
+  if (top.box.y0 < kBlockTop - 1 || top.box.y0 > kBlockTop + 2 * facts.linePitch + 1)
+    Fail(f, 1, top.box, "不在版心左上角");
+  return f;
+}
+
+Finding MarkColour(const DocumentFacts& facts) {
+  if (!facts.mark) return NotFound("未找到发文机关标志");
+  const Row& mark = facts.At(*facts.mark);
+  const double share = RedShare(facts.PageAt(1), mark.box);
+  Finding f;
+  f.page = 1;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "红色占 %.0f%%", share * 100);
+  f.measured = buffer;
+  if (share < 0.6) Fail(f, 1, mark.box, "标志不是红色");
+  return f;
+}
+
+Finding MarkPosition(const DocumentFacts& facts) {
+  if (!facts.mark) return NotFound("未找到发文机关标志");
+  const Row& mark = facts.At(*facts.mark);
+  const auto top = InkTop(facts.PageAt(1), mark.box);
+  if (!top) return NotFound("标志无墨迹");
+  Finding f;
+  f.page = 1;
+  const double below = *top - kBlockTop;
+  const double centre = (mark.box.x0 + mark.box.x1) / 2 - (kBlockLeft + kBlockRight) / 2;
+  f.measured = "上边缘距版心 " + Mm(below) + "，偏离中线 " + Mm(centre);
+  if (!Near(below, kMarkBelowBlockTop, 1)) Fail(f, 1, mark.box, "标志上边缘距版心 " + Mm(below));
+  if (!Near(centre, 0, 1.5)) Fail(f, 1, mark.box, "标志未居中");
+  return f;
+}
+
+Finding Number(const DocumentFacts& facts) {
+  if (!facts.number) return NotFound("未找到发文字号");
+  const Row& row = facts.At(*facts.number);
+  const std::u32string t = WithoutSpaces(row.text);
+  Finding f;
+  f.page = 1;
+  f.measured = ToUtf8(t);
+  const size_t open = t.find(U'〔'), close = t.find(U'〕');
+  bool form = open != std::u32string::npos && close == open + 5 && t.size() > close + 2 && t.back() == U'号';
+  for (size_t i = open + 1; form && i < close; ++i) form = IsDigit(t[i]);
+  for (size_t i = close + 1; form && i + 1 < t.size(); ++i) form = IsDigit(t[i]);
+  if (form && t[close + 1] == U'0') form = false;
+  if (t.find(U'第') != std::u32string::npos) form = false;
+  if (!form) Fail(f, 1, row.box, "字号格式");
+  const double centre = (row.box.x0 + row.box.x1) / 2 - (kBlockLeft + kBlockRight) / 2;
+  if (!Near(centre, 0, 1.5)) Fail(f, 1, row.box, "字号未居中");
+  return f;
+}
+
+Finding Separator(const DocumentFacts& facts) {
+  if (!facts.separator) return NotFound("未找到版头分隔线");
+  const HorizontalRule& s = *facts.separator;
+  Finding f;
+  f.page = 1;
+  f.measured = std::string(s.red ? "红色" : "非红色") + "，宽 " + Mm(s.box.Width()) + "，左 " + Mm(s.box.x0);
+  if (!s.red) Fail(f, 1, s.box, "分隔线不是红色");
+  if (!Near(s.box.Width(), kBlockWidth, 1) || !Near(s.box.x0, kBlockLeft, 1)) Fail(f, 1, s.box, "分隔线宽 " + Mm(s.box.Width()));
+  return f;
+}
+
+Finding SeparatorGap(const DocumentFacts& facts) {
+  if (!facts.separator || !facts.number) return NotFound("未找到发文字号或分隔线");
+  const Row& number = facts.At(*facts.number);
+  const double gap = facts.separator->box.CentreY() - number.box.y1;
+  Finding f;
+  f.page = 1;
+  f.measured = Mm(gap);
+  if (!Near(gap, kSeparatorBelowNumber, 1))
+    Fail(f, 1, Box{facts.separator->box.x0, number.box.y1, facts.separator->box.x1, facts.separator->box.y1},
+         "分隔线距字号 " + Mm(gap));
+  return f;
+}
+
+// ---- Main part ------------------------------------------------------------
+
+Finding Title(const DocumentFacts& facts) {
+  if (facts.title.empty()) return NotFound("未找到标题");
+  Finding f;
+  f.page = 1;
+  for (const RowRef& ref : facts.title) {
+    const Row& row = facts.At(ref);
+    const double centre = (row.box.x0 + row.box.x1) / 2 - (kBlockLeft + kBlockRight) / 2;
+    f.measured = Pt(row.sizePt) + "（正文 " + Pt(facts.bodySizePt) + "），偏离中线 " + Mm(centre);
+    if (!Near(centre, 0, 1.5)) Fail(f, 1, row.box, "标题未居中");
+    if (row.sizePt <= facts.bodySizePt) Fail(f, 1, row.box, "标题字号不大于正文");
+  }
+  return f;
+}
+
+Finding Recipients(const DocumentFacts& facts) {
+  if (facts.recipients.empty()) return NotFound("无主送机关");
+  const Row& last = facts.At(facts.recipients.back());
+  Finding f;
+  f.page = last.page;
+  f.measured = Text(last);
+  if (last.text.empty() || last.text.back() != U'：') Fail(f, last.page, last.box, "未以全角冒号结尾");
+  return f;
+}
+
+struct Heading {
+  const Row* row;
+  int level, number;
+};
+
+std::vector<Heading> Headings(const DocumentFacts& facts) {
+  std::vector<Heading> out;
+  const double indent = 2 * facts.bodySizePt * kMillimetresPerPoint;
+  for (const RowRef& ref : facts.body) {
+    const Row& row = facts.At(ref);
+    if (!Near(row.box.x0, kBlockLeft + indent, 1.5)) continue;
+    int number = 0;
+    const int level = HeadingLevel(WithoutSpaces(row.text), &number);
+    if (level) out.push_back(Heading{&row, level, number});
+  }
+  return out;
+}
+
+Finding HeadingNumbers(const DocumentFacts& facts) {
+  const auto headings = Headings(facts);
+  if (headings.empty()) return NotFound("无结构层次序数");
+  Finding f;
+  f.page = headings.front().row->page;
+  int expected[5] = {0, 1, 1, 1, 1};
+  static const char* forms[5] = {"", "一、", "（一）", "1.", "（1）"};
+  for (const Heading& h : headings) {
+    f.measured += (f.measured.empty() ? "" : " ") + ToUtf8(WithoutSpaces(h.row->text).substr(0, 4));
+    if (h.number != expected[h.level])
+      Fail(f, h.row->page, h.row->box, std::string(forms[h.level]) + "层序数不连续");
+    expected[h.level] = h.number + 1;
+    for (int deeper = h.level + 1; deeper <= 4; ++deeper) expected[deeper] = 1;
+  }
+  if (f.measured.size() > 120) f.measured = f.measured.substr(0, f.measured.rfind(' ', 120)) + " …";
+  return f;
+}
+
+Finding HeadingFonts(const DocumentFacts& facts) {
+  const auto headings = Headings(facts);
+  if (headings.empty()) return NotFound("无结构层次序数");
+  Finding f;
+  f.page = headings.front().row->page;
+  std::set<std::string> seen;
+  for (const Heading& h : headings) {
+    const FontKind kind = KindOfFont(h.row->font);
+    const std::string level = h.level == 1 ? "第一层" : h.level == 2 ? "第二层" : h.level == 3 ? "第三层" : "第四层";
+    if (seen.insert(level).second) f.measured += (f.measured.empty() ? "" : "，") + level + " " + h.row->font;
+    if (h.level == 1 && kind != FontKind::Hei) Fail(f, h.row->page, h.row->box, "第一层应为黑体");
+    // 楷体 is rarely installed: its stand-in is a warning, not a failure.
+    if (h.level == 2 && kind != FontKind::Kai) {
+      if (h.row->font == facts.bodyFont || kind == FontKind::Hei) Fail(f, h.row->page, h.row->box, "第二层应为楷体");
+      else f.warn = true;
+    }
+    if (h.level >= 3 && h.row->font != facts.bodyFont && kind != FontKind::Fangsong)
+      Fail(f, h.row->page, h.row->box, "第三、四层应为仿宋");
+  }
+  return f;
+}
+
+Finding AttachmentNote(const DocumentFacts& facts) {
+  if (facts.attachmentNote.empty()) return NotFound("无附件说明");
+  const Row& first = facts.At(facts.attachmentNote.front());
+  const std::u32string t = WithoutSpaces(first.text);
+  Finding f;
+  f.page = first.page;
+  f.measured = ToUtf8(t);
+  if (t.size() < 4 || t[2] != U'：') Fail(f, first.page, first.box, "“附件”后应为全角冒号");
+  const bool several = facts.attachmentNote.size() > 1;
+  // The first character of the first name: after "附件：" (and "1.").
+  size_t nameAt = 3;
+  if (several) {
+    if (t.size() < 6 || t[3] != U'1' || (t[4] != U'.' && t[4] != U'．')) Fail(f, first.page, first.box, "应为“附件：1.”");
+    nameAt = 3;
+  }
+  // Positions in the row's own characters (spaces included).
+  size_t seen = 0, at = 0;
+  for (; at < first.text.size() && seen < nameAt; ++at)
+    if (first.text[at] != U' ' && first.text[at] != U'\u3000') ++seen;
+  const double alignX = at < first.chars.size() ? first.chars[at].x0 : first.box.x0;
+  for (size_t i = 1; i < facts.attachmentNote.size(); ++i) {
+    const Row& row = facts.At(facts.attachmentNote[i]);
+    f.measured += " / " + Text(row);
+    if (!Near(row.box.x0, alignX, 1)) Fail(f, row.page, row.box, "回行未对齐");
+  }
+  for (const RowRef& ref : facts.attachmentNote) {
+    const std::u32string r = WithoutSpaces(facts.At(ref).text);
+    if (!r.empty() && std::u32string_view(U"，。；、,.;").find(r.back()) != std::u32string_view::npos)
+      Fail(f, ref.page, facts.At(ref).box, "附件名称后不加标点");
+  }
+  return f;
+}
+
+// Arabic digits, the year in full, month and day without a leading zero.
+bool IsStandardDate(const std::u32string& t) {
+  const size_t year = t.find(U'年'), month = t.find(U'月'), day = t.find(U'日');
+  if (year != 4 || month == std::u32string::npos || day == std::u32string::npos) return false;
+  auto number = [&](size_t from, size_t to) {
+    if (to <= from || to - from > 2 || t[from] == U'0') return false;
+    for (size_t i = from; i < to; ++i)
+      if (!IsDigit(t[i])) return false;
+    return true;
+  };
+  for (size_t i = 0; i < 4; ++i)
+    if (!IsDigit(t[i])) return false;
+  return number(year + 1, month) && number(month + 1, day);
+}
+
+Finding Date(const DocumentFacts& facts) {
+  if (!facts.date) return NotFound("未找到成文日期");
+  const Row& row = facts.At(*facts.date);
+  const std::u32string t = WithoutSpaces(row.text);
+  Finding f;
+  f.page = row.page;
+  f.measured = ToUtf8(t);
+  if (!IsStandardDate(t)) Fail(f, row.page, row.box, "成文日期格式");
+  return f;
+}
+
+Finding SignatureWithText(const DocumentFacts& facts) {
+  if (!facts.date) return NotFound("未找到成文日期");
+  const RowRef start = facts.signature ? *facts.signature : *facts.date;
+  const Row& first = facts.At(start);
+  Finding f;
+  f.page = first.page;
+  if (facts.signature && facts.signature->page != facts.date->page) {
+    f.measured = "署名在" + PageText(facts.signature->page) + "，日期在" + PageText(facts.date->page);
+    Fail(f, facts.date->page, facts.At(*facts.date).box, "署名与日期分页");
+    return f;
+  }
+  if (start.index == 0) {
+    f.measured = PageText(first.page) + "署名之上无正文";
+    Fail(f, first.page, first.box, "署名页无正文");
+    return f;
+  }
+  f.measured = PageText(first.page) + "署名之上有正文";
+  return f;
+}
+
+Finding Note(const DocumentFacts& facts) {
+  if (!facts.note) return NotFound("无附注");
+  const Row& row = facts.At(*facts.note);
+  const std::u32string t = WithoutSpaces(row.text);
+  Finding f;
+  f.page = row.page;
+  f.measured = ToUtf8(t);
+  if (t.size() < 2 || t.front() != U'（' || t.back() != U'）') Fail(f, row.page, row.box, "附注未加圆括号");
+  return f;
+}
+
+// ---- Colophon -------------------------------------------------------------
+
+Finding ColophonRules(const DocumentFacts& facts) {
+  if (facts.colophonRules.empty()) return NotFound("无版记");
+  Finding f;
+  f.page = facts.colophonPage;
+  for (const HorizontalRule& rule : facts.colophonRules) {
+    f.measured += (f.measured.empty() ? "宽 " : "、") + Mm(rule.box.Width());
+    if (!Near(rule.box.Width(), kBlockWidth, 1) || !Near(rule.box.x0, kBlockLeft, 1))
+      Fail(f, rule.page, rule.box, "版记线宽 " + Mm(rule.box.Width()));
+  }
+  return f;
+}
+
+Finding ColophonPosition(const DocumentFacts& facts) {
+  if (facts.colophonRules.empty()) return NotFound("无版记");
+  const HorizontalRule& last = facts.colophonRules.back();
+  Finding f;
+  f.page = facts.colophonPage;
+  f.measured = "末条线 " + Mm(last.box.CentreY()) + "，" + PageText(facts.colophonPage) + "/共" +
+               std::to_string(facts.pages.size()) + "页";
+  if (!Near(last.box.CentreY(), kBlockBottom, 1)) Fail(f, last.page, last.box, "末条线未压版心下边缘");
+  if (facts.colophonPage != static_cast<int>(facts.pages.size())) Fail(f, last.page, last.box, "版记不在末页");
+  return f;
+}
+
+Finding CopyTo(const DocumentFacts& facts) {
+  if (facts.copyTo.empty()) return NotFound("无抄送机关");
+  const Row& last = facts.At(facts.copyTo.back());
+  Finding f;
+  f.page = last.page;
+  f.measured = Text(last);
+  if (last.text.empty() || WithoutSpaces(last.text).back() != U'。') Fail(f, last.page, last.box, "抄送未以句号结尾");
+  return f;
+}
+
+Finding Printing(const DocumentFacts& facts) {
+  if (!facts.printing) return NotFound("无印发机关和印发日期");
+  const Row& row = facts.At(*facts.printing);
+  const std::u32string t = WithoutSpaces(row.text);
+  Finding f;
+  f.page = row.page;
+  f.measured = ToUtf8(t);
+  if (t.size() < 2 || t.substr(t.size() - 2) != U"印发") {
+    Fail(f, row.page, row.box, "未以“印发”结尾");
+    return f;
+  }
+  // The printing date: the text from the four-digit year on.
+  size_t year = t.find(U'年');
+  if (year == std::u32string::npos || year < 4 || !IsStandardDate(t.substr(year - 4, t.size() - 2 - (year - 4))))
+    Fail(f, row.page, row.box, "印发日期格式");
+  return f;
+}
+
+// ---- Page numbers ---------------------------------------------------------
+
+Finding PageNumberForm(const DocumentFacts& facts) {
+  Finding f;
+  bool any = false;
+  for (const PageFacts& p : facts.pages) {
+    if (!p.pageNumber) continue;
+    any = true;
+    const Row& n = *p.pageNumber;
+    const std::u32string t = WithoutSpaces(n.text);
+    const std::u32string expected = U"—" + FromUtf8(std::to_string(n.page)) + U"—";
+    if (!f.page) f.page = n.page, f.measured = ToUtf8(n.text) + "，" + Pt(n.sizePt);
+    if (t != expected || !Near(n.sizePt, kPageNumberSizePt, 0.5)) {
+      f.measured = ToUtf8(n.text) + "，" + Pt(n.sizePt);
+      Fail(f, n.page, n.box, "页码应为“— " + std::to_string(n.page) + " —”4号");
+    }
+  }
+  if (!any) return NotFound("无页码");
+  return f;
+}
+
+Finding PageNumberSide(const DocumentFacts& facts) {
+  Finding f;
+  bool any = false;
+  const double oneChar = kPageNumberSizePt * kMillimetresPerPoint;
+  for (const PageFacts& p : facts.pages) {
+    if (!p.pageNumber) continue;
+    any = true;
+    const Row& n = *p.pageNumber;
+    const bool odd = n.page % 2 == 1;
+    const double inset = odd ? kBlockRight - n.box.x1 : n.box.x0 - kBlockLeft;
+    const std::string m = PageText(n.page) + (odd ? "距右 " : "距左 ") + Mm(inset);
+    if (!f.page) f.page = n.page, f.measured = m;
+    if (!Near(inset, oneChar, 1.5)) {
+      if (f.pass) f.measured = m;
+      Fail(f, n.page, n.box, odd ? "单页码应居右空一字" : "双页码应居左空一字");
+    }
+  }
+  if (!any) return NotFound("无页码");
+  return f;
+}
+
+Finding PageNumberGap(const DocumentFacts& facts) {
+  Finding f;
+  bool any = false;
+  for (const PageFacts& p : facts.pages) {
+    if (!p.pageNumber) continue;
+    const Row& n = *p.pageNumber;
+    // The top of the printed page number, the figures being its tallest part.
+    const auto top = InkTop(facts.PageAt(n.page), n.box);
+    if (!top) continue;
+    any = true;
+    const double gap = *top - kBlockBottom;
+    if (!f.page) f.page = n.page, f.measured = Mm(gap);
+    if (!Near(gap, kPageNumberBelowBlock, 1.5)) {
+      if (f.pass) f.measured = Mm(gap);
+      Fail(f, n.page, n.box, "页码距版心 " + Mm(gap));
+    }
+  }
+  if (!any) return NotFound("无页码");
+  return f;
+}
+
+// ---- Fonts ----------------------------------------------------------------
+
+Finding Fonts(const DocumentFacts& facts) {
+  const PrintedDocument& doc = *facts.document;
+  if (!doc.requestedFontsKnown) return NotFound("PDF 文件不记录所请求的字体");
+  std::set<std::string> printed;
+  for (const Page& p : doc.pages)
+    for (const Word& w : p.words) printed.insert(w.font);
+  Finding f;
+  std::set<std::string> reported;
+  for (const RequestedFont& requested : doc.requestedFonts) {
+    const FontKind kind = KindOfFont(requested.name);
+    if (kind == FontKind::Other || !reported.insert(requested.name).second) continue;
+    bool installed = false;
+    for (const std::string& name : printed) installed = installed || KindOfFont(name) == kind;
+    if (installed) continue;
+    // The stand-in: the font in which the requested text came out.
+    std::string standIn = facts.bodyFont;
+    int page = 1;
+    Box where{};
+    if (!requested.sample.empty())
+      for (const Page& p : doc.pages)
+        for (const Word& w : p.words)
+          if (w.text.find(requested.sample) != std::u32string::npos ||
+              (requested.sample.size() > w.text.size() && w.text.size() >= 2 &&
+               requested.sample.compare(0, w.text.size(), w.text) == 0)) {
+            standIn = w.font, page = p.number, where = w.box;
+            goto found;
+          }
+  found:
+    f.warn = true;
+    f.measured += (f.measured.empty() ? "" : "；") + requested.name + " 由 " + standIn + " 代替（" + KindName(kind) + "）";
+    if (!f.page) f.page = page;
+    f.marks.push_back(Mark{page, where, requested.name + " → " + standIn});
+  }
+  if (f.measured.empty()) f.measured = "所请求的标准字体均已使用";
+  return f;
+}
+
+}  // namespace
+
+const std::vector<Rule>& Rules() {
+  static const std::vector<Rule> rules = {
+      {"page.size", "幅面", "5.1", "A4：210 mm × 297 mm ±1 mm", true, PageSize},
+      {"margin.top", "天头（上白边）", "5.2.1", "37 mm ±1 mm，首行在版心第一行内", true, MarginTop},
+      {"margin.bottom", "下白边", "5.2.1", "35 mm ±1 mm，文字不出版心下边缘", true, MarginBottom},
+      {"margin.left", "订口（左白边）", "5.2.1", "28 mm ±1 mm", true, MarginLeft},
+      {"margin.right", "右白边", "5.2.1", "26 mm ±1 mm", true, MarginRight},
+      {"block.size", "版心尺寸", "5.2.1", "156 mm × 225 mm ±1 mm", true, BlockSize},
+      {"grid.lines", "每面行数", "5.2.3", "22 行", true, GridLines},
+      {"grid.chars", "每行字数", "5.2.3", "28 字", true, GridChars},
+      {"head.markings", "密级和紧急程度", "7.2.2、7.2.3", "版心左上角顶格，自上而下密级、紧急程度", true, Markings},
+      {"head.mark.colour", "发文机关标志颜色", "7.2.4", "红色", true, MarkColour},
+      {"head.mark.position", "发文机关标志位置", "7.2.4", "居中，上边缘距版心上边缘 35 mm ±1 mm", false, MarkPosition},
+      {"head.number", "发文字号", "7.2.5", "居中；〔年份全称〕序号号，无“第”字，不编虚位", true, Number},
+      {"head.separator", "版头分隔线", "7.2.7", "红色，与版心等宽 156 mm ±1 mm", true, Separator},
+      {"head.separator.gap", "版头分隔线位置", "7.2.7", "发文字号之下 4 mm ±1 mm", false, SeparatorGap},
+      {"main.title", "标题", "7.3.1", "居中，字号大于正文", true, Title},
+      {"main.recipients", "主送机关", "7.3.2", "最后一个机关名称后标全角冒号", true, Recipients},
+      {"main.headings", "结构层次序数", "7.3.3", "“一、”“（一）”“1.”“（1）”逐层连续", true, HeadingNumbers},
+      {"main.headings.fonts", "结构层次字体", "7.3.3", "第一层黑体，第二层楷体，第三、四层仿宋", false, HeadingFonts},
+      {"main.attachments", "附件说明", "7.3.4", "“附件：1.…”，回行与名称首字对齐，名称后无标点", true, AttachmentNote},
+      {"main.date", "成文日期", "7.3.5.4", "阿拉伯数字，年份全称，月、日不编虚位", true, Date},
+      {"main.signature", "署名和成文日期", "7.3.5", "不单独成页，与正文同处一面", true, SignatureWithText},
+      {"main.note", "附注", "7.3.6", "加圆括号", true, Note},
+      {"colophon.rules", "版记分隔线", "7.4.1", "与版心等宽 156 mm ±1 mm", true, ColophonRules},
+      {"colophon.position", "版记位置", "7.4.1", "末条分隔线与末页版心下边缘重合 ±1 mm", false, ColophonPosition},
+      {"colophon.copyto", "抄送机关", "7.4.2", "最后一个抄送机关名称后标句号", true, CopyTo},
+      {"colophon.printing", "印发机关和印发日期", "7.4.3", "日期用阿拉伯数字、不编虚位，后加“印发”", true, Printing},
+      {"pagenumber.form", "页码格式", "7.5", "“— N —”，4号（14 pt ±0.5），与页序一致", true, PageNumberForm},
+      {"pagenumber.side", "页码位置", "7.5", "单页码居右、双页码居左，空一字（4.9 mm ±1.5 mm）", true, PageNumberSide},
+      {"pagenumber.gap", "页码距版心", "7.5", "页码上距版心下边缘 7 mm ±1.5 mm", false, PageNumberGap},
+      {"fonts", "标准字体", "5.2.2", "所请求的仿宋_GB2312、小标宋、黑体、楷体实际使用", true, Fonts},
+  };
+  return rules;
+}
+
+std::vector<RuleResult> CheckRules(const PrintedDocument& document, Layout layout) {
+  const DocumentFacts facts = FindFacts(document);
+  std::vector<RuleResult> results;
+  for (const Rule& rule : Rules()) {
+    const Finding f = rule.measure(facts);
+    RuleResult r;
+    r.id = rule.id;
+    r.name = rule.name;
+    r.clause = rule.clause;
+    r.expected = rule.expected;
+    r.measured = f.measured;
+    r.page = f.page;
+    r.marks = f.marks;
+    r.required = layout == Layout::Standard2012 || rule.requiredInTemplate;
+    if (!f.found) r.verdict = Verdict::NotFound;
+    else if (!f.pass) r.verdict = r.required ? Verdict::Fail : Verdict::NotRequired;
+    else if (f.warn) r.verdict = Verdict::Warn;
+    else r.verdict = Verdict::Pass;
+    results.push_back(std::move(r));
+  }
+  return results;
+}
+
+bool AllRequiredPass(const std::vector<RuleResult>& results) {
+  for (const RuleResult& r : results)
+    if (r.verdict == Verdict::Fail) return false;
+  return true;
+}
+
+const char* VerdictText(Verdict v) {
+  switch (v) {
+    case Verdict::Pass: return "通过";
+    case Verdict::Fail: return "不通过";
+    case Verdict::Warn: return "提醒";
+    case Verdict::NotRequired: return "不符（本版式不要求）";
+    case Verdict::NotFound: return "未涉及";
+  }
+  return "";
+}
+
+const char* VerdictKey(Verdict v) {
+  switch (v) {
+    case Verdict::Pass: return "pass";
+    case Verdict::Fail: return "fail";
+    case Verdict::Warn: return "warn";
+    case Verdict::NotRequired: return "not-required";
+    case Verdict::NotFound: return "not-found";
+  }
+  return "";
+}
+
+}  // namespace check
