@@ -134,12 +134,21 @@ Finding PageSize(const DocumentFacts& facts) {
   return f;
 }
 
-// The first text line of the page that starts a later page (or of the first
-// page when its markings stand at the top).
+// The highest first line of the pages after the first (a colophon that
+// opens a page is not text of the block's first line), or the first
+// page's markings.
 const Row* TopRow(const DocumentFacts& facts) {
-  if (facts.pages.size() >= 2 && !facts.pages[1].rows.empty()) return &facts.pages[1].rows.front();
-  if (!facts.markings.empty()) return &facts.At(facts.markings.front());
-  return nullptr;
+  const Row* top = nullptr;
+  for (size_t p = 1; p < facts.pages.size(); ++p) {
+    if (facts.pages[p].rows.empty()) continue;
+    const Row& first = facts.pages[p].rows.front();
+    if (first.page == facts.colophonPage && !facts.colophonRules.empty() &&
+        first.box.y0 > facts.colophonRules.front().box.y0)
+      continue;
+    if (!top || first.box.y0 < top->box.y0) top = &first;
+  }
+  if (!top && !facts.markings.empty()) top = &facts.At(facts.markings.front());
+  return top;
 }
 
 Finding MarginTop(const DocumentFacts& facts) {

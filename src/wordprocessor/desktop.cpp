@@ -181,9 +181,12 @@ ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf
   // Each document is copied under a plain name: a file name can never be
   // taken for an option, and the result's name is known.
   QStringList inputs;
+  const auto stem = [&](size_t i) {
+    return pathsUtf8.size() == 1 ? QStringLiteral("document") : QStringLiteral("document%1").arg(i);
+  };
   for (size_t i = 0; i < pathsUtf8.size(); ++i) {
     QString suffix = QFileInfo(Q(pathsUtf8[i])).suffix().toLower();
-    QString input = work.filePath(QStringLiteral("document%1").arg(i) + (suffix.isEmpty() ? QString() : "." + suffix));
+    QString input = work.filePath(stem(i) + (suffix.isEmpty() ? QString() : "." + suffix));
     if (!QFile::copy(Q(pathsUtf8[i]), input)) {
       result.failure = ConversionFailure::Unreadable;
       result.failedPath = pathsUtf8[i];
@@ -227,7 +230,7 @@ ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf
   }
   const QString extension = Q(target.substr(0, target.find(':')));
   for (size_t i = 0; i < pathsUtf8.size(); ++i) {
-    std::string output = U(QDir(outdir).filePath(QStringLiteral("document%1.").arg(i) + extension));
+    std::string output = U(QDir(outdir).filePath(stem(i) + "." + extension));
     std::optional<std::string> bytes = ReadFileBytes(output);
     if (process.exitStatus() != QProcess::NormalExit || !bytes || bytes->empty()) {
       result.failure = ConversionFailure::Failed;

@@ -1,0 +1,249 @@
+// The layout check on real printed pages: documents made by Vellumark and
+// the same documents spoiled by hand in one rule each, printed by
+// LibreOffice in one run and read back with Poppler; the command line on a
+// .docx, a .pdf and files it cannot read.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "check/layoutcheck.h"
+#include "check/requestedfonts.h"
+#include "platform/files.h"
+#include "wordprocessor/desktop.h"
+#include "wordprocessor/package.h"
+
+namespace {
+
+using check::Layout;
+using check::Verdict;
+
+// A notice whose closing blocks stand on the first page with the body.
+constexpr const char* kRequest = R"({
+  "agencyCode": "示政", "numberYear": "2026", "serialNumber": "12",
+  "dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日",
+  "title": "关于做好冬季安全生产工作的通知",
+  "mainRecipients": "各区人民政府，市政府各部门",
+  "body": "为切实做好冬季安全生产工作，保障人民群众生命财产安全，现就有关事项通知如下。\n一、高度重视冬季安全生产工作。",
+  "note": "此件公开发布",
+  "copyRecipients": "市委办公厅，市人大常委会办公厅",
+  "printingDate": "2026年3月5日印发",
+  "barcode": false
+})";
+
+struct CliResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// The parts of a .docx changed by a spoiling: part, text, replacement (the
+// first occurrence only).
+struct Edit {
+  const char* part;
+  std::string from, to;
+};
+
+struct SpoiledCase {
+  const char* name;
+  std::vector<Edit> edits;
+  std::set<std::string> fails;  // the rules that must fail, and no other
+};
+
+
+class LayoutCheck : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home = new QTemporaryDir;
+    ASSERT_EQ(Cli({"init-profile", "示例市人民政府", "--printing-authority", "示例市人民政府办公厅"}).exitCode, 0);
+    QFile request(home->filePath("notice.json"));
+    ASSERT_TRUE(request.open(QIODevice::WriteOnly));
+    request.write(kRequest);
+    request.close();
+    auto made = Cli({"generate", home->filePath("notice.json"), "--out", home->filePath("notice.docx")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    base = new std::string(*ReadFileBytes(Path("notice.docx")));
+
+    // Every document printed in one LibreOffice run.
+    std::vector<std::string> paths = {Path("notice.docx")};
+    for (const SpoiledCase& c : Cases()) {
+      wp::Package package = wp::Package::FromZip(*base, "notice.docx");
+      for (const Edit& e : c.edits) {
+        std::string xml = package.Get(e.part);
+        const size_t at = xml.find(e.from);
+        ASSERT_NE(at, std::string::npos) << c.name << ": " << e.from;
+        xml.replace(at, e.from.size(), e.to);
+        package.Set(e.part, xml);
+      }
+      const std::string path = Path(std::string(c.name) + ".docx");
+      ASSERT_EQ(ReplaceFileAtomically(path, package.ToZip()), 0);
+      paths.push_back(path);
+    }
+    const wp::ConversionResult printed = wp::ConvertWithLibreOffice(paths, "pdf");
+    ASSERT_EQ(printed.failure, wp::ConversionFailure::None) << "LibreOffice is needed to print the documents";
+    pdfs = new std::map<std::string, std::string>;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      (*pdfs)[paths[i]] = printed.outputs[i];
+      ASSERT_EQ(ReplaceFileAtomically(paths[i].substr(0, paths[i].size() - 4) + "pdf", printed.outputs[i]), 0);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete pdfs;
+    delete base;
+    delete home;
+  }
+
+  static std::string Path(const std::string& name) { return home->filePath(QString::fromStdString(name)).toStdString(); }
+
+  static CliResult Cli(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home->path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"), arguments);
+    process.waitForFinished(600000);
+    CliResult r;
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = process.readAllStandardOutput().toStdString();
+    r.err = process.readAllStandardError().toStdString();
+    return r;
+  }
+
+  // Measures a printed document, with the fonts its .docx asked for.
+  static std::map<std::string, check::RuleResult> Measure(const std::string& docx, Layout layout) {
+    const auto fonts = check::RequestedFontsOfDocx(*ReadFileBytes(docx));
+    const check::CheckReport report = check::MeasurePdf(pdfs->at(docx), docx, layout, &fonts);
+    std::map<std::string, check::RuleResult> byId;
+    for (const auto& r : report.results) byId[r.id] = r;
+    return byId;
+  }
+
+  static std::set<std::string> Failing(const std::map<std::string, check::RuleResult>& results) {
+    std::set<std::string> ids;
+    for (const auto& [id, r] : results)
+      if (r.verdict == Verdict::Fail) ids.insert(id);
+    return ids;
+  }
+
+  static const std::vector<SpoiledCase>& Cases() {
+    static const std::vector<SpoiledCase> cases = {
+        // 21 lines of the grid's pitch fill the block: 225 mm / 21.
+        {"lines21", {{"word/document.xml", "w:linePitch=\"579\"", "w:linePitch=\"607\""}}, {"grid.lines"}},
+        {"number", {{"word/document.xml", "示政〔2026〕12号", "示政[2026]第12号"}}, {"head.number"}},
+        {"date", {{"word/document.xml", ">2026年3月5日<", ">2026年03月05日<"}}, {"main.date"}},
+        {"pagenumber",
+         {{"word/footer1.xml", "<w:jc w:val=\"right\"/>", "<w:jc w:val=\"center\"/>"},
+          {"word/footer2.xml", "<w:jc w:val=\"left\"/>", "<w:jc w:val=\"center\"/>"}},
+         {"pagenumber.side"}},
+        // The first colophon rule 111 mm long in place of 156 mm.
+        {"colophon",
+         {{"word/document.xml", "<wp:extent cx=\"5616000\" cy=\"0\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"5\"",
+           "<wp:extent cx=\"4000000\" cy=\"0\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"5\""},
+          {"word/document.xml", "<a:ext cx=\"5616000\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"12700\">",
+           "<a:ext cx=\"4000000\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"12700\">"}},
+         {"colophon.rules"}},
+    };
+    return cases;
+  }
+
+  static QTemporaryDir* home;
+  static std::string* base;
+  static std::map<std::string, std::string>* pdfs;
+};
+
+QTemporaryDir* LayoutCheck::home = nullptr;
+std::string* LayoutCheck::base = nullptr;
+std::map<std::string, std::string>* LayoutCheck::pdfs = nullptr;
+
+}  // namespace
+
+TEST_F(LayoutCheck, VellumarkDocumentPassesWhatItsLayoutMust) {
+  const auto results = Measure(Path("notice.docx"), Layout::Template);
+  EXPECT_EQ(Failing(results), std::set<std::string>{});
+  // Each part was found and measured, not passed for want of it.
+  for (const char* id : {"page.size", "margin.left", "margin.right", "grid.lines", "grid.chars", "head.mark.colour",
+                         "head.number", "head.separator", "main.title", "main.recipients", "main.headings", "main.date",
+                         "main.signature", "main.note", "colophon.rules", "colophon.copyto", "colophon.printing",
+                         "pagenumber.form", "pagenumber.side"})
+    EXPECT_EQ(results.at(id).verdict, Verdict::Pass) << id << ": " << results.at(id).measured;
+  // The template's own layout departs from the standard in these places:
+  // shown, not required.
+  const std::set<std::string> departures = {"head.mark.position", "head.separator.gap", "pagenumber.gap",
+                                            "colophon.position", "main.headings.fonts"};
+  for (const auto& id : departures) EXPECT_EQ(results.at(id).verdict, Verdict::NotRequired) << id;
+  // Against the standard's own layout they fail.
+  EXPECT_EQ(Failing(Measure(Path("notice.docx"), Layout::Standard2012)), departures);
+}
+
+TEST_F(LayoutCheck, EachSpoiledDocumentFailsItsRuleAndOnlyThat) {
+  for (const SpoiledCase& c : Cases()) {
+    const auto results = Measure(Path(std::string(c.name) + ".docx"), Layout::Template);
+    EXPECT_EQ(Failing(results), c.fails) << c.name;
+    for (const auto& id : c.fails) {
+      EXPECT_FALSE(results.at(id).marks.empty()) << c.name << ": no place marked";
+      EXPECT_GT(results.at(id).page, 0) << c.name;
+    }
+  }
+}
+
+TEST_F(LayoutCheck, CommandChecksADocxAndAPdfAndWritesMarkedPages) {
+  // A .docx goes through LibreOffice; its table names every rule with its
+  // clause, and the fonts it asked for are known.
+  auto r = Cli({"check", QString::fromStdString(Path("notice.docx")), "--layout", "template", "--json"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  const auto json = nlohmann::json::parse(r.out);
+  EXPECT_EQ(json["layout"], "template");
+  EXPECT_TRUE(json["pass"].get<bool>());
+  std::map<std::string, nlohmann::json> rows;
+  for (const auto& row : json["rules"]) rows[row["id"].get<std::string>()] = row;
+  EXPECT_EQ(rows.at("grid.lines")["clause"], "5.2.3");
+  EXPECT_EQ(rows.at("head.separator.gap")["verdict"], "not-required");
+  EXPECT_NE(rows.at("fonts")["verdict"], "not-found");
+
+  // The same document as a .pdf, against the standard's layout: the four
+  // places where the template departs fail, and the pages that carry them
+  // are drawn.
+  const QString pages = QString::fromStdString(Path("pages"));
+  r = Cli({"check", QString::fromStdString(Path("notice.pdf")), "--pages", pages});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("7.2.4"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("不通过"), std::string::npos) << r.out;
+  EXPECT_TRUE(QFile::exists(pages + "/page-1.png")) << r.err;
+
+  // The page number in the centre fails as a .pdf too.
+  r = Cli({"check", QString::fromStdString(Path("pagenumber.pdf")), "--layout", "template"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+}
+
+TEST_F(LayoutCheck, CommandRefusesFilesItCannotReadWithExitTwo) {
+  QFile broken(QString::fromStdString(Path("broken.pdf")));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("%PDF-1.4\nthis is not a document\n");
+  broken.close();
+  QFile text(QString::fromStdString(Path("notes.txt")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("plain text");
+  text.close();
+  struct Case {
+    std::string file, message;
+  };
+  const Case cases[] = {
+      {Path("missing.docx"), "无法读取文件“" + Path("missing.docx") + "”"},
+      {Path("broken.pdf"), "无法读取文件“" + Path("broken.pdf") + "”"},
+      {Path("notes.txt"), "只能检查 .docx、.doc 或 .pdf 文件"},
+  };
+  for (const Case& c : cases) {
+    auto r = Cli({"check", QString::fromStdString(c.file)});
+    EXPECT_EQ(r.exitCode, 2) << c.file;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  EXPECT_EQ(Cli({"check"}).exitCode, 2);
+  EXPECT_EQ(Cli({"check", QString::fromStdString(Path("notice.pdf")), "--layout", "1999"}).exitCode, 2);
+}
