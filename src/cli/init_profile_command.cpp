@@ -1,11 +1,12 @@
-// vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode]
+// vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--layout 2012|template]
 //
 // Writes an issuing-authority profile with the layout of the national
 // format and makes it the active one, so that a new user can generate at
 // once. The standard fonts are the installed faces that the settings window
 // would pick; where none is installed for a family, the system's Chinese
 // serif (or, for 黑体, sans-serif) face stands in. Keys that the profile
-// already holds are kept.
+// already holds are kept. --layout 2012 selects the GB/T 9704-2012 layout
+// (bs=2012); --layout template returns to the template's own (no bs).
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
@@ -43,9 +44,17 @@ std::string FontconfigChoice(const char* generic) {
 int InitProfile(const CliArgs& args) {
   std::string name, printingAuthority;
   bool barcode = false, authoritySet = false;
+  std::string layout;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--barcode") {
       barcode = true;
+    } else if (args[i] == "--layout" && i + 1 < args.size()) {
+      layout = args[++i];
+      if (layout != "2012" && layout != "template") {
+        std::fprintf(stderr, "vellumark-cli init-profile: --layout is \"2012\" or \"template\", not \"%s\"\n",
+                     layout.c_str());
+        return 2;
+      }
     } else if (args[i] == "--printing-authority" && i + 1 < args.size()) {
       printingAuthority = cp936::FromUtf8(args[++i]);
       authoritySet = true;
@@ -59,7 +68,9 @@ int InitProfile(const CliArgs& args) {
     }
   }
   if (name.empty()) {
-    std::fprintf(stderr, "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode]\n");
+    std::fprintf(stderr,
+                 "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] "
+                 "[--layout 2012|template]\n");
     return 2;
   }
   if (profile::IsReservedSectionName(name) || name == profile::NoProfileName())
@@ -94,12 +105,15 @@ int InitProfile(const CliArgs& args) {
     const bool asked = (key == "dytm" && barcode) || (key == "name" && authoritySet);
     if (!present || asked) settings.WriteString(name, key, value);
   }
+  if (layout == "2012") settings.WriteString(name, "bs", "2012");
+  if (layout == "template") settings.DeleteKey(name, "bs");
   settings.WriteString(profile::kMainSection, profile::kActiveProfileKey, name);
   std::printf("%s\n", SettingsPath.c_str());
   return 0;
 }
 
 const CliCommandRegistration kRegistration("init-profile",
-                                           "init-profile NAME [--printing-authority TEXT] [--barcode]", InitProfile);
+                                           "init-profile NAME [--printing-authority TEXT] [--barcode] [--layout 2012|template]",
+                                           InitProfile);
 
 }  // namespace

@@ -34,6 +34,8 @@ enum TemplateParagraph {
   kColophonParagraph = 19,
 };
 constexpr int kColophonRuleParagraph = 18;
+constexpr int kUpperColophonRuleShape = 5;
+constexpr int kPrintingLineRuleShapes[] = {3, 4};  // anchored in the printing line
 constexpr double kSpacerLineSpacingPoints = 18;
 
 // A profile value converted where a step uses it; fails with the value in
@@ -101,8 +103,48 @@ void KeepOnOnePage(wp::Document& document, int first, int last, bool withNext) {
   }
 }
 
+// The colophon's lines as one frame at the bottom of the type area, on
+// the grid's line pitch. The upper rule's paragraph stays in the text as a
+// hairline. The three rules are placed from the type area's top, where the
+// frame's lines stand: the upper one over its first line, the printing
+// line's two at their offsets from that line.
+void PlaceColophonAtBottom(wp::Document& document, int printingParagraph) {
+  wp::PageSetup page = document.PageSetup();
+  const int last = document.Paragraphs().Count();
+  for (int n = kColophonRuleParagraph + 1; n <= last; ++n) {
+    wp::Frame frame = Para(document, n).AddFrame();
+    // A hair narrower than the type area: a frame as wide as the column,
+    // after rounding to twips, is taken for too wide and pushed on.
+    frame.SetWidth(page.PageWidth() - page.LeftMargin() - page.RightMargin() - gen::kFrameSlackPoints);
+    frame.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionMargin);
+    frame.SetHorizontalPosition(wp::wdFrameCenter);
+    frame.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionMargin);
+    frame.SetVerticalPosition(wp::wdFrameBottom);
+    frame.SetTextWrap(true);
+    Para(document, n).ParagraphFormat().SetLineSpacingRule(wp::wdLineSpaceExactly);
+    Para(document, n).ParagraphFormat().SetLineSpacing(gen::kGridLinePitchPoints);
+  }
+  wp::ParagraphFormat rule = Para(document, kColophonRuleParagraph).ParagraphFormat();
+  rule.SetDisableLineHeightGrid(true);
+  rule.SetLineSpacingRule(wp::wdLineSpaceExactly);
+  rule.SetLineSpacing(gen::kHairlinePoints);
+  const double typeHeight = page.PageHeight() - page.TopMargin() - page.BottomMargin();
+  const double frameTop = typeHeight - (last - kColophonRuleParagraph) * gen::kGridLinePitchPoints;
+  wp::Shape upper = document.Shapes().Item(kUpperColophonRuleShape);
+  upper.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionMargin);
+  upper.SetTop(frameTop);
+  const double printingTop = frameTop + (printingParagraph - kColophonRuleParagraph - 1) * gen::kGridLinePitchPoints;
+  for (int n : kPrintingLineRuleShapes) {
+    wp::Shape rule = document.Shapes().Item(n);
+    const double offset = rule.Top();
+    rule.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionMargin);
+    rule.SetTop(printingTop + offset);
+  }
+}
+
 // Run step 12: copies line, printing line, copy-to line.
-void WriteColophon(wp::Document& document, const DocumentRequest& request, const std::string& printingLine) {
+void WriteColophon(wp::Document& document, const DocumentRequest& request, const std::string& printingLine,
+                   const gen::PageLayout& layout) {
   if (!request.copies.empty()) {
     Para(document, kColophonParagraph).InsertAfter(gen::CopiesLine(request.copies));
     Para(document, kColophonParagraph + 1).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
@@ -121,6 +163,7 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
   // The colophon, from its upper rule's paragraph to its last line, stays
   // on one page.
   KeepOnOnePage(document, kColophonRuleParagraph, document.Paragraphs().Count(), false);
+  if (layout.colophonAtBottom) PlaceColophonAtBottom(document, printing);
 }
 
 // Run step 13: one page per slot that names a file, slots 10 down to 1.
@@ -361,7 +404,7 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
   try {
     OpenNewDocument(app, profile, layout, document);
     const int markShape = PlaceBarcodePicture(app, *document, request.barcode);
-    WriteColophon(*document, request, printingLine);
+    WriteColophon(*document, request, printingLine, layout);
     unread = WriteAttachmentPages(*document, request);
     if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));
     WriteSignature(*document, request, profile.name);

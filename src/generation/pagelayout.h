@@ -44,6 +44,12 @@ const PageLayout& LayoutForProfile(std::string_view bs);
 
 // --- Rules shared by every layout ---------------------------------------
 
+// The template's line grid: 22 lines to the page, 579 twips apart.
+inline constexpr double kGridLinePitchPoints = 28.95;
+// The height of a paragraph kept only for what is anchored in it.
+inline constexpr double kHairlinePoints = 1;
+inline constexpr double kFrameSlackPoints = 0.1;
+
 // The barcode picture on the colophon's page: centred between the page's
 // left and right edges, clear of the page number at the outer side on odd
 // and even pages alike; its bottom edge fixed a little above the page's

@@ -669,6 +669,78 @@ void ParagraphFormat::SetKeepWithNext(bool keep) { SetKeepProperty(*doc_, Paragr
 bool ParagraphFormat::KeepTogether() const { return KeepProperty(*doc_, Paragraphs(), "w:keepLines"); }
 void ParagraphFormat::SetKeepTogether(bool keep) { SetKeepProperty(*doc_, Paragraphs(), "w:keepLines", keep); }
 
+bool ParagraphFormat::DisableLineHeightGrid() const {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
+  return ReadEach(paragraphs_, false, [&](pugi::xml_node p) {
+    pugi::xml_attribute v = ResolveParagraphAttribute(*doc_, p, "w:snapToGrid", "w:val");
+    return v && (std::string(v.value()) == "0" || std::string(v.value()) == "false");
+  });
+}
+
+void ParagraphFormat::SetDisableLineHeightGrid(bool disable) {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
+  doc_->CheckOpen();
+  for (pugi::xml_node p : paragraphs_) {
+    pugi::xml_node snap = EnsureChild(ooxml::ParagraphProperties(p, true), "w:snapToGrid", kParagraphPropertyOrder);
+    SetAttribute(snap, "w:val", disable ? "0" : "1");
+    ooxml::DropStaleFallbacks(p);
+  }
+  doc_->TouchMain();
+}
+
+// ---------------------------------------------------------------- Frame
+
+Frame::Frame(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph)
+    : doc_(std::move(doc)), paragraph_(paragraph) {}
+
+pugi::xml_node Frame::FrameProperties() const {
+  doc_->CheckOpen();
+  doc_->TouchMain();
+  return EnsureChild(ooxml::ParagraphProperties(paragraph_, true), "w:framePr", kParagraphPropertyOrder);
+}
+
+namespace {
+const char* FrameAlignment(double position, bool horizontal) {
+  if (position == wdFrameCenter) return "center";
+  if (horizontal && position == wdFrameLeft) return "left";
+  if (horizontal && position == wdFrameRight) return "right";
+  if (!horizontal && position == wdFrameTop) return "top";
+  if (!horizontal && position == wdFrameBottom) return "bottom";
+  return nullptr;
+}
+void SetFramePosition(pugi::xml_node frame, double position, bool horizontal) {
+  const char* offset = horizontal ? "w:x" : "w:y";
+  const char* align = horizontal ? "w:xAlign" : "w:yAlign";
+  frame.remove_attribute(offset);
+  frame.remove_attribute(align);
+  if (const char* a = FrameAlignment(position, horizontal)) {
+    frame.append_attribute(align) = a;
+    return;
+  }
+  if (!(position >= -1584 && position <= 1584)) throw VmError("The frame position is out of range.");
+  frame.append_attribute(offset) = std::to_string(std::lround(position * 20)).c_str();
+}
+const char* FrameReference(int reference) {
+  static const char* const kReferences[] = {"margin", "page", "text"};
+  if (reference < 0 || reference > 2) throw VmError("The frame reference " + std::to_string(reference) + " is out of range.");
+  return kReferences[reference];
+}
+}  // namespace
+
+void Frame::SetWidth(double points) {
+  if (!(points > 0 && points <= 1584)) throw VmError("The frame width is out of range.");
+  SetAttribute(FrameProperties(), "w:w", std::to_string(std::lround(points * 20)));
+}
+void Frame::SetRelativeHorizontalPosition(int reference) {
+  SetAttribute(FrameProperties(), "w:hAnchor", FrameReference(reference));
+}
+void Frame::SetHorizontalPosition(double position) { SetFramePosition(FrameProperties(), position, true); }
+void Frame::SetRelativeVerticalPosition(int reference) {
+  SetAttribute(FrameProperties(), "w:vAnchor", FrameReference(reference));
+}
+void Frame::SetVerticalPosition(double position) { SetFramePosition(FrameProperties(), position, false); }
+void Frame::SetTextWrap(bool wrap) { SetAttribute(FrameProperties(), "w:wrap", wrap ? "around" : "none"); }
+
 // ---------------------------------------------------------------- Styles
 
 Style::Style(std::shared_ptr<DocumentState> doc, pugi::xml_node style) : doc_(std::move(doc)), style_(style) {}

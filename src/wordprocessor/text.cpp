@@ -218,6 +218,12 @@ wp::Font Range::Font() const {
   return wp::Font(doc_, wp::Font::Target::Range, paragraph_, textBoxContent_);
 }
 
+wp::Frame Range::AddFrame() {
+  doc_->CheckOpen();
+  if (!paragraph_) throw VmError("Only paragraphs of the main text can become frames.");
+  return wp::Frame(doc_, paragraph_);
+}
+
 wp::ParagraphFormat Range::ParagraphFormat() const {
   doc_->CheckOpen();
   return wp::ParagraphFormat(doc_, paragraph_, textBoxContent_);

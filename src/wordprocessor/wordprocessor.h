@@ -48,6 +48,11 @@ constexpr int wdRelativeHorizontalPositionMargin = 0;
 constexpr int wdRelativeHorizontalPositionPage = 1;
 constexpr int wdRelativeHorizontalPositionColumn = 2;
 constexpr int wdStory = 6;
+constexpr double wdFrameTop = -999999;
+constexpr double wdFrameLeft = -999998;
+constexpr double wdFrameBottom = -999997;
+constexpr double wdFrameRight = -999996;
+constexpr double wdFrameCenter = -999995;
 constexpr int wdDoNotSaveChanges = 0;
 // What a property reads when the range mixes several values.
 constexpr int wdUndefined = 9999999;
@@ -118,6 +123,10 @@ class ParagraphFormat {
   // Keep lines together: the paragraph is not split across pages.
   bool KeepTogether() const;
   void SetKeepTogether(bool keep);
+  // Off: the paragraph's lines keep to the document's line grid; on: an
+  // exact line spacing stands as given, below a grid line too.
+  bool DisableLineHeightGrid() const;
+  void SetDisableLineHeightGrid(bool disable);
 
   ParagraphFormat(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent);
 
@@ -130,6 +139,30 @@ class ParagraphFormat {
 
 // A stretch of text made of whole paragraphs: one paragraph of the main
 // text, or the whole text of a text frame.
+// A frame: paragraphs set apart from the text and placed on the page;
+// neighbouring paragraphs with the same frame settings share one frame.
+class Frame {
+ public:
+  void SetWidth(double points);
+  // wdRelativeHorizontalPosition...: margin, page or column.
+  void SetRelativeHorizontalPosition(int reference);
+  // Points from the reference, or wdFrameLeft, wdFrameCenter, wdFrameRight.
+  void SetHorizontalPosition(double position);
+  // wdRelativeVerticalPosition...: margin, page or paragraph.
+  void SetRelativeVerticalPosition(int reference);
+  // Points from the reference, or wdFrameTop, wdFrameCenter, wdFrameBottom.
+  void SetVerticalPosition(double position);
+  // True: the text flows around the frame; false: none beside it.
+  void SetTextWrap(bool wrap);
+
+  Frame(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph);
+
+ private:
+  pugi::xml_node FrameProperties() const;
+  std::shared_ptr<DocumentState> doc_;
+  pugi::xml_node paragraph_;
+};
+
 class Range {
  public:
   // The text with its paragraph marks (CR, code 13), in code page 936.
@@ -145,6 +178,9 @@ class Range {
   void InsertAfter(std::string_view textGbk);
   wp::Font Font() const;
   wp::ParagraphFormat ParagraphFormat() const;
+  // Frames.Add on the range: its paragraph (of the main text) becomes a
+  // frame.
+  wp::Frame AddFrame();
 
   // The story: the main text (the document's body) or a text box's content.
   Range(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent);

@@ -167,10 +167,12 @@ std::string BodyOfLines(int n) {
 
 // A request with a note, copy-to recipients, a printing date and copies.
 std::string SweepRequest(int bodyLines) {
-  return R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "8", "dateYear": "二○二六年",
+  const std::string number = std::to_string(100000 + bodyLines).substr(1);
+  return R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": ")" + std::to_string(bodyLines) +
+         R"(", "dateYear": "二○二六年",
       "dateMonth": "三月", "dateDay": "五日", "title": "关于示例工作的通知", "mainRecipients": "各区人民政府",
       "copyRecipients": "市委办公厅", "note": "此件公开发布", "printingDate": "  2026年3月5日印发",
-      "copies": "30", "barcodeRecord": {"number": "ZX000123"}, "body": ")" +
+      "copies": "30", "barcodeRecord": {"number": "ZX0)" + number + R"("}, "body": ")" +
          BodyOfLines(bodyLines) + R"("})";
 }
 
@@ -281,7 +283,9 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PrintedPageSweep,
-                         ::testing::Values(SweepCase{"", false}, SweepCase{"", true}), CaseName);
+                         ::testing::Values(SweepCase{"", false}, SweepCase{"", true}, SweepCase{"2012", false},
+                                           SweepCase{"2012", true}),
+                         CaseName);
 
 class PrintedBarcode : public ::testing::Test, public GenerationFixture {};
 
@@ -336,6 +340,130 @@ TEST_F(PrintedBarcode, ShortAndLongestTitleStayInsideThePageAndDecode) {
     auto decoded = RunTool("ZXingReader", {"-format", "PDF417", "-bytes", png + ".png"});
     EXPECT_EQ(decoded.out.toStdString(), payload) << decoded.err.toStdString();
   }
+}
+
+// Rows of a rendered page (in millimetres from the top) holding a
+// horizontal run of at least `minMm` of pixels of a colour.
+template <typename IsColour>
+std::vector<double> RuleRows(const QImage& image, double dpi, double minMm, IsColour&& isColour) {
+  std::vector<double> rows;
+  const int minRun = static_cast<int>(minMm / 25.4 * dpi);
+  for (int y = 0; y < image.height(); ++y) {
+    int run = 0, best = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      run = isColour(image.pixel(x, y)) ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    if (best >= minRun) rows.push_back(y * 25.4 / dpi);
+  }
+  return rows;
+}
+
+QImage RenderPage(const QString& pdf, int page, double dpi, const QString& out) {
+  const QString p = QString::number(page);
+  RunTool("pdftoppm", {"-r", QString::number(dpi), "-f", p, "-l", p, "-png", "-singlefile", pdf, out});
+  return QImage(out + ".png");
+}
+
+bool IsRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 100 && qBlue(c) < 100; }
+bool IsBlack(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }
+
+// The font family pdftohtml names for the first text item that holds `text`.
+QString FontOfText(const QString& xml, const QString& text) {
+  static const QRegularExpression specRe(R"re(<fontspec id="(\d+)"[^>]*family="([^"]*)")re");
+  std::map<QString, QString> families;
+  for (auto it = specRe.globalMatch(xml); it.hasNext();) {
+    auto m = it.next();
+    families[m.captured(1)] = m.captured(2);
+  }
+  const QRegularExpression textRe(R"re(<text [^>]*font="(\d+)"[^>]*>([^<]*))re");
+  for (auto it = textRe.globalMatch(xml); it.hasNext();) {
+    auto m = it.next();
+    if (m.captured(2).contains(text)) return families[m.captured(1)];
+  }
+  return {};
+}
+
+class Gb2012Page : public ::testing::Test, public GenerationFixture {};
+
+// One document in the GB/T 9704-2012 layout, measured against the
+// standard's figures: the top of the mark's characters 35 mm below the
+// type area's top, the red separator 4 mm below the document number, the
+// top of the page number 7 mm below the type area (±1.5 mm), the
+// colophon's last rule on the type area's bottom edge with space above the
+// colophon; headings "一、" in 黑体, "（一）" in 楷体, "1." and "（1）" in
+// the body font. ±1 mm unless said.
+TEST_F(Gb2012Page, MeetsTheStandardsFigures) {
+  UseInstalledFonts();
+  KaitiFontName = G("Noto Sans Mono CJK SC");  // told apart from the body and 黑体 faces
+  SetKey("bs", "2012");
+  const QString folder = QString::fromStdString(Path("gb2012"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // One page with every closing block, and one with the four headings.
+  const std::string requests[] = {
+      R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "3", "title": "关于示例工作的通知",
+          "mainRecipients": "各区人民政府", "copyRecipients": "市委办公厅", "note": "此件公开发布",
+          "printingDate": "  2026年3月5日印发", "body": "现将有关事项通知如下。"})",
+      R"({"title": "关于示例工作的通知", "serialNumber": "4",
+          "body": "现将有关事项通知如下。\n一、总体要求\n（一）工作目标\n1.具体措施\n（1）第一项安排"})"};
+  for (int i = 0; i < 2; ++i) {
+    auto r = Generate(requests[i]);
+    ASSERT_EQ(r.error, "") << i;
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(i)));
+  }
+  ConvertAll(folder, QString::fromStdString(Path("lo-profile")));
+  const QString pdf = folder + "/d0.pdf";
+  const auto pages = ReadPdf(pdf, folder);
+  ASSERT_EQ(pages.size(), 1u);
+  constexpr double dpi = 150;
+  const QImage first = RenderPage(pdf, 1, dpi, folder + "/p1");
+  ASSERT_FALSE(first.isNull());
+
+  // The mark: its highest red ink.
+  const auto red = RuleRows(first, dpi, 0.5, IsRed);
+  ASSERT_FALSE(red.empty());
+  EXPECT_NEAR(red.front() - 37, 35, 1);
+  // The separator: the red line that spans the type area, under the
+  // document number's characters.
+  const auto separator = RuleRows(first, dpi, 150, IsRed);
+  ASSERT_FALSE(separator.empty());
+  const Found number = FindContaining(pages, "〔2026〕");
+  ASSERT_EQ(number.page, 1);
+  EXPECT_NEAR(separator.front() - number.box.yMax / kMm, 4, 1);
+  // The page number, "— 1 —".
+  const Found pageNumber = FindLine(pages, [](const QString& t) { return t == "—1—"; });
+  ASSERT_EQ(pageNumber.page, 1);
+  EXPECT_NEAR(pageNumber.box.yMin / kMm - (297 - 35), 7, 1.5);
+  EXPECT_GT(pageNumber.box.xMin, 210 * kMm / 2);  // odd page: outer side is the right
+  // The colophon: three rules across the type area, the last on its bottom
+  // edge, the copy-to and printing lines between them, below the note.
+  const auto rules = RuleRows(first, dpi, 150, IsBlack);
+  ASSERT_FALSE(rules.empty());
+  EXPECT_NEAR(rules.back(), 297 - 35, 1);
+  const Found copyTo = FindExact(pages, "抄送：市委办公厅。");
+  const Found printing = FindContaining(pages, "日印发");
+  const Found note = FindExact(pages, "（此件公开发布）");
+  ASSERT_TRUE(copyTo.page && printing.page && note.page);
+  EXPECT_GT(copyTo.box.yMin / kMm, rules.front());
+  EXPECT_LT(printing.box.yMax / kMm, rules.back());
+  EXPECT_LT(note.box.yMax / kMm, rules.front());
+  int colophonRules = 0;
+  for (size_t i = 0; i < rules.size(); ++i)
+    if (i == 0 || rules[i] - rules[i - 1] > 1) ++colophonRules;
+  EXPECT_EQ(colophonRules, 3);
+
+  // The heading faces.
+  const QString xml =
+      QString::fromUtf8(RunTool("pdftohtml", {"-xml", "-stdout", "-q", "-i", folder + "/d1.pdf"}, folder).out);
+  const QString body = FontOfText(xml, "现将有关事项");
+  EXPECT_TRUE(body.contains("Serif")) << body.toStdString();
+  const QString level1 = FontOfText(xml, "总体要求"), level2 = FontOfText(xml, "工作目标");
+  EXPECT_TRUE(level1.contains("Sans")) << level1.toStdString();
+  EXPECT_FALSE(level2.isEmpty());
+  EXPECT_NE(level2, body) << level2.toStdString();
+  EXPECT_NE(level2, level1) << level2.toStdString();
+  EXPECT_EQ(FontOfText(xml, "具体措施"), body);
+  EXPECT_EQ(FontOfText(xml, "第一项安排"), body);
 }
 
 }  // namespace
