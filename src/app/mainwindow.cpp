@@ -21,6 +21,7 @@
 #include "app/editactions.h"
 #include "app/entryrules.h"
 #include "app/textdrop.h"
+#include "check/checkwindow.h"
 #include "app/startup.h"
 #include "generation/composition.h"
 #include "generation/datewording.h"
@@ -160,6 +161,7 @@ void TForm2::BuildControls() {
 
   Button1 = NewButton(p, "Button1", "帮助文档");
   Button3 = NewButton(p, "Button3", "系统设置");
+  ButtonCheck = NewButton(p, "ButtonCheck", "版式检查…", "按 GB/T 9704-2012 检查文档的页面");
   Button5 = NewButton(p, "Button5", "输出到Word >>");
   QFont outputFont = Button5->font();
   outputFont.setUnderline(true);
@@ -208,6 +210,7 @@ void TForm2::BuildControls() {
   connect(Button8, &QPushButton::clicked, this, &TForm2::Button8Click);
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+  connect(ButtonCheck, &QPushButton::clicked, this, [this] { OpenLayoutCheckWindow(this); });
   connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
   connect(Button4, &QPushButton::clicked, this, &TForm2::TrimBodyLines);
 }
@@ -303,6 +306,7 @@ void TForm2::BuildLayout() {
   smallButtons->setSpacing(2);
   smallButtons->addWidget(Button1);
   smallButtons->addWidget(Button3);
+  smallButtons->addWidget(ButtonCheck);
   auto* buttons = new QHBoxLayout;
   buttons->addLayout(smallButtons, 1);
   buttons->addSpacing(cjk * 2);

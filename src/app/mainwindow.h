@@ -86,6 +86,7 @@ class TForm2 : public QWidget {
   QLineEdit* Edit15;
   QPushButton* Button8;
   QPushButton *Button1, *Button3, *Button5;
+  QPushButton* ButtonCheck;  // "版式检查…": the layout-check window
   // Never shown; they hold values.
   QLineEdit* Edit12;
   QGroupBox* GroupBox10;  // "打印份数"

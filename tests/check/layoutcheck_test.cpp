@@ -4,7 +4,13 @@
 // .docx, a .pdf and files it cannot read.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "check/checkwindow.h"
 #include "check/layoutcheck.h"
 #include "check/requestedfonts.h"
 #include "platform/files.h"
@@ -246,4 +253,48 @@ TEST_F(LayoutCheck, CommandRefusesFilesItCannotReadWithExitTwo) {
   }
   EXPECT_EQ(Cli({"check"}).exitCode, 2);
   EXPECT_EQ(Cli({"check", QString::fromStdString(Path("notice.pdf")), "--layout", "1999"}).exitCode, 2);
+}
+
+namespace {
+
+// Runs the event loop until the window's check ends; false on time-out.
+bool WaitForCheck(TFormCheck& window, int timeoutMs) {
+  QEventLoop loop;
+  QObject::connect(&window, &TFormCheck::CheckEnded, &loop, &QEventLoop::quit);
+  QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
+  return loop.exec() == 0;
+}
+
+}  // namespace
+
+TEST_F(LayoutCheck, WindowShowsTheMarkedPageBesideTheRulesAndCancelsALongCheck) {
+  TFormCheck window;
+  window.LayoutBox->setCurrentIndex(window.LayoutBox->findText("GB/T 9704-2012"));
+  window.StartCheck(QString::fromStdString(Path("notice.pdf")));
+  ASSERT_TRUE(WaitForCheck(window, 120000));
+  ASSERT_NE(window.Report(), nullptr) << window.StatusLabel->text().toStdString();
+  ASSERT_EQ(window.RuleTable->rowCount(), static_cast<int>(window.Report()->results.size()));
+  std::map<QString, QString> verdicts;
+  for (int row = 0; row < window.RuleTable->rowCount(); ++row)
+    verdicts[window.RuleTable->item(row, 0)->text()] = window.RuleTable->item(row, 4)->text();
+  EXPECT_EQ(verdicts.at("发文机关标志位置"), "不通过");
+  EXPECT_EQ(verdicts.at("发文字号"), "通过");
+  // The first page, which carries the mark's failure, is shown, drawn.
+  EXPECT_EQ(window.ShownPage(), 1);
+  EXPECT_FALSE(window.PageView->pixmap().isNull());
+  EXPECT_TRUE(window.PageBox->itemText(0).contains("有不符之处"));
+  // Choosing the colophon's row shows its page.
+  for (int row = 0; row < window.RuleTable->rowCount(); ++row)
+    if (window.RuleTable->item(row, 0)->text() == "版记位置") window.RuleTable->setCurrentCell(row, 0);
+  EXPECT_EQ(window.ShownPage(), window.RuleTable->item(window.RuleTable->currentRow(), 5)->text().toInt());
+
+  // A .docx waits for LibreOffice; cancelling ends the check at once and
+  // keeps the last report.
+  window.StartCheck(QString::fromStdString(Path("notice.docx")));
+  EXPECT_TRUE(window.ButtonCancel->isEnabled());
+  window.ButtonCancel->click();
+  ASSERT_TRUE(WaitForCheck(window, 60000));
+  EXPECT_EQ(window.StatusLabel->text(), "版式检查已取消。");
+  EXPECT_NE(window.Report(), nullptr);
+  EXPECT_FALSE(window.IsChecking());
 }
