@@ -48,7 +48,8 @@ struct Documents {
         body += (i ? "\\n" : "") + std::string("这是正文的第") + std::to_string(i + 1) +
                 "段，用于测量版式检查的速度，每段文字排成两行左右，以便页面排满。";
       const std::string request = home.filePath("r.json").toStdString();
-      ReplaceFileAtomically(request, R"({"agencyCode": "示政", "serialNumber": "1", "title": "关于示例工作的通知",
+      // Each document its own number: the register refuses a repeat.
+      ReplaceFileAtomically(request, R"({"agencyCode": "示政", "serialNumber": ")" + std::to_string(pages) + R"(", "title": "关于示例工作的通知",
           "mainRecipients": "各区人民政府", "copyRecipients": "市委办公厅", "barcode": false, "body": ")" + body + "\"}");
       const std::string out = home.filePath(QString("doc%1.docx").arg(pages)).toStdString();
       Cli({"generate", QString::fromStdString(request), "--out", QString::fromStdString(out)});
