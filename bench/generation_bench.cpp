@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fstream>
 
 #include "generation/commandlinehost.h"
 #include "generation/generationrun.h"
@@ -124,5 +125,54 @@ void BM_BodyOnly(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_BodyOnly)->ArgName("paragraphs")->Arg(2000)->Arg(8000)->Arg(32000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The process's peak resident memory since the last reset, in MB: each
+// benchmark below reports its own.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double PeakMemoryMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+// A one-page notice with one .docx attachment of N paragraphs: of text
+// (a long real attachment), or empty (a few kilobytes zipped, the kind of
+// file that must not blow up the memory). Peak memory grows in proportion.
+void BM_DocxAttachment(benchmark::State& state) {
+  Setup setup;
+  const int paragraphs = static_cast<int>(state.range(0));
+  const bool empty = state.range(1) != 0;
+  {
+    wp::Application app;
+    wp::Document doc = app.Documents().Add("");
+    std::string text;
+    const std::string line = cp936::FromUtf8("附件正文，一段二十来个汉字的文字，用于测量内存。");
+    for (int i = 0; i < paragraphs; ++i) text += (empty ? std::string() : line) + "\r";
+    doc.Paragraphs().Item(1).Range().InsertBefore(text);
+    doc.SaveAs(setup.Path("attachment.docx"));
+  }
+  std::ifstream in(setup.Path("attachment.docx"), std::ios::binary | std::ios::ate);
+  state.counters["file_KB"] = static_cast<double>(in.tellg()) / 1024.0;
+  const std::string json = R"({"title": "关于附件的通知", "attachmentNames": ["附件"], "attachmentPaths": ["attachment.docx"]})";
+  RequestFile file = ParseRequestFile(json, setup.Path("request.json"), gen::LocalToday());
+  ResetPeakMemory();
+  for (auto _ : state) {
+    QuietHost host(file, setup.Path("out.docx"));
+    if (RunGeneration(file.request, host) != GenerationOutcome::Completed) state.SkipWithError("run did not complete");
+    if (!host.Warnings().empty()) state.SkipWithError("the attachment was not read");
+  }
+  state.counters["peak_MB"] = PeakMemoryMb();
+  state.SetComplexityN(paragraphs);
+}
+BENCHMARK(BM_DocxAttachment)
+    ->ArgNames({"paragraphs", "empty"})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "platform/memolines.h"
 #include "platform/qtext.h"
 #include "settings/processvalues.h"
+#include "wordprocessor/desktop.h"
 
 QDate LocalToday() { return QDate::currentDate(); }
 
@@ -341,6 +342,7 @@ void TForm2::StartUp() {
   ReportErrors(this, [this] {
     dataFolder_ = DataFolder();
     MakeDataFolder(dataFolder_);
+    wp::RemoveStaleConversionFolders();
     SettingsPath = dataFolder_ + "/kvx.ini";
     CreateEmptyFileIfMissing(SettingsPath + ".jg");
     CreateEmptyFileIfMissing(SettingsPath + ".fs");
@@ -387,7 +389,7 @@ DocumentRequest TForm2::CurrentRequest() const {
   r.copyRecipients = ToGbk(Edit9->text());
   for (const QString& line : MemoLines(fj->toPlainText())) r.attachmentNames.push_back(ToGbk(line));
   QStringList paths = MemoLines(fj2->toPlainText());
-  for (int k = 0; k < kAttachmentSlots && k < paths.size(); ++k) r.attachmentPaths[k] = ToGbk(paths[k]);
+  for (int k = 0; k < kAttachmentSlots && k < paths.size(); ++k) r.attachmentPaths[k] = ToFileSystemPath(paths[k]);
   r.note = ToGbk(Edit5->text());
   QString body = Memo2->toPlainText();
   if (!body.isEmpty())
@@ -456,20 +458,18 @@ void TForm2::Button7Click() { ChooseRecipients(Edit11, true); }
 void TForm2::Button2Click() { ChooseRecipients(Edit9, false); }
 
 void TForm2::Button9Click() {
-  auto gbkLines = [](const QPlainTextEdit* memo) {
-    std::vector<std::string> lines;
-    for (const QString& line : MemoLines(memo->toPlainText())) lines.push_back(ToGbk(line));
-    return lines;
-  };
+  std::vector<std::string> names, paths;
+  for (const QString& line : MemoLines(fj->toPlainText())) names.push_back(ToGbk(line));
+  for (const QString& line : MemoLines(fj2->toPlainText())) paths.push_back(ToFileSystemPath(line));
   TForm5 window(this);
-  window.SetSlots(SlotsFromLists(gbkLines(fj), gbkLines(fj2)));
+  window.SetSlots(SlotsFromLists(names, paths));
   if (window.exec() != QDialog::Accepted) return;
   AttachmentLists lists = ListsFromSlots(window.Slots());
-  QStringList names, paths;
-  for (const auto& n : lists.names) names << FromGbk(n);
-  for (const auto& p : lists.paths) paths << FromGbk(p);
-  fj->setPlainText(MemoText(names));
-  fj2->setPlainText(MemoText(paths));
+  QStringList nameLines, pathLines;
+  for (const auto& n : lists.names) nameLines << FromGbk(n);
+  for (const auto& p : lists.paths) pathLines << FromFileSystemPath(p);
+  fj->setPlainText(MemoText(nameLines));
+  fj2->setPlainText(MemoText(pathLines));
 }
 
 void TForm2::Button8Click() {

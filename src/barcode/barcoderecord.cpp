@@ -1,6 +1,7 @@
 #include "barcode/barcoderecord.h"
 
 #include <utility>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -16,6 +17,28 @@ bool IsItem(std::string_view text, const char* const (&items)[N]) {
     if (text == cp936::FromUtf8(item)) return true;
   return false;
 }
+
+// The fields the user can type into, in the window's order, with their
+// controls and labels.
+struct TypedField {
+  std::string BarcodeRecord::*member;
+  const char* control;
+  const char* label;
+};
+const TypedField kTypedFields[] = {
+    {&BarcodeRecord::number, "Edit1", "条码编号"},
+    {&BarcodeRecord::issuer, "Edit2", "发文单位"},
+    {&BarcodeRecord::kind, "Edit3", "文种或刊名"},
+    {&BarcodeRecord::documentNumber, "Edit4", "文号或期号"},
+    {&BarcodeRecord::recipients, "Edit5", "主送单位"},
+    {&BarcodeRecord::title, "Memo1", "文件标题"},
+    {&BarcodeRecord::period, "Edit6", "保密期限"},
+    {&BarcodeRecord::date, "Edit7", "成文日期"},
+    {&BarcodeRecord::releaseLevel, "ComboBox3", "发布层次"},
+    {&BarcodeRecord::makeDate, "Edit9", "条码制作日期"},
+    {&BarcodeRecord::maker, "Edit8", "条码制作单位"},
+    {&BarcodeRecord::custom, "Memo2", "自定义字段"},
+};
 
 }  // namespace
 
@@ -38,7 +61,27 @@ std::optional<BarcodeCheckFailure> CheckBarcodeRecord(const BarcodeRecord& r) {
   };
   for (const auto& check : checks)
     if (check.failed) return BarcodeCheckFailure{check.control, check.message};
+  for (const TypedField& field : kTypedFields) {
+    if (cp936::ContainsAsciiOf(r.*field.member, "^|"))
+      return BarcodeCheckFailure{field.control, std::string("注意：") + field.label + "不能含有“^”或“|”！"};
+  }
   return std::nullopt;
+}
+
+std::optional<BarcodeCharacterWarning> CharactersOutsideGbkWarning(const BarcodeRecord& r) {
+  std::optional<BarcodeCharacterWarning> warning;
+  std::string lines;
+  for (const TypedField& field : kTypedFields) {
+    const std::vector<std::string> characters = cp936::CharactersOutsideGbk(r.*field.member);
+    if (characters.empty()) continue;
+    if (!warning) warning = BarcodeCharacterWarning{field.control, ""};
+    lines += std::string("\n") + field.label + "：";
+    for (size_t i = 0; i < characters.size(); ++i) lines += (i ? "、“" : "“") + characters[i] + "”";
+  }
+  if (warning) {
+    warning->message = "注意：以下字段含有GBK字符集以外的字符，按GBK读取条码的设备无法识别这些字符：" + lines;
+  }
+  return warning;
 }
 
 std::string BarcodePayload(const BarcodeRecord& r) {

@@ -31,8 +31,20 @@ struct BarcodeCheckFailure {
 };
 
 // The checks in their order; the first failure, or nothing when all pass.
-// Only lengths in bytes are tested.
+// The lengths in bytes come first; last, no field may hold "^" or "|", the
+// payload's field separator and closing mark, which would shift every later
+// field ("注意：文件标题不能含有“^”或“|”！").
 std::optional<BarcodeCheckFailure> CheckBarcodeRecord(const BarcodeRecord& record);
+
+// The fields holding characters that GBK cannot hold (such as 𠀀 or emoji):
+// the symbol carries them as four-byte GB18030 codes, which a reader
+// expecting GBK cannot decode. Not a failed check: the user is warned and
+// may go on.
+struct BarcodeCharacterWarning {
+  const char* control;  // the first such field's control
+  std::string message;  // UTF-8: each field with its characters
+};
+std::optional<BarcodeCharacterWarning> CharactersOutsideGbkWarning(const BarcodeRecord& record);
 
 // "GB0626-2005^" and the thirteen fields, each followed by "^", closed by
 // "|". The secrecy level and period go together without a separator.

@@ -280,7 +280,8 @@ void TForm2d::SetMarked(QWidget* control, bool marked) {
 }
 
 bool TForm2d::Check() {
-  for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit4, Edit6, Edit7, Edit8, Edit9, ComboBox3})
+  for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit2, Edit3, Edit4, Edit5, Memo1, Edit6, Edit7, Edit8,
+                                                    Edit9, ComboBox3, Memo2})
     SetMarked(w, false);
   const std::optional<BarcodeCheckFailure> failure = CheckBarcodeRecord(Record());
   if (!failure) return true;
@@ -323,8 +324,17 @@ void TForm2d::Preview() {
   MinimiseProgram();
 }
 
+bool TForm2d::GoOnDespiteCharacters() {
+  const std::optional<BarcodeCharacterWarning> warning = CharactersOutsideGbkWarning(Record());
+  if (!warning) return true;
+  if (AskToGoOn(QString::fromStdString(warning->message + "\n\n仍然继续吗？选择“否”返回修改。"))) return true;
+  if (QWidget* control = GroupBox1->findChild<QWidget*>(QString::fromLatin1(warning->control)))
+    control->setFocus(Qt::OtherFocusReason);
+  return false;
+}
+
 void TForm2d::Confirm() {
-  if (!Check()) return;
+  if (!Check() || !GoOnDespiteCharacters()) return;
   // The proposed number may have been issued by another run meanwhile: the
   // number issued then is the next free one, and the symbol carries it.
   const std::string issued = StoreConfirmedBarcode(SettingsPath, proposedNumber_, Record());
@@ -337,6 +347,12 @@ void TForm2d::Confirm() {
 void TForm2d::ShowMessage(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, this);
   box.exec();
+}
+
+bool TForm2d::AskToGoOn(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void TForm2d::ReportError(const QString& text) {

@@ -57,6 +57,8 @@ class TForm2d : public QDialog {
   TPDF417BarcodeControl* PDF417BarcodeControl1;
 
  protected:
+  // A question with "是" and "否" ("否" the default); true for "是".
+  virtual bool AskToGoOn(const QString& text);
   // A plain message box captioned with the application title, one OK
   // button (the checks' messages).
   virtual void ShowMessage(const QString& text);
@@ -76,6 +78,9 @@ class TForm2d : public QDialog {
   // Restores the markable controls' colour, runs the checks and marks the
   // first failure; true when every check passed.
   bool Check();
+  // Characters outside GBK: the warning, answered "是" to go on or "否" to
+  // go back to the first such field; true to go on.
+  bool GoOnDespiteCharacters();
   void SetMarked(QWidget* control, bool marked);
   // Encodes the payload in the drawing control and puts its print bitmap
   // on the clipboard.

@@ -5,9 +5,11 @@
 #include <QImage>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "barcode/pdf417barcode.h"
+#include "barcode/pdf417encoder.h"
 #include "barcode/pdf417symbol.h"
 #include "cli/command.h"
 #include "platform/errors.h"
@@ -30,17 +32,17 @@ int Run(const CliArgs& args) {
       info = true;
     } else {
       std::fprintf(stderr, "usage: vellumark-cli %s\n", kUsage);
-      return 1;
+      return kUsageExitCode;
     }
   }
   if (in.empty() || (out.empty() && !info)) {
     std::fprintf(stderr, "usage: vellumark-cli %s\n", kUsage);
-    return 1;
+    return kUsageExitCode;
   }
 
-  int error = 0;
-  const auto bytes = ReadFileBytes(in, &error);
-  if (!bytes) throw VmError(CannotOpenFileMessage(in, SystemReason(error)));
+  // A symbol carries at most 5,420 bytes: a longer file is not read.
+  const std::optional<std::string> bytes =
+      ReadInputFile(in, static_cast<size_t>(TPDF417Request::MaxDataLength), "The text is too big");
 
   // The barcode window's settings: automatic level, aspect ratio 0.5, row
   // height 3, dot size 1, line height 3.

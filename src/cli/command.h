@@ -5,6 +5,11 @@
 #include <vector>
 
 using CliArgs = std::vector<std::string>;
+
+// Exit codes: 0 done, 1 the command stopped on an error, 2 the command line
+// is wrong (a usage line is printed).
+inline constexpr int kRunErrorExitCode = 1;
+inline constexpr int kUsageExitCode = 2;
 using CliCommandFn = int (*)(const CliArgs& args);
 
 struct CliCommandRegistration {

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: vellumark-cli generate REQUEST.json --out OUT.docx";
+
 int Generate(const CliArgs& args) {
   std::string requestPath, outPath;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -27,13 +29,13 @@ int Generate(const CliArgs& args) {
     } else if (requestPath.empty() && !args[i].empty() && args[i][0] != '-') {
       requestPath = args[i];
     } else {
-      std::fprintf(stderr, "vellumark-cli generate: unexpected argument \"%s\"\n", args[i].c_str());
-      return 2;
+      std::fprintf(stderr, "vellumark-cli generate: unexpected argument \"%s\"\n%s\n", args[i].c_str(), kUsage);
+      return kUsageExitCode;
     }
   }
   if (requestPath.empty() || outPath.empty()) {
-    std::fprintf(stderr, "usage: vellumark-cli generate REQUEST.json --out OUT.docx\n");
-    return 2;
+    std::fprintf(stderr, "%s\n", kUsage);
+    return kUsageExitCode;
   }
 
   RequestFile file = LoadRequestFile(requestPath, gen::LocalToday());

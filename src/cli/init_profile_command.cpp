@@ -41,6 +41,9 @@ std::string FontconfigChoice(const char* generic) {
   return cp936::FromUtf8(family);
 }
 
+constexpr const char* kUsage =
+    "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--layout 2012|template]";
+
 int InitProfile(const CliArgs& args) {
   std::string name, printingAuthority;
   bool barcode = false, authoritySet = false;
@@ -63,15 +66,13 @@ int InitProfile(const CliArgs& args) {
       // around it, so that the profile keys and `fwjg` meet in one section.
       name = IniFile::StoredName(cp936::FromUtf8(args[i]));
     } else {
-      std::fprintf(stderr, "vellumark-cli init-profile: unexpected argument \"%s\"\n", args[i].c_str());
-      return 2;
+      std::fprintf(stderr, "vellumark-cli init-profile: unexpected argument \"%s\"\n%s\n", args[i].c_str(), kUsage);
+      return kUsageExitCode;
     }
   }
   if (name.empty()) {
-    std::fprintf(stderr,
-                 "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] "
-                 "[--layout 2012|template]\n");
-    return 2;
+    std::fprintf(stderr, "%s\n", kUsage);
+    return kUsageExitCode;
   }
   if (profile::IsReservedSectionName(name) || name == profile::NoProfileName())
     throw VmError("\"" + cp936::ToUtf8(name) + "\" cannot be the name of an issuing-authority profile.");

@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <new>
 #include <string>
 
 #include "cli/command.h"
 #include "platform/applicationtitle.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ std::map<std::string, CommandEntry>& Commands() {
 int Usage() {
   std::fprintf(stderr, "usage: vellumark-cli COMMAND [ARGS...]\n\ncommands:\n");
   for (const auto& [name, entry] : Commands()) std::fprintf(stderr, "  %s\n", entry.usage);
-  return 1;
+  return kUsageExitCode;
 }
 
 }  // namespace
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
   CliArgs args(argv + 2, argv + argc);
   try {
     return found->second.run(args);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vellumark-cli %s: %s\n", argv[1], OutOfMemoryMessage().c_str());
+    return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -6,8 +6,12 @@
 // of blanks and control characters at both ends and of leading ideographic
 // spaces. Reading never stops the run: a failure leaves the lines read until
 // then and names its reason, for the warning after the run.
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// The longest text file read as an attachment.
+inline constexpr size_t kMaxTextAttachmentBytes = size_t{16} << 20;
 
 struct AttachmentText {
   std::vector<std::string> lines;  // code page 936

@@ -21,6 +21,11 @@ const char* RequestFieldOf(const char* control) {
   if (c == "Edit4") return "barcodeRecord.documentNumber";
   if (c == "Edit9") return "barcodeRecord.makeDate";
   if (c == "ComboBox3") return "barcodeRecord.releaseLevel";
+  if (c == "Edit2") return "barcodeRecord.issuer";
+  if (c == "Edit3") return "barcodeRecord.kind";
+  if (c == "Edit5") return "barcodeRecord.recipients";
+  if (c == "Memo1") return "barcodeRecord.title";
+  if (c == "Memo2") return "barcodeRecord.custom";
   return "barcodeRecord.maker";
 }
 

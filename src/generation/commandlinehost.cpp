@@ -23,6 +23,8 @@ bool CommandLineHost::ConfirmBarcode(const gen::BarcodePrefill& prefill) {
   BarcodeRecord record = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
   request_.ApplyBarcodeRecord(record);
   ConfirmBarcodeRecordWithoutWindow(record, prefill.number, SettingsPath);
+  // Without a window to go back to, the warning is given and the run goes on.
+  if (auto warning = CharactersOutsideGbkWarning(record)) Warn(warning->message);
   confirmed_ = record;
   return true;
 }

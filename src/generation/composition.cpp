@@ -36,6 +36,12 @@ std::string TwoDigits(int n) {
 
 }  // namespace
 
+bool IsWindowSecrecyLevel(std::string_view level) {
+  return level.empty() || level == T("秘密") || level == T("机密") || level == T("绝密");
+}
+
+bool IsWindowUrgency(std::string_view urgency) { return urgency.empty() || urgency == T("急件") || urgency == T("特急"); }
+
 std::string SecrecyMarking(std::string_view level, std::string_view period) {
   if (!period.empty()) return std::string(level) + T("★") + std::string(period);
   if (level == T("秘密")) return T("秘  密");

@@ -14,6 +14,12 @@ namespace gen {
 
 // --- Head block ---------------------------------------------------------
 
+// Whether a value is empty or one of the items of the main window's
+// secrecy-level box (秘密, 机密, 绝密) or urgency box (急件, 特急): the
+// markings know no other value.
+bool IsWindowSecrecyLevel(std::string_view level);
+bool IsWindowUrgency(std::string_view urgency);
+
 // "秘密★1年" when a period is given; else "秘  密", "机  密", "绝  密" for
 // the three levels and nothing for any other level.
 std::string SecrecyMarking(std::string_view level, std::string_view period);

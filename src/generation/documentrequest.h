@@ -22,7 +22,7 @@ struct DocumentRequest {
   std::string mainRecipients;  // Edit11
   std::string copyRecipients;  // Edit9
   std::vector<std::string> attachmentNames;     // lines of fj
-  std::array<std::string, 10> attachmentPaths;  // lines 1..10 of fj2
+  std::array<std::string, 10> attachmentPaths;  // lines 1..10 of fj2, file-system bytes (UTF-8)
   std::string note;                // Edit5
   std::vector<std::string> bodyLines;  // Memo2's lines after body-line trimming
   std::string printingDate;        // Edit12

@@ -1,6 +1,7 @@
 #include "generation/generationrun.h"
 
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "generation/attachments.h"
@@ -9,6 +10,7 @@
 #include "generation/runprofile.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "register/documentregister.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
@@ -46,6 +48,46 @@ int ProfileInteger(const std::string& gbk) {
   } catch (const VmError&) {
     throw VmError(NotValidIntegerMessage(cp936::ToUtf8(gbk)));
   }
+}
+
+// The template's fixed paragraphs and shapes that the run addresses.
+constexpr int kTemplateParagraphs = 19;
+constexpr int kTemplateShapes = 6;
+constexpr size_t kMaxTemplateBytes = size_t{32} << 20;
+
+// Checks the template document before anything is stored or started: a
+// regular file, an Office Open XML package that opens, with the base style,
+// its paragraphs and its shapes. Fails with a message that names the
+// template and says how to get it back.
+void CheckTemplate(const std::string& folder) {
+  const std::string path = folder + "/free.kvx";
+  std::string reason;
+  try {
+    const std::string bytes =
+        ReadInputFile(path, kMaxTemplateBytes,
+                      CannotOpenFileMessage(path, "The file is larger than a template document can be."));
+    if (wp::KindOfDocument(bytes) != wp::DocumentKind::OfficeOpenXml)
+      throw VmError(CannotOpenFileMessage(path, "The file is not a Word document (Office Open XML)."));
+    wp::Application checker;
+    wp::Document document = checker.Documents().Add(path);
+    document.Styles().Item(cp936::FromUtf8("正文"));
+    if (document.Paragraphs().Count() < kTemplateParagraphs || document.Shapes().Count() < kTemplateShapes) {
+      throw VmError("The template has " + std::to_string(document.Paragraphs().Count()) + " paragraphs and " +
+                    std::to_string(document.Shapes().Count()) + " shapes; it needs at least " +
+                    std::to_string(kTemplateParagraphs) + " and " + std::to_string(kTemplateShapes) + ".");
+    }
+    checker.Quit(wp::wdDoNotSaveChanges);
+    return;
+  } catch (const std::bad_alloc&) {
+    reason = "There is not enough memory to read it.";
+  } catch (const std::exception& error) {
+    reason = error.what();
+  }
+  const std::string dataFolder = SettingsPath.substr(0, SettingsPath.rfind('/'));
+  const std::string restore = folder == dataFolder
+                                  ? "请删除该文件，程序下次启动时会重新写出模板。"
+                                  : "请把完好的模板文件 free.kvx（可从数据文件夹 " + dataFolder + " 复制）放入 " + folder + "。";
+  throw VmError("模板文件 free.kvx 缺失或已损坏，无法生成公文（" + path + "）：" + reason + "\n" + restore);
 }
 
 wp::Range Para(const wp::Document& document, int n) { return document.Paragraphs().Item(n).Range(); }
@@ -371,11 +413,14 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
   // 1-3: secrecy marking, profile and serial number, no profile.
   const std::string secrecy = gen::SecrecyMarking(request.secrecyLevel, request.secrecyPeriod);
   IniFile settings(SettingsPath);
-  const RunProfile profile = ReadRunProfileAndStoreSerial(settings, request);
+  const RunProfile profile = ReadRunProfile(settings);
   if (profile.IsUnset()) {
     host.ReportNoProfile();
     return GenerationOutcome::NoProfile;
   }
+  // The serial number is stored only once the run can make a document.
+  CheckTemplate(TemplateFolder);
+  StoreSerialNumber(settings, request);
   // The register's lock is not held while a window waits for the user.
   RunRegister runRegister(documentRegister, profile.name);
   if (!(request.barcode && host.ConfirmsWithUser())) runRegister.Begin(request);

@@ -12,6 +12,8 @@ namespace {
 
 using nlohmann::json;
 
+enum class Lines { One, Many };
+
 class RequestParser {
  public:
   RequestParser(const std::string& shownPath) : path_(shownPath) {}
@@ -20,12 +22,28 @@ class RequestParser {
     throw VmError("Request file \"" + path_ + "\": field \"" + field + "\" " + what);
   }
 
-  // A text field: UTF-8 in the file, code page 936 in the request.
-  void Text(const json& object, const char* key, std::string& out, const std::string& prefix = "") const {
+  // A text field: UTF-8 in the file, code page 936 in the request. No
+  // window can put a control character into a field, nor a line break into
+  // a one-line field: such a value is refused rather than changed.
+  void Text(const json& object, const char* key, std::string& out, const std::string& prefix = "",
+            Lines lines = Lines::One) const {
     auto found = object.find(key);
     if (found == object.end()) return;
     if (!found->is_string()) Fail(prefix + key, "must be a text (in double quotes), not " + TypeName(*found) + ".");
-    out = cp936::FromUtf8(found->get<std::string>());
+    const std::string text = found->get<std::string>();
+    CheckCharacters(prefix + key, text, lines);
+    out = cp936::FromUtf8(text);
+  }
+
+  void CheckCharacters(const std::string& field, std::string_view text, Lines lines) const {
+    if (!cp936::IsValidUtf8(text)) Fail(field, "is not valid UTF-8 text.");
+    for (char c : text) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (u >= 0x20 && u != 0x7F) continue;
+      if (lines == Lines::Many && (c == '\n' || c == '\r' || c == '\t')) continue;
+      if (c == '\n' || c == '\r') Fail(field, "must be one line.");
+      Fail(field, "holds a control character (code " + std::to_string(u) + "), which no window can take.");
+    }
   }
 
   std::vector<std::string> TextList(const json& object, const char* key, size_t maxEntries) const {
@@ -45,7 +63,7 @@ class RequestParser {
       }
       if (!entry.is_string()) Fail(where, "must be a text, not " + TypeName(entry) + ".");
       std::string text = entry.get<std::string>();
-      if (text.find_first_of("\r\n") != std::string::npos) Fail(where, "must be one line.");
+      CheckCharacters(where, text, Lines::One);
       list.push_back(text);
     }
     return list;
@@ -129,6 +147,10 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
   p.Text(root, "secrecyLevel", r.secrecyLevel);
   p.Text(root, "secrecyPeriod", r.secrecyPeriod);
   p.Text(root, "urgency", r.urgency);
+  // The markings know only the window's items; any other value would
+  // vanish from the document.
+  if (!gen::IsWindowSecrecyLevel(r.secrecyLevel)) p.Fail("secrecyLevel", "must be empty or one of \"秘密\", \"机密\", \"绝密\".");
+  if (!gen::IsWindowUrgency(r.urgency)) p.Fail("urgency", "must be empty or one of \"急件\", \"特急\".");
   p.Text(root, "agencyCode", r.agencyCode);
   p.Text(root, "numberYear", r.numberYear);
   p.Text(root, "serialNumber", r.serialNumber);
@@ -156,7 +178,7 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
   }
 
   std::string body;
-  p.Text(root, "body", body);
+  p.Text(root, "body", body, "", Lines::Many);
   if (!body.empty()) {
     size_t start = 0;
     for (;;) {
@@ -181,7 +203,12 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
       if (!field)
         throw VmError("Request file \"" + shownPath + "\": unknown field \"barcodeRecord." + item.key() + "\".");
       std::string value;
-      p.Text(*found, field->key, value, "barcodeRecord.");
+      p.Text(*found, field->key, value, "barcodeRecord.",
+             field->member == &BarcodeRecord::title || field->member == &BarcodeRecord::custom ? Lines::Many
+                                                                                              : Lines::One);
+      // The payload's field separator and closing mark.
+      if (cp936::ContainsAsciiOf(value, "^|"))
+        p.Fail("barcodeRecord." + std::string(field->key), "must not hold \"^\" or \"|\", which separate the barcode's fields.");
       // The two boxes of the barcode window that offer their items only.
       int count = 0;
       if (field->member == &BarcodeRecord::secrecy && !IsSecrecyItem(value)) {
@@ -199,10 +226,11 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
 }
 
 RequestFile LoadRequestFile(const std::string& path, const gen::CalendarDate& today) {
-  int err = 0;
-  auto bytes = ReadFileBytes(path, &err);
-  if (!bytes) throw VmError(CannotOpenFileMessage(path, SystemReason(err)));
-  return ParseRequestFile(*bytes, path, today);
+  constexpr size_t kMaxRequestBytes = size_t{64} << 20;
+  const std::string bytes =
+      ReadInputFile(path, kMaxRequestBytes,
+                    CannotOpenFileMessage(path, "The file is larger than a request file can be (64 MB)."));
+  return ParseRequestFile(bytes, path, today);
 }
 
 std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confirmedBarcode) {

@@ -7,13 +7,16 @@
 
 bool RunProfile::IsUnset() const { return name == profile::NoProfileName(); }
 
-RunProfile ReadRunProfileAndStoreSerial(IniFile& settings, const DocumentRequest& request) {
-  RunProfile p;
-  p.name = profile::ActiveProfileName(settings);
+void StoreSerialNumber(IniFile& settings, const DocumentRequest& request) {
   // Only a serial number that the next proposal can read back is stored;
   // "auto" is stored once the register has given the number.
   if (!IniFile::StoredName(request.agencyCode).empty() && profile::NextSerialNumber(request.serialNumber))
     settings.WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
+}
+
+RunProfile ReadRunProfile(const IniFile& settings) {
+  RunProfile p;
+  p.name = profile::ActiveProfileName(settings);
 
   auto text = [&](const char* key) { return settings.ReadString(p.name, key, profile::GenerationDefault(key)); };
   auto integer = [&](const char* key, int fallback) { return settings.ReadInteger(p.name, key, fallback); };

@@ -1,7 +1,6 @@
 #pragma once
-// The active profile's values as one generation run reads them: the
-// settings file opened once, the serial number stored, the profile name and
-// its keys read with the generation's defaults. Values that hold numbers
+// The active profile's values as one generation run reads them: the profile
+// name and its keys read with the generation's defaults. Values that hold numbers
 // stay text here and are converted at the step that uses them, so that a
 // bad value stops the run exactly there. Texts are code page 936 bytes.
 #include <string>
@@ -26,6 +25,11 @@ struct RunProfile {
   bool IsUnset() const;
 };
 
+// Reads the active profile.
+RunProfile ReadRunProfile(const IniFile& settings);
+
 // Stores the serial number under the agency code in the serial-number table
-// (when the agency code is not empty), then reads the active profile.
-RunProfile ReadRunProfileAndStoreSerial(IniFile& settings, const DocumentRequest& request);
+// (when the agency code is not empty). The run does this only once it has
+// what it needs to write a document (a profile and a sound template), so
+// that a run that cannot make a document leaves the table as it was.
+void StoreSerialNumber(IniFile& settings, const DocumentRequest& request);

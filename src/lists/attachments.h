@@ -7,6 +7,7 @@
 
 inline constexpr int kAttachmentSlots = 10;
 
+// Names are code page 936; paths are the file system's bytes.
 struct AttachmentSlots {
   std::array<std::string, kAttachmentSlots> names, paths;
 };

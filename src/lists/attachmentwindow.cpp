@@ -115,7 +115,7 @@ TForm5::TForm5(QWidget* owner)
 void TForm5::SetSlots(const AttachmentSlots& slotValues) {
   for (int k = 0; k < kAttachmentSlots; ++k) {
     names[k]->setText(FromGbk(slotValues.names[k]));
-    paths[k]->setText(FromGbk(slotValues.paths[k]));
+    paths[k]->setText(FromFileSystemPath(slotValues.paths[k]));
   }
 }
 
@@ -123,7 +123,7 @@ AttachmentSlots TForm5::Slots() const {
   AttachmentSlots slotValues;
   for (int k = 0; k < kAttachmentSlots; ++k) {
     slotValues.names[k] = ToGbk(names[k]->text());
-    slotValues.paths[k] = ToGbk(paths[k]->text());
+    slotValues.paths[k] = ToFileSystemPath(paths[k]->text());
   }
   return slotValues;
 }

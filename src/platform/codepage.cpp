@@ -57,9 +57,35 @@ class Converter {
     return out;
   }
 
+  // Converts `in` whole; nothing when any sequence cannot be converted.
+  std::optional<std::string> Strict(std::string_view in) {
+    std::string out;
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buffer[4096];
+    while (srcLeft > 0) {
+      char* dst = buffer;
+      size_t dstLeft = sizeof buffer;
+      size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buffer, dst - buffer);
+      if (rc != static_cast<size_t>(-1)) break;
+      if (errno != E2BIG) return std::nullopt;
+    }
+    return out;
+  }
+
  private:
   iconv_t cd_;
 };
+
+// Byte length of the code page 936 character that starts at `s[i]`.
+size_t CharacterWidth(std::string_view s, size_t i) {
+  unsigned char lead = static_cast<unsigned char>(s[i]);
+  if (lead < 0x81 || lead == 0xFF || i + 1 >= s.size()) return 1;
+  unsigned char second = static_cast<unsigned char>(s[i + 1]);
+  if (second >= 0x30 && second <= 0x39) return i + 3 < s.size() ? 4 : s.size() - i;
+  return 2;
+}
 
 }  // namespace
 
@@ -108,6 +134,59 @@ std::string FromFileText(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return FromUtf8(bytes.substr(3));
   if (!IsAscii(bytes) && IsValidUtf8(bytes)) return FromUtf8(bytes);
   return std::string(bytes);
+}
+
+std::optional<std::string> FromTextFile(std::string_view bytes) {
+  std::optional<std::string> text;
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    const char* from = bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
+    std::optional<std::string> utf8 = Converter("UTF-8", from).Strict(bytes.substr(2));
+    if (utf8) text = Converter("GB18030", "UTF-8").Strict(*utf8);
+  } else {
+    std::string kept;
+    kept.reserve(bytes.size());
+    for (char c : bytes)
+      if (c != '\0') kept += c;
+    std::string_view view = kept;
+    if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+    if (IsAscii(view)) text = std::string(view);
+    else if (IsValidUtf8(view)) text = Converter("GB18030", "UTF-8").Strict(view);
+    else if (Converter("UTF-8", "GB18030").Strict(view)) text = std::string(view);
+  }
+  if (!text) return std::nullopt;
+  std::string result;
+  result.reserve(text->size());
+  for (char c : *text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u == 0) continue;  // a NUL written as UTF-16
+    if ((u < 0x20 && (u < 0x09 || u > 0x0D)) || u == 0x7F) return std::nullopt;
+    result += c;
+  }
+  return result;
+}
+
+std::vector<std::string> CharactersOutsideGbk(std::string_view gbk) {
+  std::vector<std::string> found;
+  for (size_t i = 0; i < gbk.size();) {
+    size_t width = CharacterWidth(gbk, i);
+    if (width == 4) {
+      std::string character = ToUtf8(gbk.substr(i, 4));
+      bool seen = false;
+      for (const auto& f : found) seen = seen || f == character;
+      if (!seen) found.push_back(character);
+    }
+    i += width;
+  }
+  return found;
+}
+
+bool ContainsAsciiOf(std::string_view gbk, std::string_view ascii) {
+  for (size_t i = 0; i < gbk.size();) {
+    size_t width = CharacterWidth(gbk, i);
+    if (width == 1 && ascii.find(gbk[i]) != std::string_view::npos) return true;
+    i += width;
+  }
+  return false;
 }
 
 }  // namespace cp936

@@ -6,9 +6,16 @@
 // a character outside GBK keeps its four-byte GB18030 form instead of being
 // lost. Lengths, slicing and comparisons happen on these bytes. Conversion
 // takes place only at the edges: widgets, the word processor's XML and the
-// desktop (file names, clipboard, dropped text).
+// desktop (clipboard, dropped text).
+//
+// File paths are not text in this sense: a path stays the file system's own
+// bytes (UTF-8 on Linux) from the file dialog, through the main window's
+// lists, the request and the warnings, to the open() call. No path is ever
+// converted to or from code page 936.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cp936 {
 
@@ -28,5 +35,23 @@ bool IsAscii(std::string_view bytes);
 // (with or without byte-order mark) is taken as UTF-8, anything else as
 // code page 936. The result is code page 936 bytes.
 std::string FromFileText(std::string_view bytes);
+
+// Reads a text file that is to become document text (an attachment):
+// UTF-16 with its byte-order mark, UTF-8 (with or without byte-order mark),
+// else code page 936 (GB18030). NUL bytes are dropped, the text around them
+// kept. Gives nothing when the bytes are not text: a sequence that is no
+// character in the file's encoding, or a control character other than tab,
+// line feed, vertical tab, form feed and carriage return (as in a picture or
+// a program renamed .txt). The result is code page 936 bytes.
+std::optional<std::string> FromTextFile(std::string_view bytes);
+
+// The characters of code page 936 text that GBK cannot hold (four-byte
+// GB18030 codes, such as U+20000 or emoji), each as UTF-8, in order, each
+// once.
+std::vector<std::string> CharactersOutsideGbk(std::string_view gbk);
+
+// True when code page 936 text holds one of the ASCII characters `ascii` as
+// a character of its own (not as the second byte of a Chinese character).
+bool ContainsAsciiOf(std::string_view gbk, std::string_view ascii);
 
 }  // namespace cp936

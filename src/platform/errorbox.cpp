@@ -1,6 +1,7 @@
 #include "platform/errorbox.h"
 
 #include <QMessageBox>
+#include <new>
 
 #include "platform/errors.h"
 
@@ -14,6 +15,8 @@ bool ReportErrors(QWidget* parent, const std::function<void()>& operation) {
   try {
     operation();
     return true;
+  } catch (const std::bad_alloc&) {
+    ShowErrorBox(parent, QString::fromUtf8(OutOfMemoryMessage().c_str()));
   } catch (const std::exception& e) {
     ShowErrorBox(parent, QString::fromUtf8(e.what()));
   }

@@ -30,6 +30,10 @@ std::string NotValidIntegerMessage(std::string_view text) {
   return "'" + shown + "' is not a valid integer value";
 }
 
+std::string OutOfMemoryMessage() {
+  return "内存不足，操作已停止。请关闭其他程序后重试；若与某个附件或导入的文件有关，请检查该文件。";
+}
+
 std::string SystemReason(int errnoValue) {
   char buffer[256];
   // GNU strerror_r returns the message pointer.

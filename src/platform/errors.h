@@ -19,6 +19,9 @@ std::string UnableToWriteMessage(std::string_view path);
 // "Unable to write to %s." followed by the reason, when there is one.
 std::string UnableToWriteMessage(std::string_view path, std::string_view reason);
 std::string NotValidIntegerMessage(std::string_view text);
+// What the user is told when memory ran out (a bare std::bad_alloc says
+// nothing): the step stopped, nothing stored was changed by it.
+std::string OutOfMemoryMessage();
 
 // The system's reason text for an errno value ("No such file or directory").
 std::string SystemReason(int errnoValue);

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
+
+#include "platform/errors.h"
 
 namespace {
 
@@ -28,34 +31,76 @@ int WriteAll(int fd, std::string_view bytes) {
 }
 }  // namespace
 
-std::optional<std::string> ReadFileBytes(const std::string& path, int* errnoOut) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+enum class ReadFailure { None, System, NotRegular, TooLarge };
+
+// Reads at most `maxBytes` of a regular file; a longer file fails with
+// TooLarge after reading one byte past the limit, whatever its size says
+// (a file in /proc says 0).
+ReadFailure ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, int& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    if (errnoOut) *errnoOut = errno;
-    return std::nullopt;
+    error = errno;
+    return ReadFailure::System;
   }
-  std::string bytes;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    if (errnoOut) *errnoOut = EISDIR;
-    return std::nullopt;
+    return S_ISDIR(st.st_mode) ? ReadFailure::System : ReadFailure::NotRegular;
   }
+  if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return ReadFailure::TooLarge;
+  }
+  bytes.clear();
   if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    size_t room = maxBytes - bytes.size() < sizeof buffer ? maxBytes - bytes.size() + 1 : sizeof buffer;
+    ssize_t n = ::read(fd, buffer, room);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
+      error = errno;
       ::close(fd);
-      if (errnoOut) *errnoOut = e;
-      return std::nullopt;
+      return ReadFailure::System;
+    }
+    if (static_cast<size_t>(n) > maxBytes - bytes.size()) {
+      ::close(fd);
+      return ReadFailure::TooLarge;
     }
     bytes.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
+  return ReadFailure::None;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileBytes(const std::string& path, int* errnoOut) {
+  std::string bytes;
+  int error = 0;
+  ReadFailure failure = ReadRegularFile(path, SIZE_MAX - 1, bytes, error);
+  if (failure == ReadFailure::None) return bytes;
+  if (errnoOut) *errnoOut = failure == ReadFailure::TooLarge ? EFBIG : error;
+  return std::nullopt;
+}
+
+std::string ReadInputFile(const std::string& path, size_t maxBytes, const std::string& tooLargeMessage) {
+  std::string bytes;
+  int error = 0;
+  switch (ReadRegularFile(path, maxBytes, bytes, error)) {
+    case ReadFailure::None:
+      return bytes;
+    case ReadFailure::System:
+      throw VmError(CannotOpenFileMessage(path, SystemReason(error)));
+    case ReadFailure::NotRegular:
+      throw VmError(CannotOpenFileMessage(path, "It is not an ordinary file (a device, a pipe or a socket)."));
+    case ReadFailure::TooLarge:
+      throw VmError(tooLargeMessage);
+  }
   return bytes;
 }
 

@@ -6,7 +6,16 @@
 #include <string_view>
 
 // Reads the whole file. On failure returns nullopt and sets `errnoOut`.
+// The file is opened without blocking (a FIFO never holds the read up), and
+// only a regular file is read: a folder gives EISDIR, any other kind of file
+// (a device such as /dev/zero, a FIFO, a socket) EINVAL.
 std::optional<std::string> ReadFileBytes(const std::string& path, int* errnoOut = nullptr);
+
+// Reads a regular file that a step takes in, as ReadFileBytes does, but
+// never more than `maxBytes`: a longer file is refused before it is read,
+// with `tooLargeMessage`. Other failures give "Cannot open file "%s".
+// <reason>".
+std::string ReadInputFile(const std::string& path, size_t maxBytes, const std::string& tooLargeMessage);
 
 // Replaces the file's content with `bytes` so that the file on disk is
 // always either the old or the new content: writes a temporary file beside

@@ -1,5 +1,7 @@
 #pragma once
-// Code page 936 text at the Qt edge: widgets, file names, clipboard.
+// Code page 936 text at the Qt edge: widgets and clipboard; and file paths,
+// which stay the file system's own bytes (never code page 936).
+#include <QFile>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -14,4 +16,11 @@ inline QString FromGbk(std::string_view gbk) {
 inline std::string ToGbk(const QString& text) {
   QByteArray utf8 = text.toUtf8();
   return cp936::FromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+// A path shown in a widget, as the file system's bytes, and back.
+inline std::string ToFileSystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+inline QString FromFileSystemPath(std::string_view path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -19,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "platform/datafolder.h"
@@ -157,8 +161,77 @@ std::string ShowDocumentFile(const std::string& bytes, const std::string& titleU
   return path;
 }
 
+namespace {
+
+// Conversion folders are named after the process that made them, so that
+// a later start can tell the folders of a process that is gone.
+const char* const kConversionFolderPrefix = "Vellumark-";
+
+QString ConversionFolderTemplate() {
+  return QDir::tempPath() + "/" + kConversionFolderPrefix + QString::number(::getpid()) + "-XXXXXX";
+}
+
+// LibreOffice's settings for the conversion's own profile: nothing that a
+// document links to is fetched from the network (every address goes to a
+// proxy that does not answer: port 9 of this machine), linked sections are
+// never updated, and links from untrusted documents are blocked.
+#define VM_PROXY(key, value) \
+  R"(<item oor:path="/org.openoffice.Inet/Settings"><prop oor:name=")" key R"(" oor:op="fuse"><value>)" value R"(</value></prop></item>)"
+const char* const kConversionSettings =
+    R"(<?xml version="1.0" encoding="UTF-8"?>)"
+    R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+    VM_PROXY("ooInetProxyType", "1") VM_PROXY("ooInetNoProxy", "")
+    VM_PROXY("ooInetHTTPProxyName", "127.0.0.1") VM_PROXY("ooInetHTTPProxyPort", "9")
+    VM_PROXY("ooInetHTTPSProxyName", "127.0.0.1") VM_PROXY("ooInetHTTPSProxyPort", "9")
+    VM_PROXY("ooInetFTPProxyName", "127.0.0.1") VM_PROXY("ooInetFTPProxyPort", "9")
+    R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="BlockUntrustedRefererLinks" oor:op="fuse"><value>true</value></prop></item>)"
+    R"(<item oor:path="/org.openoffice.Office.Writer/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>2</value></prop></item>)"
+    R"(</oor:items>)";
+#undef VM_PROXY
+
+// In the forked child, before LibreOffice starts: a process group of its own
+// (a conversion past its time is stopped with everything it started), and a
+// watcher in that group that ends the whole group as soon as this program
+// is gone, even when it was killed. The watcher waits on a pipe whose only
+// writing end this program holds: when the program ends, the read returns.
+int gLifelineRead = -1;
+int gLifelineWrite = -1;
+void StartConversionChild() {
+  ::close(gLifelineWrite);
+  ::setsid();
+  pid_t watcher = ::fork();
+  if (watcher == 0) {
+    char byte;
+    while (::read(gLifelineRead, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::kill(0, SIGKILL);
+    ::_exit(0);
+  }
+  ::close(gLifelineRead);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+}  // namespace
+
+void RemoveStaleConversionFolders() {
+  QDir temp(QDir::tempPath());
+  const QStringList folders =
+      temp.entryList({QString(kConversionFolderPrefix) + "*-*"}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  for (const QString& name : folders) {
+    const QStringList parts = name.mid(static_cast<qsizetype>(std::strlen(kConversionFolderPrefix))).split('-');
+    bool isNumber = false;
+    const long pid = parts.size() == 2 ? parts[0].toLong(&isNumber) : 0;
+    if (!isNumber || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its process still runs
+    struct stat st {};
+    if (::lstat(temp.filePath(name).toLocal8Bit().constData(), &st) != 0 || st.st_uid != ::getuid()) continue;
+    QDir(temp.filePath(name)).removeRecursively();
+  }
+}
+
 ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf8, const std::string& target,
-                                        const std::function<bool()>& cancelled) {
+                                        const std::function<bool()>& cancelled,
+                                        const std::vector<std::string_view>& contents) {
   ConversionResult result;
   std::string program;
   int limit;
@@ -173,7 +246,7 @@ ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf
     result.failure = ConversionFailure::NotInstalled;
     return result;
   }
-  QTemporaryDir work;
+  QTemporaryDir work(ConversionFolderTemplate());
   if (!work.isValid()) {
     result.failure = ConversionFailure::NoTemporaryFolder;
     return result;
@@ -187,27 +260,47 @@ ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf
   for (size_t i = 0; i < pathsUtf8.size(); ++i) {
     QString suffix = QFileInfo(Q(pathsUtf8[i])).suffix().toLower();
     QString input = work.filePath(stem(i) + (suffix.isEmpty() ? QString() : "." + suffix));
-    if (!QFile::copy(Q(pathsUtf8[i]), input)) {
+    const bool copied = i < contents.size() ? ReplaceFileAtomically(U(input), contents[i]) == 0
+                                            : QFile::copy(Q(pathsUtf8[i]), input);
+    if (!copied) {
       result.failure = ConversionFailure::Unreadable;
       result.failedPath = pathsUtf8[i];
       return result;
     }
     inputs << input;
   }
+  QString profile = work.filePath(QStringLiteral("profile"));
+  QDir().mkpath(profile + "/user");
+  ReplaceFileAtomically(U(profile + "/user/registrymodifications.xcu"), kConversionSettings);
   QString outdir = work.filePath(QStringLiteral("out"));
   QDir().mkpath(outdir);
   QStringList arguments = {
-      QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+      QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
       QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
       QStringLiteral("--convert-to"), Q(target),
       QStringLiteral("--outdir"), outdir};
   arguments << inputs;
+  int lifeline[2];
+  if (::pipe2(lifeline, O_CLOEXEC) != 0) {
+    result.failure = ConversionFailure::NotStarted;
+    return result;
+  }
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
   // Its own process group, so that a conversion past its time (or cancelled)
-  // is stopped with every process LibreOffice started for it.
-  process.setChildProcessModifier([] { ::setsid(); });
+  // is stopped with every process LibreOffice started for it; and a watcher
+  // that ends that group when this program is gone. The watcher keeps the
+  // reading end of the lifeline; this program alone keeps the writing end,
+  // until the conversion is over.
+  gLifelineRead = lifeline[0];
+  gLifelineWrite = lifeline[1];
+  process.setChildProcessModifier(StartConversionChild);
   process.start(executable, arguments);
+  ::close(lifeline[0]);
+  struct LifelineCloser {
+    int fd;
+    ~LifelineCloser() { ::close(fd); }
+  } closer{lifeline[1]};
   if (!process.waitForStarted(30000)) {
     result.failure = ConversionFailure::NotStarted;
     return result;
@@ -243,8 +336,8 @@ ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf
   return result;
 }
 
-std::string ConvertWithLibreOffice(const std::string& pathUtf8) {
-  ConversionResult r = ConvertWithLibreOffice({pathUtf8}, "docx:MS Word 2007 XML");
+std::string ConvertWithLibreOffice(const std::string& pathUtf8, std::string_view bytes) {
+  ConversionResult r = ConvertWithLibreOffice({pathUtf8}, "docx:MS Word 2007 XML", {}, {bytes});
   switch (r.failure) {
     case ConversionFailure::None:
       return r.outputs.front();

@@ -4,6 +4,7 @@
 // launched).
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wp {
@@ -38,8 +39,16 @@ struct ConversionResult {
 // Converts documents with LibreOffice in one run (soffice --headless
 // --convert-to `target`, for example "pdf"), in a private temporary folder
 // with a private profile and a time limit. `cancelled`, asked while
-// LibreOffice works, stops the run when it answers true.
+// LibreOffice works, stops the run when it answers true. `contents`, when
+// given, are the bytes already read of each path: they are converted, not
+// the files as they stand by then. LibreOffice loads nothing from the
+// network, and it dies with this program.
 ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf8, const std::string& target,
-                                        const std::function<bool()>& cancelled = {});
+                                        const std::function<bool()>& cancelled = {},
+                                        const std::vector<std::string_view>& contents = {});
+
+// Removes the temporary folders of conversions whose program is no longer
+// running (killed during a conversion). Called at start-up.
+void RemoveStaleConversionFolders();
 
 }  // namespace wp

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "wordprocessor/ooxml.h"
+#include "wordprocessor/wordprocessor.h"
 
 namespace wp {
 namespace {
@@ -94,6 +95,20 @@ int NestingDepth(const pugi::xml_document& dom) {
   return deepest;
 }
 
+// The elements a part holds, counted on its bytes before it is parsed: every
+// "<" that opens a start tag. Text inside comments or CDATA may count too;
+// the count is an upper bound.
+size_t ElementCount(std::string_view bytes) {
+  size_t count = 0;
+  for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+    if (at + 1 < bytes.size()) {
+      char next = bytes[at + 1];
+      count += next != '/' && next != '!' && next != '?';
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 void DocumentState::CheckOpen() const {
@@ -104,8 +119,13 @@ XmlPart* DocumentState::Xml(const std::string& name) {
   auto it = xml.find(name);
   if (it != xml.end()) return it->second.get();
   if (!package.Has(name)) return nullptr;
-  auto part = std::make_unique<XmlPart>();
   const std::string& bytes = package.Get(name);
+  elementsRead += ElementCount(bytes);
+  if (elementsRead > limits.maxElements) {
+    throw VmError(CannotOpenFileMessage(fullName, "The document holds more than " + std::to_string(limits.maxElements) +
+                                                      " elements, more than the word processor opens."));
+  }
+  auto part = std::make_unique<XmlPart>();
   pugi::xml_parse_result result = part->dom.load_buffer(bytes.data(), bytes.size(), ooxml::ParseFlags(),
                                                         pugi::encoding_auto);
   if (!result) {
@@ -128,7 +148,7 @@ std::shared_ptr<DocumentState> DocumentState::Load(std::string_view zipBytes, co
   auto st = std::make_shared<DocumentState>();
   st->fullName = shownPath;
   auto fail = [&](const std::string& reason) { throw VmError(CannotOpenFileMessage(shownPath, reason)); };
-  st->package = Package::FromZip(zipBytes, shownPath);
+  st->package = Package::FromZip(zipBytes, shownPath, st->limits);
   if (!st->Xml(kContentTypes)) fail("The document has no list of content types ([Content_Types].xml).");
   XmlPart* rels = st->Xml("_rels/.rels");
   if (!rels) fail("The document has no package relationships (_rels/.rels).");
@@ -159,6 +179,10 @@ std::shared_ptr<DocumentState> DocumentState::Load(std::string_view zipBytes, co
   }
   if (!st->stylesPartName.empty() && !st->Xml(st->stylesPartName)) st->stylesPartName.clear();
   st->RebuildIndex();
+  if (st->index.Size() > st->limits.maxParagraphs) {
+    fail("The document holds " + std::to_string(st->index.Size()) + " paragraphs, more than the " +
+         std::to_string(st->limits.maxParagraphs) + " the word processor opens.");
+  }
   return st;
 }
 
@@ -326,32 +350,36 @@ void DocumentState::EnsureDefaultContentType(const std::string& extension, const
   types->dirty = true;
 }
 
-std::shared_ptr<DocumentState> LoadDocumentFile(const std::string& pathUtf8) {
-  int error = 0;
-  std::optional<std::string> bytes = ReadFileBytes(pathUtf8, &error);
-  if (!bytes) throw VmError(CannotOpenFileMessage(pathUtf8, SystemReason(error)));
-  size_t dot = pathUtf8.rfind('.');
-  size_t slash = pathUtf8.rfind('/');
-  std::string extension =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? Lower(pathUtf8.substr(dot)) : "";
-  static const char* const kNative[] = {".docx", ".docm", ".dotx", ".dotm", nullptr};
-  static const char* const kConverted[] = {".doc", ".dot", ".rtf", ".odt", ".ott", ".wps", ".wpt", ".txt",
-                                           ".htm", ".html", ".xml", nullptr};
-  auto in = [&](const char* const* list) {
-    for (int i = 0; list[i]; ++i) {
-      if (extension == list[i]) return true;
-    }
-    return false;
-  };
-  bool isZip = bytes->size() >= 4 && bytes->compare(0, 2, "PK") == 0;
-  if (in(kNative) || (!in(kConverted) && isZip)) {
-    if (!isZip) {
-      throw VmError(CannotOpenFileMessage(pathUtf8, "The file is not a Word document (Office Open XML) or it is damaged."));
-    }
-    return DocumentState::Load(*bytes, pathUtf8);
+DocumentKind KindOfDocument(std::string_view bytes) {
+  if (bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return DocumentKind::Word97;
+  if (bytes.substr(0, 5) == "{\\rtf") return DocumentKind::Rtf;
+  if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
+    // An OpenDocument package names its kind in a first, stored part.
+    if (bytes.substr(30, 8) == "mimetype" && bytes.substr(38, 39) == "application/vnd.oasis.opendocument.text")
+      return DocumentKind::OpenDocument;
+    return DocumentKind::OfficeOpenXml;
   }
-  std::string converted = ConvertWithLibreOffice(pathUtf8);
-  return DocumentState::Load(converted, pathUtf8);
+  return DocumentKind::Unknown;
+}
+
+std::shared_ptr<DocumentState> LoadDocumentFile(const std::string& pathUtf8) {
+  const PackageLimits limits;
+  std::string bytes = ReadInputFile(
+      pathUtf8, limits.maxUnpackedBytes,
+      CannotOpenFileMessage(pathUtf8, "The file is larger than " + std::to_string(limits.maxUnpackedBytes >> 20) +
+                                          " MB, more than the word processor opens."));
+  switch (KindOfDocument(bytes)) {
+    case DocumentKind::OfficeOpenXml:
+      return DocumentState::Load(bytes, pathUtf8);
+    case DocumentKind::Word97:
+    case DocumentKind::Rtf:
+    case DocumentKind::OpenDocument:
+      return DocumentState::Load(ConvertWithLibreOffice(pathUtf8, bytes), pathUtf8);
+    case DocumentKind::Unknown:
+      break;
+  }
+  throw VmError(CannotOpenFileMessage(
+      pathUtf8, "The file is not a Word document (Word 97-2003, RTF, Office Open XML or OpenDocument)."));
 }
 
 }  // namespace wp

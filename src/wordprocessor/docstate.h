@@ -30,6 +30,8 @@ struct DocumentState {
   bool shown = false;
 
   Package package;
+  PackageLimits limits;
+  size_t elementsRead = 0;  // XML elements of the parts parsed so far
   std::string mainPartName;  // "word/document.xml"
   std::string mainRelsName;  // "word/_rels/document.xml.rels"
   std::string stylesPartName;
@@ -85,13 +87,17 @@ struct ApplicationState {
   std::shared_ptr<DocumentState> active;
 };
 
-// Reads a document from a file: .docx natively, other formats through
-// LibreOffice. Fails with "Cannot open file "%s". <reason>".
+// Reads a document from a file, by what its first bytes say: a zip package
+// natively, a Word 97-2003 compound file, RTF or OpenDocument text through
+// LibreOffice. Anything else is refused, never handed to LibreOffice (which
+// would read HTML and fetch what it links to). Fails with "Cannot open file
+// "%s". <reason>".
 std::shared_ptr<DocumentState> LoadDocumentFile(const std::string& pathUtf8);
 
-// Converts a document to .docx bytes with LibreOffice (soffice --headless
-// --convert-to docx) in a private temporary folder, with a time limit.
-std::string ConvertWithLibreOffice(const std::string& pathUtf8);
+// Converts a document (`bytes`, read from `pathUtf8`) to .docx bytes with
+// LibreOffice (soffice --headless --convert-to docx) in a private temporary
+// folder, with a time limit.
+std::string ConvertWithLibreOffice(const std::string& pathUtf8, std::string_view bytes);
 
 // The clipboard's picture as PNG bytes and its size in pixels; false when
 // the clipboard holds no picture.

@@ -10,10 +10,15 @@
 
 namespace wp {
 
-// Limits that keep a hostile archive from exhausting memory.
+// Limits that keep a hostile archive from exhausting memory: what the
+// archive may unpack to, and what the word processor holds of one opened
+// document. A long real document (a thousand pages) stays well inside them;
+// a package of millions of empty paragraphs, a few kilobytes zipped, does not.
 struct PackageLimits {
   size_t maxParts = 20000;
   size_t maxUnpackedBytes = size_t{256} << 20;  // all parts together
+  size_t maxElements = 1'500'000;               // XML elements of all parts read
+  size_t maxParagraphs = 200'000;               // paragraphs of the main text
 };
 
 class Package {

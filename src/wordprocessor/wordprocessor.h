@@ -490,6 +490,16 @@ class Application {
   std::shared_ptr<ApplicationState> app_;
 };
 
+// What a file's first bytes say it is, whatever its name says.
+enum class DocumentKind {
+  OfficeOpenXml,  // a zip package (.docx and its kin)
+  OpenDocument,   // a zip package whose first part says OpenDocument text
+  Word97,         // a Word 97-2003 compound file (.doc, .wps)
+  Rtf,            // "{\rtf"
+  Unknown,        // anything else: plain text, HTML, pictures, programs
+};
+DocumentKind KindOfDocument(std::string_view bytes);
+
 // The template document's bytes, carried in the program (free.kvx).
 std::string_view EmbeddedTemplateBytes();
 

@@ -1,5 +1,7 @@
 // vellumark-cli barcode, run as a program on real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -92,8 +94,20 @@ TEST(BarcodeCommand, Failures) {
   EXPECT_TRUE(missing.err.startsWith("Cannot open file")) << missing.err.toStdString();
 
   const CliRun usage = RunBarcode({"--in"});
-  EXPECT_EQ(usage.exitCode, 1);
+  EXPECT_EQ(usage.exitCode, 2);
   EXPECT_TRUE(usage.err.contains("usage"));
+
+  // Special files are refused at once: /dev/zero is never read to the end,
+  // a FIFO nobody writes to never blocks the command.
+  ASSERT_EQ(::symlink("/dev/zero", dir.filePath("zero.txt").toLocal8Bit().constData()), 0);
+  ASSERT_EQ(::mkfifo(dir.filePath("pipe.txt").toLocal8Bit().constData(), 0600), 0);
+  for (const QString& special : {dir.filePath("zero.txt"), dir.filePath("pipe.txt")}) {
+    const CliRun run = RunBarcode({"--in", special, "--out", out});
+    EXPECT_EQ(run.exitCode, 1) << special.toStdString();
+    EXPECT_EQ(run.err.toStdString(), "Cannot open file \"" + special.toStdString() +
+                                         "\". It is not an ordinary file (a device, a pipe or a socket).\n");
+    EXPECT_FALSE(QFile::exists(out));
+  }
 }
 
 }  // namespace

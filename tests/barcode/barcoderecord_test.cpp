@@ -40,6 +40,18 @@ TEST(BarcodeRecordChecks, EachCheckInItsOrderWithItsMessage) {
       {[](BarcodeRecord& r) { r.makeDate = "201303061"; }, "Edit9", "注意：条码制作日期字段长度有误！"},
       {[](BarcodeRecord& r) { r.releaseLevel = G("市地师级级"); }, "ComboBox3", "注意：发布层次不能超过4个汉字！"},
       {[](BarcodeRecord& r) { r.maker = std::string(21, 'm'); }, "Edit8", "注意：条码制作单位不能大于10个汉字长度！"},
+      // Last: the payload's separator "^" and closing mark "|" in any field.
+      {[](BarcodeRecord& r) { r.issuer += "^"; }, "Edit2", "注意：发文单位不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.kind = "|"; }, "Edit3", "注意：文种或刊名不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.documentNumber = "5^"; }, "Edit4", "注意：文号或期号不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.recipients += "|"; }, "Edit5", "注意：主送单位不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.title = G("关于^^的通知"); }, "Memo1", "注意：文件标题不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.period = "1|"; }, "Edit6", "注意：保密期限不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.date = "2013^305"; }, "Edit7", "注意：成文日期不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.releaseLevel = "^"; }, "ComboBox3", "注意：发布层次不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.makeDate = "2013|306"; }, "Edit9", "注意：条码制作日期不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.maker = "a|b"; }, "Edit8", "注意：条码制作单位不能含有“^”或“|”！"},
+      {[](BarcodeRecord& r) { r.custom = "x\r\n^"; }, "Memo2", "注意：自定义字段不能含有“^”或“|”！"},
   };
   EXPECT_FALSE(CheckBarcodeRecord(Valid()).has_value());
   for (const auto& c : cases) {
@@ -64,6 +76,27 @@ TEST(BarcodeRecordChecks, EachCheckInItsOrderWithItsMessage) {
   both.number = "1234567";
   both.date = "1234567";
   EXPECT_STREQ(CheckBarcodeRecord(both)->control, "Edit1");
+  // "^" and "|" as second bytes of Chinese characters (癪 B0 5E, 皘 B0 7C) pass.
+  BarcodeRecord trail = Valid();
+  trail.title = "\xB0\x5E\xB0\x7C";
+  trail.custom = "\xB0\x7C";
+  EXPECT_FALSE(CheckBarcodeRecord(trail).has_value());
+}
+
+// Characters outside GBK are no failed check but a warning that names each
+// field and its characters; the first such field gets the focus.
+TEST(BarcodeRecordChecks, CharactersOutsideGbkAreNamedByField) {
+  EXPECT_FALSE(CharactersOutsideGbkWarning(Valid()).has_value());
+  BarcodeRecord r = Valid();
+  r.title = G("关于𠀀字的通知𠀀");
+  r.custom = G("😀");
+  r.issuer = G("示例市");  // GBK only
+  auto warning = CharactersOutsideGbkWarning(r);
+  ASSERT_TRUE(warning.has_value());
+  EXPECT_STREQ(warning->control, "Memo1");
+  EXPECT_EQ(warning->message,
+            "注意：以下字段含有GBK字符集以外的字符，按GBK读取条码的设备无法识别这些字符：\n文件标题：“𠀀”\n自定义字段：“😀”");
+  EXPECT_FALSE(CheckBarcodeRecord(r).has_value());
 }
 
 TEST(BarcodeRecordPayload, TheExampleRecordGives139Bytes) {

@@ -45,8 +45,14 @@ class TestForm2d : public TForm2d {
   using TForm2d::TForm2d;
   std::vector<QString> messages;
   std::vector<QString> errors;
+  std::vector<QString> questions;
+  bool goOn = false;  // the answer to a question
 
  protected:
+  bool AskToGoOn(const QString& text) override {
+    questions.push_back(text);
+    return goOn;
+  }
   void ShowMessage(const QString& text) override { messages.push_back(text); }
   void ReportError(const QString& text) override { errors.push_back(text); }
 };
@@ -117,7 +123,7 @@ void Type(QWidget* w, const QString& text) {
 bool IsMarked(QWidget* w) { return w->palette().color(QPalette::Base) == TForm2d::MarkColour(); }
 
 std::vector<QWidget*> Markable(TForm2d& f) {
-  return {f.Edit1, f.Edit4, f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.ComboBox3};
+  return {f.Edit1, f.Edit2, f.Edit3, f.Edit4, f.Edit5, f.Memo1, f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.ComboBox3, f.Memo2};
 }
 
 QStringList Items(QComboBox* box) {
@@ -212,7 +218,7 @@ TEST_F(BarcodeWindow, PrefillFromTheRequestAndTheProfile) {
     request.dateDayIndex = c.dayIndex;
     request.title = G("关于示例工作的通知");
     IniFile settings(SettingsPath);
-    RunProfile profile = ReadRunProfileAndStoreSerial(settings, request);
+    RunProfile profile = ReadRunProfile(settings);
     gen::BarcodePrefill prefill =
         gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority, profile.tmbh, {2013, 3, 6});
     TestForm2d form(nullptr, prefill);
@@ -251,7 +257,7 @@ TEST_F(BarcodeWindow, BarcodeMakerFromZzdwThenNameThenDefault) {
     QFile::remove(QString::fromStdString(SettingsPath));
     WriteProfile(c.name, c.zzdw);
     IniFile settings(SettingsPath);
-    RunProfile profile = ReadRunProfileAndStoreSerial(settings, DocumentRequest{});
+    RunProfile profile = ReadRunProfile(settings);
     gen::BarcodePrefill prefill = ExamplePrefill();
     prefill.printingAuthority = profile.printingAuthority;
     TestForm2d form(nullptr, prefill);
@@ -427,6 +433,55 @@ TEST_F(BarcodeWindow, ConfirmStoresPutsTheSymbolOnTheClipboardAndCloses) {
         "20130305^^示例市档案局^20130306^^|");
   EXPECT_EQ(pdf417test::DecodeImage(picture), expected);
   EXPECT_EQ(form.PDF417BarcodeControl1->Lines(), std::vector<std::string>{expected});
+}
+
+// "^" in the title would shift every later field of the payload: refused
+// like any failed check, the title marked; nothing stored or built.
+TEST_F(BarcodeWindow, SeparatorInAFieldIsRefusedAndMarked) {
+  WriteProfile("印发机关", std::nullopt, std::nullopt, "ZX000123");
+  TestForm2d form(nullptr, ExamplePrefill());
+  form.show();
+  form.Memo1->setPlainText(Q("关于A^B的通知"));
+  QGuiApplication::clipboard()->setText("before");
+  form.BitBtn3Click();
+  EXPECT_EQ(form.messages, std::vector<QString>{Q("注意：文件标题不能含有“^”或“|”！")});
+  EXPECT_TRUE(IsMarked(form.Memo1));
+  EXPECT_FALSE(BarcodeConfirmed);
+  EXPECT_EQ(Key("tmbh"), "ZX000123");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+  // Corrected, the next click clears the mark and confirms.
+  form.Memo1->setPlainText(Q("关于A和B的通知"));
+  form.BitBtn3Click();
+  EXPECT_FALSE(IsMarked(form.Memo1));
+  EXPECT_TRUE(BarcodeConfirmed);
+}
+
+// A character outside GBK: the user is warned with the field and the
+// character before anything is stored; "否" goes back to the field, "是"
+// confirms with the character in the symbol as its four GB18030 bytes.
+TEST_F(BarcodeWindow, CharactersOutsideGbkAreConfirmedOnlyAfterTheWarning) {
+  WriteProfile("印发机关", std::nullopt, std::nullopt, "ZX000123");
+  gen::BarcodePrefill prefill = ExamplePrefill();
+  prefill.title = G("关于𠀀字的通知");
+  TestForm2d form(nullptr, prefill);
+  form.show();
+  form.BitBtn3Click();
+  ASSERT_EQ(form.questions.size(), 1u);
+  EXPECT_TRUE(form.questions[0].contains(Q("文件标题：“𠀀”"))) << form.questions[0];
+  EXPECT_TRUE(form.messages.empty());
+  EXPECT_FALSE(BarcodeConfirmed);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.focusWidget(), form.Memo1);
+  EXPECT_EQ(Key("tmbh"), "ZX000123");
+
+  form.goOn = true;
+  form.BitBtn3Click();
+  EXPECT_EQ(form.questions.size(), 2u);
+  EXPECT_TRUE(BarcodeConfirmed);
+  EXPECT_EQ(Key("tmbh"), "ZX000124");
+  const std::optional<std::string> payload = pdf417test::DecodeImage(QGuiApplication::clipboard()->image());
+  ASSERT_TRUE(payload.has_value());
+  EXPECT_NE(payload->find(std::string("\x95\x32\x82\x36")), std::string::npos);  // U+20000 in GB 18030
 }
 
 TEST_F(BarcodeWindow, TheExampleRecordGivesA154By78Symbol) {

@@ -5,12 +5,19 @@
 
 #include <zip.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 #include <set>
+#include <QThread>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "../barcode/pdf417_decode.h"
 #include "platform/codepage.h"
@@ -34,10 +41,7 @@ class CliCommand : public ::testing::Test {
 
   CliResult Run(const QStringList& arguments) {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(Environment());
     process.start(Cli(), arguments);
     process.waitForFinished(120000);
     CliResult result;
@@ -45,6 +49,13 @@ class CliCommand : public ::testing::Test {
     result.out = process.readAllStandardOutput().toStdString();
     result.err = process.readAllStandardError().toStdString();
     return result;
+  }
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", tmp.path());
+    return env;
   }
   std::string Data(const char* name) const { return home.filePath(QString("kvx/") + name).toStdString(); }
   QString Out(const char* name) const { return home.filePath(name); }
@@ -55,7 +66,22 @@ class CliCommand : public ::testing::Test {
   }
 
   QTemporaryDir home;
+  QTemporaryDir tmp;  // the commands' own temporary folder
 };
+
+// The processes whose command line mentions `text`.
+std::vector<int> ProcessesMentioning(const std::string& text) {
+  std::vector<int> found;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool isPid = false;
+    const int pid = entry.toInt(&isPid);
+    if (!isPid) continue;
+    std::ifstream in("/proc/" + entry.toStdString() + "/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline.find(text) != std::string::npos) found.push_back(pid);
+  }
+  return found;
+}
 
 }  // namespace
 
@@ -102,7 +128,8 @@ TEST_F(CliCommand, ErrorsExitWithOneAndAMessage) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("请先设置发文单位信息！"), std::string::npos) << r.err;
   EXPECT_FALSE(QFile::exists(Out("out.docx")));
-  EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString("jg", cp936::FromUtf8("示政"), ""), "4");
+  // A run that cannot make a document stores no serial number.
+  EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString("jg", cp936::FromUtf8("示政"), "<none>"), "<none>");
 
   ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
   struct Case { const char* json; const char* message; bool namesFile; };
@@ -211,4 +238,62 @@ TEST_F(CliCommand, InitProfileNamesFollowTheSettingsFileRules) {
   for (size_t at = file.find("\r\n", section) + 2; at < file.size() && file[at] != '['; at = file.find("\r\n", at) + 2)
     ++lines;
   EXPECT_EQ(lines, 22u) << file;
+TEST_F(CliCommand, UsageErrorsExitWithTwoAndTheUsageLine) {
+  const QStringList cases[] = {
+      {},
+      {"nosuch"},
+      {"generate"},
+      {"generate", "r.json"},
+      {"generate", "r.json", "--out"},
+      {"generate", "r.json", "--out", "o.docx", "--fast"},
+      {"init-profile"},
+      {"init-profile", "示例县政府", "--colour"},
+      {"barcode"},
+      {"barcode", "--in"},
+  };
+  for (const QStringList& args : cases) {
+    auto r = Run(args);
+    EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+    EXPECT_NE(r.err.find("usage: vellumark-cli "), std::string::npos) << args.join(' ').toStdString() << ": " << r.err;
+  }
+}
+
+// A run killed while LibreOffice converts an attachment: the converter dies
+// with it, and the next start removes the conversion's folder.
+TEST_F(CliCommand, KilledDuringAConversionLeavesNothingRunningOrBehind) {
+  ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VELLUMARK_SOURCE_DIR "/tests/wordprocessor/fixtures/sample.rtf"),
+                          home.filePath("a.rtf")));
+  WriteRequest("r.json", R"({"attachmentNames": ["方案"], "attachmentPaths": ["a.rtf"]})");
+  QProcess generate;
+  generate.setProcessEnvironment(Environment());
+  generate.start(Cli(), {"generate", home.filePath("r.json"), "--out", Out("out.docx")});
+  ASSERT_TRUE(generate.waitForStarted());
+
+  // Wait until LibreOffice works in the run's conversion folder.
+  std::string folder;
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 60000 && generate.state() == QProcess::Running) {
+    const QStringList folders = QDir(tmp.path()).entryList({"Vellumark-*"}, QDir::Dirs);
+    if (!folders.isEmpty()) {
+      folder = tmp.filePath(folders.first()).toStdString();
+      if (!ProcessesMentioning(folder).empty()) break;
+    }
+    QThread::msleep(20);
+  }
+  ASSERT_FALSE(folder.empty()) << "no conversion was started";
+  ASSERT_FALSE(ProcessesMentioning(folder).empty()) << "LibreOffice was not seen converting";
+  ::kill(static_cast<pid_t>(generate.processId()), SIGKILL);
+  generate.waitForFinished();
+
+  waited.restart();
+  while (waited.elapsed() < 20000 && !ProcessesMentioning(folder).empty()) QThread::msleep(50);
+  EXPECT_TRUE(ProcessesMentioning(folder).empty()) << "LibreOffice runs on after its program was killed";
+  EXPECT_FALSE(QFile::exists(Out("out.docx")));
+
+  // The next start clears what the killed run left.
+  ASSERT_TRUE(QDir(QString::fromStdString(folder)).exists());
+  ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
+  EXPECT_FALSE(QDir(QString::fromStdString(folder)).exists());
 }

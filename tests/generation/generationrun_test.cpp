@@ -2,11 +2,15 @@
 // in, the saved .docx read back and checked paragraph by paragraph.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/entryrules.h"
 #include "generation/barcodehandoff.h"
 #include "platform/files.h"
 
 #include <cmath>
+#include <functional>
 
 #include "generationtesthost.h"
 
@@ -392,13 +396,46 @@ TEST_F(GenerationRun, ErrorsStopTheRunAtTheirStep) {
   EXPECT_EQ(r.stopped->shapes.front().lineWidth, "15875");
 }
 
-TEST_F(GenerationRun, MissingTemplateStopsAtAdd) {
-  TemplateFolder = Path("dang");
-  auto r = Generate(R"({"agencyCode": "示政", "serialNumber": "9"})");
-  EXPECT_NE(r.error.find("Cannot open file \"" + Path("dang") + "/free.kvx\"."), std::string::npos) << r.error;
-  EXPECT_FALSE(r.host->stoppedWithDocument);
-  EXPECT_FALSE(r.docx);
-  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "9");
+// A template that is missing or is not the template stops the run before
+// anything is stored or made, with a message that names it and says how to
+// get it back.
+TEST_F(GenerationRun, DamagedTemplateIsNamedBeforeAnythingIsStored) {
+  wp::Application blank;
+  const std::string notTheTemplate = blank.Documents().Add("").SaveToBytes();
+  const std::string deleteIt = "请删除该文件，程序下次启动时会重新写出模板。";
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string folder;
+    const char* reason;
+    std::string restore;
+  };
+  const Case cases[] = {
+      {"missing from the 党委 folder", [] {}, Path("dang"), "No such file or directory",
+       "请把完好的模板文件 free.kvx（可从数据文件夹 " + dir.path().toStdString() + " 复制）放入 " + Path("dang") + "。"},
+      {"not a zip package", [&] { WriteFile("free.kvx", "just some text"); }, dir.path().toStdString(),
+       "not a Word document", deleteIt},
+      {"a document that is not the template", [&] { WriteFile("free.kvx", notTheTemplate); }, dir.path().toStdString(),
+       "it needs at least 19 and 6", deleteIt},
+      {"a link to a device",
+       [&] {
+         std::remove(Path("free.kvx").c_str());
+         ASSERT_EQ(::symlink("/dev/zero", Path("free.kvx").c_str()), 0);
+       },
+       dir.path().toStdString(), "not an ordinary file", deleteIt},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    TemplateFolder = c.folder;
+    auto r = Generate(R"({"agencyCode": "示政", "serialNumber": "9"})");
+    EXPECT_EQ(r.error.rfind("模板文件 free.kvx 缺失或已损坏，无法生成公文（" + c.folder + "/free.kvx）：", 0), 0u)
+        << c.what << ": " << r.error;
+    EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.what << ": " << r.error;
+    EXPECT_NE(r.error.find(c.restore), std::string::npos) << c.what << ": " << r.error;
+    EXPECT_FALSE(r.host->stoppedWithDocument) << c.what;
+    EXPECT_FALSE(r.docx) << c.what;
+    EXPECT_EQ(Ini().ReadString("jg", G("示政"), "<none>"), "<none>") << c.what;
+  }
 }
 
 TEST_F(GenerationRun, BarcodeNumberWithoutTrailingDigitsStopsBeforeTheBarcodeWindow) {
@@ -439,7 +476,7 @@ TEST_F(GenerationRun, AgencyCodeWithStrayBlanksStoresUnderTheCodeItself) {
   EXPECT_EQ(lines, 1u) << file;
 }
 
-TEST_F(GenerationRun, NoProfileStoresTheSerialNumberAndStops) {
+TEST_F(GenerationRun, NoProfileStopsBeforeTheSerialNumberIsStored) {
   Ini().DeleteKey("kvx", "fwjg");
   auto r = Generate(R"({"agencyCode": "示政", "serialNumber": "12"})", true);
   EXPECT_EQ(r.error, "");
@@ -449,7 +486,7 @@ TEST_F(GenerationRun, NoProfileStoresTheSerialNumberAndStops) {
   EXPECT_FALSE(r.docx);
   ASSERT_FALSE(r.host->printed.empty());
   EXPECT_EQ(r.host->printed[0].substr(0, std::string("请先设置发文单位信息！").size()), "请先设置发文单位信息！");
-  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "12");
+  EXPECT_EQ(Ini().ReadString("jg", G("示政"), "<none>"), "<none>");
 }
 
 // The barcode number issued on confirmation, against what the settings file

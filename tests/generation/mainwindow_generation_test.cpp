@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,8 @@
 #include "docxreader.h"
 #include "platform/codepage.h"
 #include "settings/inifile.h"
+#include "lists/attachmentwindow.h"
+#include "platform/files.h"
 #include "settings/settingswindow.h"
 #include "wordprocessor/desktop.h"
 
@@ -62,6 +65,52 @@ TEST_F(MainWindowGeneration, GenerationFromTheWindow) {
   EXPECT_EQ(shown.P(title + 4).text, "第二段。");
   EXPECT_GT(shown.Find("示政〔2026〕5号"), 0);
   EXPECT_EQ(IniFile(KvxFile("kvx.ini")).ReadString("jg", cp936::FromUtf8("示政"), ""), "5");
+}
+
+// Paths chosen in the attachment window reach the file system as its own
+// bytes, whatever the folder and file names are, and each file's text
+// (UTF-8 or GBK) fills its attachment page.
+TEST_F(MainWindowGeneration, AttachmentsWithChineseFileAndFolderNames) {
+  PutProfile();
+  const QString folder = home_.path() + "/附件 材料";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  struct Slot { QString path; std::string bytes; const char* name; const char* text; };
+  const Slot slots[] = {
+      {home_.path() + "/plan.txt", "甲方案第一条\n", "方案", "甲方案第一条"},
+      {folder + "/名单（第二批）.txt", cp936::FromUtf8("参会人员名单\r\n"), "名单", "参会人员名单"},
+      {folder + "/说明.txt", "UTF-8 写的说明", "说明", "UTF-8 写的说明"},
+  };
+  for (const Slot& slot : slots) ASSERT_EQ(ReplaceFileAtomically(slot.path.toStdString(), slot.bytes), 0);
+
+  TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
+  window.show();
+  window.Edit7->setText("关于示例工作的通知");
+  {
+    ModalAnswers answers([&](QDialog* d) {
+      auto* form = qobject_cast<TForm5*>(d);
+      ASSERT_TRUE(form);
+      for (size_t k = 0; k < std::size(slots); ++k) {
+        form->names[k]->setText(QString::fromUtf8(slots[k].name));
+        form->paths[k]->setText(slots[k].path);
+      }
+      form->Button11->click();
+    });
+    window.Button9->click();
+    ASSERT_EQ(answers.dialogs, 1);
+  }
+  {
+    ModalAnswers answers;
+    window.Button5->click();
+    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  }
+  ASSERT_EQ(opened.size(), 1u);
+  Docx shown(opened[0]);
+  for (size_t k = 0; k < std::size(slots); ++k) {
+    const std::string heading = "附件" + std::to_string(k + 1) + "：" + slots[k].name;
+    const int at = shown.Find(heading);
+    ASSERT_GT(at, 0) << heading;
+    EXPECT_EQ(shown.P(at + 2).text, slots[k].text) << heading;
+  }
 }
 
 TEST_F(MainWindowGeneration, WithoutAProfileTheSettingsWindowOpens) {

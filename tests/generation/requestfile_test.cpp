@@ -109,11 +109,43 @@ TEST(RequestFile, ErrorsNameTheFileAndTheField) {
       {"{\"title\": \"x\",}", "Request file \"/req/doc.json\" is not valid JSON: "},
       {"", "Request file \"/req/doc.json\" is not valid JSON: "},
       {"{\"title\": \"\xB9\xD8\"}", "is not valid JSON"},  // GBK bytes, not UTF-8
+      // Values no window can produce.
+      {"{\"urgency\": \"加急\"}", "field \"urgency\" must be empty or one of \"急件\", \"特急\"."},
+      {"{\"secrecyLevel\": \"内部\"}", "field \"secrecyLevel\" must be empty or one of \"秘密\", \"机密\", \"绝密\"."},
+      {"{\"copies\": \"3\\n0\"}", "field \"copies\" must be one line."},
+      {"{\"title\": \"a\\r\"}", "field \"title\" must be one line."},
+      {"{\"title\": \"a\\u0001b\"}", "field \"title\" holds a control character (code 1), which no window can take."},
+      {"{\"note\": \"a\\tb\"}", "field \"note\" holds a control character (code 9)"},
+      {"{\"body\": \"a\\u0007\"}", "field \"body\" holds a control character (code 7)"},
+      {"{\"copies\": \"3\\u007f\"}", "field \"copies\" holds a control character (code 127)"},
+      {"{\"attachmentNames\": [\"a\\u001fb\"]}", "field \"attachmentNames[0]\" holds a control character (code 31)"},
+      {"{\"attachmentPaths\": [\"a\\nb.txt\"]}", "field \"attachmentPaths[0]\" must be one line."},
+      // The barcode payload's separator and closing mark.
+      {"{\"barcodeRecord\": {\"title\": \"甲^乙\"}}",
+       "field \"barcodeRecord.title\" must not hold \"^\" or \"|\", which separate the barcode's fields."},
+      {"{\"barcodeRecord\": {\"custom\": \"x|y\"}}", "field \"barcodeRecord.custom\" must not hold \"^\" or \"|\""},
+      {"{\"barcodeRecord\": {\"maker\": \"^\"}}", "field \"barcodeRecord.maker\" must not hold"},
+      {"{\"barcodeRecord\": {\"issuer\": \"a\\nb\"}}", "field \"barcodeRecord.issuer\" must be one line."},
   };
   for (const auto& c : cases) {
     std::string message = ErrorOf(c.json);
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.json << " gave: " << message;
   }
+}
+
+// What the windows take is taken: line breaks and tabs in the body and in
+// the barcode window's two multi-line fields, and characters whose second
+// byte in GBK is "^" or "|" (癪 B0 5E, 皘 B0 7C).
+TEST(RequestFile, AcceptsWhatTheWindowsTake) {
+  RequestFile file = ParseRequestFile(R"({"body": "甲\t乙\r\n丙", "secrecyLevel": "", "urgency": "急件",
+    "barcodeRecord": {"title": "第一行\r\n第二行", "custom": "a\tb\nc", "issuer": "癪皘"}})",
+                                      "/req/doc.json", kToday);
+  EXPECT_EQ(U(file.request.bodyLines[0]), "甲\t乙\r");
+  BarcodeRecord record;
+  file.ApplyBarcodeRecord(record);
+  EXPECT_EQ(U(record.title), "第一行\r\n第二行");
+  EXPECT_EQ(record.custom, "a\tb\nc");
+  EXPECT_EQ(record.issuer, "\xB0\x5E\xB0\x7C");
 }
 
 TEST(RequestFile, UnreadableFile) {
@@ -141,8 +173,9 @@ TEST(RunProfile, DefaultsSerialNumberAndValues) {
   DocumentRequest request;
   request.agencyCode = G("示政");
   request.serialNumber = "12";
-  RunProfile p = ReadRunProfileAndStoreSerial(ini, request);
-  // No settings file: every default, and the serial number stored all the same.
+  StoreSerialNumber(ini, request);
+  RunProfile p = ReadRunProfile(ini);
+  // No profile in the file: every default; the serial number is stored.
   EXPECT_TRUE(p.IsUnset());
   EXPECT_EQ(ini.ReadString("jg", G("示政"), ""), "12");
   EXPECT_EQ(U(p.printingAuthority), "印发机关");
@@ -173,7 +206,8 @@ TEST(RunProfile, DefaultsSerialNumberAndValues) {
   ini.WriteString(name, "tmbh", "ZX000999");
   request.agencyCode = "";
   request.serialNumber = "99";
-  p = ReadRunProfileAndStoreSerial(ini, request);
+  StoreSerialNumber(ini, request);
+  p = ReadRunProfile(ini);
   EXPECT_FALSE(p.IsUnset());
   EXPECT_EQ(p.name, name);
   EXPECT_EQ(p.top, "37.5");  // converted only where it is used

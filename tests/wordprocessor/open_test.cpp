@@ -6,7 +6,14 @@
 #include <QFile>
 #include <fstream>
 #include <QStandardPaths>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QThread>
 #include <zip.h>
 
@@ -173,6 +180,60 @@ TEST(OpenFile, RtfIsReadThroughLibreOffice) {
   EXPECT_EQ(doc.FullName(), Fixture("sample.rtf"));
   app.Quit(wp::wdDoNotSaveChanges);
   EXPECT_THROW(doc.Paragraphs(), VmError);
+}
+
+// A Word 97-2003 document that links to a picture on the network: the
+// conversion reads it without fetching anything. The document is made by
+// LibreOffice itself from HTML, with the picture's address on a port where
+// nothing listens yet; then that port listens while the document is read.
+// A listening socket on 127.0.0.1 (port 0: any free port).
+int Listen(uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+uint16_t PortOf(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+TEST(OpenFile, ConversionFetchesNothingADocumentLinksTo) {
+  QTemporaryDir dir;
+  const int probe = Listen(0);
+  ASSERT_GE(probe, 0);
+  const uint16_t port = PortOf(probe);
+  ::close(probe);
+  WriteFile(dir.filePath("page.html").toStdString(),
+            "<html><body><p>linked text</p><img src=\"http://127.0.0.1:" + std::to_string(port) +
+                "/remote.png\"></body></html>");
+  QProcess make;
+  make.start("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                         "--headless", "--norestore", "--convert-to", "doc:MS Word 97", "--outdir",
+                         dir.filePath("made"), dir.filePath("page.html")});
+  ASSERT_TRUE(make.waitForFinished(180000)) << "LibreOffice (soffice) is needed and did not finish";
+  const std::string linked = dir.filePath("made/page.doc").toStdString();
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(linked))) << make.readAll().toStdString();
+
+  const int remote = Listen(port);
+  ASSERT_GE(remote, 0);
+  wp::Application app;
+  wp::Document doc = app.Documents().Open(linked, true, false);
+  EXPECT_EQ(ParagraphTexts(doc).front(), "linked text");
+  pollfd waiting{remote, POLLIN, 0};
+  EXPECT_EQ(::poll(&waiting, 1, 500), 0) << "the conversion fetched the linked picture";
+  ::close(remote);
 }
 
 }  // namespace
