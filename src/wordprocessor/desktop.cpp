@@ -201,6 +201,12 @@ void StartConversionChild() {
   ::setsid();
   pid_t watcher = ::fork();
   if (watcher == 0) {
+    // The watcher holds nothing of the program's but its end of the
+    // lifeline: no output channel, no pipe the program waits on.
+    int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    if (gLifelineRead > 3) ::close_range(3, static_cast<unsigned>(gLifelineRead) - 1, 0);
+    ::close_range(static_cast<unsigned>(gLifelineRead) + 1, ~0U, 0);
     char byte;
     while (::read(gLifelineRead, &byte, 1) < 0 && errno == EINTR) {
     }

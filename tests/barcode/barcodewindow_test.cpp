@@ -467,7 +467,7 @@ TEST_F(BarcodeWindow, CharactersOutsideGbkAreConfirmedOnlyAfterTheWarning) {
   form.show();
   form.BitBtn3Click();
   ASSERT_EQ(form.questions.size(), 1u);
-  EXPECT_TRUE(form.questions[0].contains(Q("文件标题：“𠀀”"))) << form.questions[0];
+  EXPECT_TRUE(form.questions[0].contains(Q("文件标题：“𠀀”"))) << form.questions[0].toStdString();
   EXPECT_TRUE(form.messages.empty());
   EXPECT_FALSE(BarcodeConfirmed);
   EXPECT_TRUE(form.isVisible());

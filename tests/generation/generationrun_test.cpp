@@ -92,8 +92,14 @@ TEST_F(GenerationRun, HeadBlockMarkings) {
       {"内部", "", "特急", "", "特  急"},       {"绝密", "", "加急", "绝  密", ""},
   };
   for (const auto& c : cases) {
-    auto r = Generate(std::string("{\"secrecyLevel\": \"") + c.level + "\", \"secrecyPeriod\": \"" + c.period +
-                 "\", \"urgency\": \"" + c.urgency + "\"}");
+    // Typed into the window's boxes: a request file refuses such a level
+    // or urgency, the window does not.
+    adjustRequest = [&](DocumentRequest& request) {
+      request.secrecyLevel = G(c.level);
+      request.secrecyPeriod = G(c.period);
+      request.urgency = G(c.urgency);
+    };
+    auto r = Generate("{}");
     ASSERT_TRUE(r.docx) << r.error;
     EXPECT_EQ(r.docx->P(2).text, c.p2) << c.level << c.period << c.urgency;
     EXPECT_EQ(r.docx->P(3).text, c.p3) << c.level << c.period << c.urgency;

@@ -3,6 +3,7 @@
 // template document and a profile, the command-line host with its messages
 // collected, and the saved document read back.
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,7 @@ class GenerationFixture {
     Result result;
     result.request = ParseRequestFile(json, Path("request.json"), today);
     result.request.request.barcode = result.request.barcode.value_or(barcode);
+    if (adjustRequest) adjustRequest(result.request.request);
     const std::string out = Path("out.docx"), stopped = Path("stopped.docx");
     std::remove(out.c_str());
     std::remove(stopped.c_str());
@@ -109,4 +111,7 @@ class GenerationFixture {
 
   QTemporaryDir dir;
   std::string profileName;
+  // Changes the parsed request before the run: values that the window can
+  // hold but a request file refuses.
+  std::function<void(DocumentRequest&)> adjustRequest;
 };

@@ -75,12 +75,12 @@ TEST_F(MainWindowGeneration, AttachmentsWithChineseFileAndFolderNames) {
   const QString folder = home_.path() + "/附件 材料";
   ASSERT_TRUE(QDir().mkpath(folder));
   struct Slot { QString path; std::string bytes; const char* name; const char* text; };
-  const Slot slots[] = {
+  const Slot files[] = {
       {home_.path() + "/plan.txt", "甲方案第一条\n", "方案", "甲方案第一条"},
       {folder + "/名单（第二批）.txt", cp936::FromUtf8("参会人员名单\r\n"), "名单", "参会人员名单"},
       {folder + "/说明.txt", "UTF-8 写的说明", "说明", "UTF-8 写的说明"},
   };
-  for (const Slot& slot : slots) ASSERT_EQ(ReplaceFileAtomically(slot.path.toStdString(), slot.bytes), 0);
+  for (const Slot& slot : files) ASSERT_EQ(ReplaceFileAtomically(slot.path.toStdString(), slot.bytes), 0);
 
   TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
   window.show();
@@ -89,9 +89,9 @@ TEST_F(MainWindowGeneration, AttachmentsWithChineseFileAndFolderNames) {
     ModalAnswers answers([&](QDialog* d) {
       auto* form = qobject_cast<TForm5*>(d);
       ASSERT_TRUE(form);
-      for (size_t k = 0; k < std::size(slots); ++k) {
-        form->names[k]->setText(QString::fromUtf8(slots[k].name));
-        form->paths[k]->setText(slots[k].path);
+      for (size_t k = 0; k < std::size(files); ++k) {
+        form->names[k]->setText(QString::fromUtf8(files[k].name));
+        form->paths[k]->setText(files[k].path);
       }
       form->Button11->click();
     });
@@ -105,11 +105,11 @@ TEST_F(MainWindowGeneration, AttachmentsWithChineseFileAndFolderNames) {
   }
   ASSERT_EQ(opened.size(), 1u);
   Docx shown(opened[0]);
-  for (size_t k = 0; k < std::size(slots); ++k) {
-    const std::string heading = "附件" + std::to_string(k + 1) + "：" + slots[k].name;
+  for (size_t k = 0; k < std::size(files); ++k) {
+    const std::string heading = "附件" + std::to_string(k + 1) + "：" + files[k].name;
     const int at = shown.Find(heading);
     ASSERT_GT(at, 0) << heading;
-    EXPECT_EQ(shown.P(at + 2).text, slots[k].text) << heading;
+    EXPECT_EQ(shown.P(at + 2).text, files[k].text) << heading;
   }
 }
 
