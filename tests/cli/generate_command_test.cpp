@@ -238,6 +238,8 @@ TEST_F(CliCommand, InitProfileNamesFollowTheSettingsFileRules) {
   for (size_t at = file.find("\r\n", section) + 2; at < file.size() && file[at] != '['; at = file.find("\r\n", at) + 2)
     ++lines;
   EXPECT_EQ(lines, 22u) << file;
+}
+
 TEST_F(CliCommand, UsageErrorsExitWithTwoAndTheUsageLine) {
   const QStringList cases[] = {
       {},
