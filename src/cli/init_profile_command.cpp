@@ -54,9 +54,9 @@ int InitProfile(const CliArgs& args) {
     } else if (args[i] == "--layout" && i + 1 < args.size()) {
       layout = args[++i];
       if (layout != "2012" && layout != "template") {
-        std::fprintf(stderr, "vellumark-cli init-profile: --layout is \"2012\" or \"template\", not \"%s\"\n",
-                     layout.c_str());
-        return 2;
+        std::fprintf(stderr, "vellumark-cli init-profile: --layout is \"2012\" or \"template\", not \"%s\"\n%s\n",
+                     layout.c_str(), kUsage);
+        return kUsageExitCode;
       }
     } else if (args[i] == "--printing-authority" && i + 1 < args.size()) {
       printingAuthority = cp936::FromUtf8(args[++i]);
