@@ -4,10 +4,14 @@
 
 #include <QApplication>
 
+#include "platform/translations.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vellumark");
+  // The windows under test speak Chinese, as the program's do.
+  InstallChineseQtTranslations(app);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

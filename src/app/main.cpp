@@ -4,9 +4,11 @@
 
 #include "app/mainwindow.h"
 #include "platform/errorbox.h"
+#include "platform/translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  InstallChineseQtTranslations(app);
   QApplication::setApplicationName(kApplicationTitle);
   QApplication::setApplicationDisplayName(kApplicationTitle);
   QApplication::setWindowIcon(QIcon(":/icons/vellumark.svg"));

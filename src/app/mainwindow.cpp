@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QWindow>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -29,11 +31,13 @@
 #include "lists/listeditor.h"
 #include "lists/picklist.h"
 #include "lists/recipientchooser.h"
+#include "platform/buttonkeys.h"
 #include "platform/errorbox.h"
 #include "platform/helppages.h"
 #include "platform/linetext.h"
 #include "platform/memolines.h"
 #include "platform/qtext.h"
+#include "platform/screenfit.h"
 #include "settings/processvalues.h"
 #include "wordprocessor/desktop.h"
 
@@ -105,6 +109,8 @@ TForm2::TForm2(TForm2Actions actions, DateSource today, QWidget* parent)
   BuildControls();
   BuildLayout();
   SetTabOrder();
+  FocusedButtonsTakeEnter(this);
+  FitToScreen();
   StartUp();
 }
 
@@ -194,6 +200,7 @@ void TForm2::BuildControls() {
     w->hide();
 
   for (QLineEdit* e : {Edit1, Edit4, Edit10}) e->installEventFilter(this);
+  fj->installEventFilter(this);
 
   // Text dragged from other programs lands in the field under the pointer.
   InstallTextDrop(Panel1);
@@ -203,6 +210,9 @@ void TForm2::BuildControls() {
   editActions_->AttachRichEditor(RichEdit1);
 
   connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm2::ComboBox1Change);
+  // Picking the code the box already shows changes no text, but it is a
+  // choice: after a run it proposes the next number.
+  connect(ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
   connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
   connect(Button10, &QPushButton::clicked, this, &TForm2::Button10Click);
   connect(Button7, &QPushButton::clicked, this, &TForm2::Button7Click);
@@ -323,12 +333,20 @@ void TForm2::BuildLayout() {
   left->removeWidget(note);
   grid->addWidget(note, 1, 0);
 
+  // The panel keeps the size its contents need. The window is as big as the
+  // panel, or as the screen when that is smaller; the panel then scrolls.
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+  ScrollBox1 = new QScrollArea(this);
+  ScrollBox1->setObjectName("ScrollBox1");
+  ScrollBox1->setFrameShape(QFrame::NoFrame);
+  ScrollBox1->setWidgetResizable(true);
+  ScrollBox1->setWidget(Panel1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(Panel1);
-  // The window keeps the size its contents need; it is not maximised.
-  outer->setSizeConstraint(QLayout::SetFixedSize);
+  outer->addWidget(ScrollBox1);
 }
+
+void TForm2::FitToScreen() { FitWindowToScreen(this, Panel1->sizeHint()); }
 
 void TForm2::SetTabOrder() {
   QWidget* order[] = {ComboBox13, ComboBox14, ComboBox15, ComboBox1, Button6, Edit1,  Edit4,
@@ -476,7 +494,7 @@ void TForm2::Button8Click() {
   if (actions_.bodyImport) actions_.bodyImport(*this);
 }
 
-void TForm2::Button1Click() { OpenHelpPage("/helpx.html"); }
+void TForm2::Button1Click() { OpenHelpPage("/helpx.html", this); }
 
 void TForm2::Button3Click() {
   if (actions_.settingsWindow) ReportErrors(this, [this] { actions_.settingsWindow(*this); });
@@ -490,6 +508,14 @@ void TForm2::Button5Click() {
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  // The read-only attachment list takes Enter without starting a run.
+  if (watched == fj) {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   // The key filter of the year, serial-number and copies fields: typed
   // characters other than digits, "." and backspace are dropped. Keys
   // that type nothing, shortcuts and pasting are not filtered.
@@ -518,7 +544,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
   // Enter in a single-line field presses the default button; the body
-  // editor takes Enter as a new line itself.
+  // editor takes Enter as a new line itself, a focused button presses
+  // itself (FocusedButtonsTakeEnter), and the attachment list keeps it.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     Button5->click();
@@ -531,6 +558,9 @@ void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!centred_) {
     centred_ = true;
+    FitToScreen();
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+    KeepWindowOnScreen(this);
+    if (QWindow* handle = windowHandle()) connect(handle, &QWindow::screenChanged, this, &TForm2::FitToScreen);
   }
 }

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTextEdit;
 class EditActions;
 class TForm2;
@@ -67,7 +68,9 @@ class TForm2 : public QWidget {
   void Button3Click();     // settings window
   void Button5Click();     // generation
 
-  // Controls, named as the window names them.
+  // Controls, named as the window names them. The panel lies in a scroll
+  // box that scrolls only on a screen too small for the whole window.
+  QScrollArea* ScrollBox1;
   QFrame* Panel1;
   QComboBox *ComboBox13, *ComboBox14, *ComboBox15;
   QComboBox* ComboBox1;
@@ -110,6 +113,7 @@ class TForm2 : public QWidget {
  private:
   void BuildControls();
   void BuildLayout();
+  void FitToScreen();
   void SetTabOrder();
   void StartUp();
   void ApplyDateDefaults(const QDate& date);

@@ -14,16 +14,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <exception>
 
 #include "barcode/barcodepreview.h"
 #include "barcode/pdf417barcode.h"
 #include "platform/applicationtitle.h"
+#include "platform/desktopopen.h"
 #include "platform/qtext.h"
 #include "generation/barcodehandoff.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
 #include "settings/profile.h"
+#include "wordprocessor/desktop.h"
 
 bool BarcodeConfirmed = false;
 
@@ -82,31 +85,43 @@ void TForm2d::BuildControls() {
   GroupBox1->setObjectName("GroupBox1");
   GroupBox1->setGeometry(16, 8, 425, 385);
 
-  auto label = [this](const char* caption, int left, int top) {
+  // Each field stands right of its label with a gap; where the label is
+  // wider than its place, the field starts later and keeps its right edge.
+  QLabel* lastLabel = nullptr;
+  auto label = [&](const char* caption, int left, int top) {
     auto* l = new QLabel(U(caption), GroupBox1);
     l->move(left, top);
     l->adjustSize();
+    lastLabel = l;
     return l;
   };
-  auto edit = [this](const char* name, int left, int top, int width) {
+  auto place = [&](QWidget* field, int left, int top, int width, int height) {
+    const int gap = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const int start = lastLabel ? std::max(left, lastLabel->geometry().right() + 1 + gap) : left;
+    field->setGeometry(start, top, left + width - start, height);
+  };
+  auto edit = [&](const char* name, int left, int top, int width) {
     auto* e = new QLineEdit(GroupBox1);
     e->setObjectName(name);
-    e->setGeometry(left, top, width, 19);
+    place(e, left, top, width, std::max(19, e->sizeHint().height()));
     return e;
   };
-  auto combo = [this](const char* name, int left, int top, int width) {
+  auto combo = [&](const char* name, int left, int top, int width) {
     auto* c = new QComboBox(GroupBox1);
     c->setObjectName(name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setCompleter(nullptr);
-    c->setGeometry(left, top, width, 21);
+    place(c, left, top, width, std::max(21, c->sizeHint().height()));
     return c;
   };
-  auto memo = [this](const char* name, int left, int top) {
+  // Two whole lines of text, so that a second line is never cut in half.
+  auto memo = [&](const char* name, int left, int top) {
     auto* m = new QPlainTextEdit(GroupBox1);
     m->setObjectName(name);
-    m->setGeometry(left, top, 297, 33);
+    m->document()->setDocumentMargin(2);
+    const int height = 2 * m->fontMetrics().lineSpacing() + 2 * 2 + 2 * m->frameWidth() + 2;
+    place(m, left, top, 297, std::max(33, height));
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m->setTabChangesFocus(true);
     return m;
@@ -116,10 +131,10 @@ void TForm2d::BuildControls() {
   Bevel1 = new QFrame(GroupBox1);
   Bevel1->setObjectName("Bevel1");
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Bevel1->setGeometry(104, 28, 121, 21);
+  place(Bevel1, 104, 28, 121, 21);
   Label2 = new QLabel(QStringLiteral("GB0626-2005"), GroupBox1);
   Label2->setObjectName("Label2");
-  Label2->setGeometry(108, 32, 113, 14);
+  Label2->setGeometry(Bevel1->geometry().adjusted(4, 2, -4, -2));
   label("秘密等级*：", 248, 32);
   ComboBox1 = combo("ComboBox1", 312, 28, 89);
   AddItems(ComboBox1, SecrecyItemsUtf8);
@@ -156,6 +171,15 @@ void TForm2d::BuildControls() {
   Edit8 = edit("Edit8", 104, 304, 297);
   label("自定义字段：", 16, 340);
   Memo2 = memo("Memo2", 104, 336);
+
+  // The expected form of each checked field, shown while it is empty.
+  Edit1->setPlaceholderText(U("8至20个字母、数字或“-”"));
+  Edit7->setPlaceholderText(U("8位数字，如20261228"));
+  Edit9->setPlaceholderText(U("8位数字，如20261228"));
+  Edit4->setPlaceholderText(U("必填，不超过15个汉字"));
+  Edit6->setPlaceholderText(U("不超过2个汉字"));
+  Edit8->setPlaceholderText(U("必填，不超过10个汉字"));
+  ComboBox3->lineEdit()->setPlaceholderText(U("不超过4个汉字"));
 
   // Below the group box's visible area: it only builds the symbol.
   PDF417BarcodeControl1 = new TPDF417BarcodeControl(GroupBox1);
@@ -274,8 +298,13 @@ void TForm2d::SetMarked(QWidget* control, bool marked) {
     control->setPalette(QPalette());
     return;
   }
+  // Black text on the red mark, and a dark red selection with white text:
+  // the text stays readable while it is marked.
   QPalette palette = control->palette();
   palette.setColor(QPalette::Base, MarkColour());
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::PlaceholderText}) palette.setColor(role, Qt::black);
+  palette.setColor(QPalette::Highlight, QColor(0x80, 0x00, 0x00));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
   control->setPalette(palette);
 }
 
@@ -303,6 +332,8 @@ void TForm2d::BuildSymbol() {
 void TForm2d::Guarded(void (TForm2d::*work)()) {
   try {
     (this->*work)();
+  } catch (const wp::DocumentNotShown& notShown) {
+    ShowFileNotOpenedMessage(this, U("条码预览文档"), QString::fromStdString(notShown.Path()));
   } catch (const std::exception& error) {
     ReportError(QString::fromUtf8(error.what()));
   }

@@ -61,6 +61,16 @@ std::string DocumentNumber(std::string_view agencyCode, std::string_view year, s
   return std::string(agencyCode) + T("〔") + std::string(year) + T("〕") + std::string(serial) + T("号");
 }
 
+std::string ShownDocumentName(std::string_view title, std::string_view agencyCode, std::string_view year,
+                              std::string_view serial) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!title.empty() && blank(title.front())) title.remove_prefix(1);
+  while (!title.empty() && blank(title.back())) title.remove_suffix(1);
+  if (!title.empty()) return std::string(title);
+  if (agencyCode.empty() && serial.empty()) return {};
+  return DocumentNumber(agencyCode, year, serial);
+}
+
 std::string IssuingAuthorityMark(std::string_view profileName) { return std::string(profileName) + T("文件"); }
 
 double MarkWidthPoints(int millimetres) { return millimetres * 10000.0 / 3527.0; }

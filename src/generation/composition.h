@@ -28,6 +28,11 @@ std::string SecrecyMarking(std::string_view level, std::string_view period);
 std::string UrgencyMarking(std::string_view urgency, std::string_view period);
 // agency code, "〔", year, "〕", serial number, "号".
 std::string DocumentNumber(std::string_view agencyCode, std::string_view year, std::string_view serial);
+// The name a shown document goes by: its title without surrounding blanks,
+// else its document number when it has an agency code or serial number,
+// else empty (the document is then named after its first line). GBK.
+std::string ShownDocumentName(std::string_view title, std::string_view agencyCode, std::string_view year,
+                              std::string_view serial);
 // The profile name followed by "文件".
 std::string IssuingAuthorityMark(std::string_view profileName);
 // The mark text box's width in points: millimetres × 10000 ÷ 3527.

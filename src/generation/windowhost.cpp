@@ -10,16 +10,19 @@
 #include "generation/generationrun.h"
 #include "platform/applicationtitle.h"
 #include "register/registerlogin.h"
+#include "platform/desktopopen.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
 #include "settings/profile.h"
+#include "wordprocessor/desktop.h"
 #include "wordprocessor/wordprocessor.h"
 
 namespace {
 
 class WindowHost : public GenerationHost {
  public:
-  explicit WindowHost(const GenerationWindows& windows) : windows_(windows) {}
+  WindowHost(const DocumentRequest& request, const GenerationWindows& windows)
+      : request_(request), windows_(windows) {}
 
   void ReportNoProfile() override {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), QStringLiteral("请先设置发文单位信息！"),
@@ -66,19 +69,41 @@ class WindowHost : public GenerationHost {
     else GenerationHost::TrimBody(lines);
   }
 
-  std::string ShowDocument(wp::Application& application, wp::Document&) override {
-    const std::vector<std::string> written = application.Release();
-    return written.empty() ? "" : written.back();
+  std::string ShowDocument(wp::Application& application, wp::Document& document) override {
+    return Show(application, &document);
   }
 
   // What the word processor did before the error stays in front of the user.
-  void RunStopped(wp::Application& application, wp::Document*) override { application.Release(); }
+  void RunStopped(wp::Application& application, wp::Document* document) override {
+    (void)Show(application, document);
+  }
 
   void Warn(const std::string& message) override {
     QMessageBox::warning(windows_.mainWindow, QString::fromUtf8(kApplicationTitle), QString::fromStdString(message));
   }
 
  private:
+  // The document goes by its title (or number); when the desktop cannot
+  // open it, the window says where it was written.
+  // Returns the path written ("" when nothing was).
+  std::string Show(wp::Application& application, wp::Document* document) {
+    try {
+      std::string path;
+      if (document && application.Visible())
+        path = document->Show(gen::ShownDocumentName(request_.title, request_.agencyCode, request_.numberYear,
+                                                     request_.serialNumber));
+      const std::vector<std::string> others = application.Release();
+      if (path.empty() && !others.empty()) path = others.back();
+      return path;
+    } catch (const wp::DocumentNotShown& notShown) {
+      application.Release();
+      ShowFileNotOpenedMessage(windows_.mainWindow, QString::fromUtf8("公文"),
+                               QString::fromStdString(notShown.Path()));
+      return notShown.Path();
+    }
+  }
+
+  const DocumentRequest& request_;
   const GenerationWindows& windows_;
   std::optional<BarcodeRecord> confirmed_;
 };
@@ -86,7 +111,7 @@ class WindowHost : public GenerationHost {
 }  // namespace
 
 bool RunGenerationFromWindow(const DocumentRequest& request, const GenerationWindows& windows) {
-  WindowHost host(windows);
+  WindowHost host(request, windows);
   std::unique_ptr<reg::Register> documentRegister;
   try {
     documentRegister = OpenRegisterFromWindow(windows.mainWindow);

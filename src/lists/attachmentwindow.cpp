@@ -6,11 +6,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/textdrop.h"
+#include "platform/buttonkeys.h"
 #include "platform/qtext.h"
+#include "platform/screenfit.h"
 
 namespace {
 const QString kExpand = "↓展开↓";
@@ -87,10 +92,17 @@ TForm5::TForm5(QWidget* owner)
   bar->addWidget(Button11);
   bar->addWidget(Button12);
 
+  // The slots scroll when the screen is too small for them; the bar with
+  // the buttons always stays in view.
+  panelLayout->setSizeConstraint(QLayout::SetFixedSize);
+  ScrollBox1 = new QScrollArea(this);
+  ScrollBox1->setObjectName("ScrollBox1");
+  ScrollBox1->setFrameShape(QFrame::NoFrame);
+  ScrollBox1->setWidgetResizable(true);
+  ScrollBox1->setWidget(Panel1);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Panel1, 1);
+  layout->addWidget(ScrollBox1, 1);
   layout->addWidget(Panel2);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   // Name, path and browse button of each slot in turn, then the bar.
   QWidget* previous = nullptr;
@@ -108,6 +120,7 @@ TForm5::TForm5(QWidget* owner)
   connect(Button11, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button12, &QPushButton::clicked, this, &QDialog::reject);
   moreSlots_->setVisible(false);
+  FocusedButtonsTakeEnter(this);
   // A text dropped on a field replaces it, the path fields included.
   InstallTextDrop(Panel1);
 }
@@ -139,8 +152,28 @@ void TForm5::SpeedButton1Click() {
   bool expand = SpeedButton1->text() == kExpand;
   SpeedButton1->setText(expand ? kCollapse : kExpand);
   moreSlots_->setVisible(expand);
-  // The window takes its new height at once.
+  FitToScreen();
+}
+
+void TForm5::FitToScreen() {
+  // The window takes its new height at once, inside the screen.
   Panel1->layout()->activate();
-  layout()->activate();
-  adjustSize();
+  const QMargins margins = layout()->contentsMargins();
+  const QSize panel = Panel1->sizeHint();
+  const QSize bar = Panel2->sizeHint();
+  const QSize wanted(std::max(panel.width(), bar.width()) + margins.left() + margins.right(),
+                     panel.height() + layout()->spacing() + bar.height() + margins.top() + margins.bottom());
+  FitWindowToScreen(this, wanted);
+}
+
+void TForm5::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    FitToScreen();
+    // Centred on the main window, then inside the screen.
+    if (QWidget* owner = parentWidget())
+      move(owner->window()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    KeepWindowOnScreen(this);
+  }
 }

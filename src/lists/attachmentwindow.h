@@ -9,6 +9,7 @@
 class QFrame;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 class TForm5 : public QDialog {
@@ -24,6 +25,7 @@ class TForm5 : public QDialog {
   void BrowseClick(int k);
   void SpeedButton1Click();
 
+  QScrollArea* ScrollBox1;  // holds Panel1; scrolls only on a small screen
   QFrame* Panel1;
   QFrame* Panel2;
   std::array<QLineEdit*, kAttachmentSlots> names;  // e1 … e10
@@ -33,6 +35,12 @@ class TForm5 : public QDialog {
   QPushButton* Button11;  // "确定"
   QPushButton* Button12;  // "取消"
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void FitToScreen();
+
   QWidget* moreSlots_;  // slotValues 4 to 10
+  bool placed_ = false;
 };

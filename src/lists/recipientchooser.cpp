@@ -101,6 +101,9 @@ TForm21::TForm21(QWidget* owner) : QDialog(owner, Qt::Tool) {
   layout->addLayout(bottom);
 
   connect(ListBox1, &QListWidget::itemClicked, this, &TForm21::ListBox1Click);
+  // A selection moved with the keyboard is a selection too: "修改" must
+  // work on the entry shown in the editing copy.
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm21::ListBox1Click);
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm21::Button1Click);
   connect(Button1, &QPushButton::clicked, this, &TForm21::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm21::Button2Click);

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "platform/desktopopen.h"
+
 // The resources live in the static library; this pulls them into the program.
 // (Q_INIT_RESOURCE must stand outside any namespace.)
 static void InitHelpResources() {
@@ -46,8 +48,8 @@ QString LocalHelpPage(const QString& pagePath) {
   return folder + "/" + name;
 }
 
-QString OpenHelpPage(const QString& pagePath) {
+QString OpenHelpPage(const QString& pagePath, QWidget* parent) {
   const QString file = LocalHelpPage(pagePath);
-  if (!file.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  if (!file.isEmpty() && !OpenWithDesktop(file)) ShowFileNotOpenedMessage(parent, QString::fromUtf8("帮助文档"), file);
   return file;
 }

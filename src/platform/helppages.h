@@ -6,12 +6,16 @@
 // of that file name.
 #include <QString>
 
+class QWidget;
+
 // Writes the carried help pages (all of them, so that links between them
 // work) into the user's cache folder (~/.cache/vellumark/help/) and returns
 // the local file of the page; empty when the program carries no such page or
 // the copy cannot be written.
 QString LocalHelpPage(const QString& pagePath);
 
-// Opens the page in the desktop's browser; the outcome is not reported.
-// Returns the local file that was opened, empty when the page is not carried.
-QString OpenHelpPage(const QString& pagePath);
+// Opens the page in the desktop's browser. Returns the local file that was
+// opened, empty when the page is not carried. When the desktop cannot open
+// it (no browser), a message over `parent` says where the page is, with a
+// button that opens its folder.
+QString OpenHelpPage(const QString& pagePath, QWidget* parent = nullptr);

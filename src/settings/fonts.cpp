@@ -113,6 +113,15 @@ const std::vector<std::string>& InstalledFontList() {
 
 void ForgetInstalledFontList() { Cache().reset(); }
 
+void TakeInstalledFontChanges() {
+  if (FcConfigUptoDate(nullptr)) return;
+  // FcInitBringUptoDate() would skip the reload within its rescan interval
+  // (30 s) of the last check, which each opening makes; the reload is
+  // asked for directly.
+  FcInitReinitialize();
+  ForgetInstalledFontList();
+}
+
 std::string ApplyPreferenceRule(const std::vector<std::string>& list, Family family, std::string current) {
   const FamilyInfo& info = Info(family);
   const std::string preferred = cp936::FromUtf8(info.preferred);

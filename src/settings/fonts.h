@@ -30,6 +30,10 @@ const std::vector<std::string>& InstalledFontList();
 // The next InstalledFontList() takes the list afresh (after an installation,
 // or when the font configuration was replaced).
 void ForgetInstalledFontList();
+// Fonts copied into a font folder by hand (and `fc-cache`) while the
+// program runs: when the font configuration's folders or files changed since
+// it was read, it is read again and the kept list is forgotten.
+void TakeInstalledFontChanges();
 
 // The preference rule: walks `list` in order from `current`; a name that
 // contains one of the family's candidate texts and does not begin with "@"

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "platform/applicationtitle.h"
+#include "platform/buttonkeys.h"
 #include "platform/codepage.h"
 #include "platform/datafolder.h"
 #include "platform/errors.h"
@@ -78,7 +79,9 @@ bool SettingsDialogs::AskMissingFont(QWidget* parent, const QString& caption, co
          QMessageBox::Ok;
 }
 
-void SettingsDialogs::OpenHelpPage(const QString& path) { ::OpenHelpPage(path); }
+void SettingsDialogs::OpenHelpPage(const QString& path) {
+  ::OpenHelpPage(path, QApplication::activeModalWidget());
+}
 
 QString SettingsDialogs::AskFontFile(QWidget* parent, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
@@ -122,8 +125,11 @@ TForm10::TForm10(QWidget* parent, SettingsDialogs* dialogs)
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(660, 248);
   BuildControls();
+  FocusedButtonsTakeEnter(this);
 
-  // Opening: font discovery, then the profiles.
+  // Opening: font discovery, then the profiles. Fonts installed outside the
+  // program since the last opening are seen first.
+  fonts::TakeInstalledFontChanges();
   DiscoverFonts();
   OpenProfiles();
 }
@@ -216,13 +222,15 @@ void TForm10::BuildControls() {
   Edit1 = edit(Panel1, "Edit1", "", QRect(19, 72, 309, 22), false);
 
   // The issuing-authority mark.
-  GroupBox1 = group(Panel1, "GroupBox1", " 发文机关标识字体设置 ", QRect(344, 12, 297, 85));
-  ComboBox1 = combo(GroupBox1, "ComboBox1", QRect(10, 22, 95, 22));
-  CheckBox1 = check(GroupBox1, "CheckBox1", "粗体", 110, 25);
-  CheckBox3 = check(GroupBox1, "CheckBox3", "蓝色", 157, 25);
-  label(GroupBox1, "宽度:", 210, 27);
-  Edit4 = edit(GroupBox1, "Edit4", "150", QRect(240, 23, 27, 20), true);
-  label(GroupBox1, "毫米", 270, 27);
+  // The font box is wide enough for "方正小标宋简体"; the group starts a
+  // little further left to make room.
+  GroupBox1 = group(Panel1, "GroupBox1", " 发文机关标识字体设置 ", QRect(338, 12, 303, 85));
+  ComboBox1 = combo(GroupBox1, "ComboBox1", QRect(10, 22, 112, 22));
+  CheckBox1 = check(GroupBox1, "CheckBox1", "粗体", 127, 25);
+  CheckBox3 = check(GroupBox1, "CheckBox3", "蓝色", 171, 25);
+  label(GroupBox1, "宽度:", 216, 27);
+  Edit4 = edit(GroupBox1, "Edit4", "150", QRect(248, 23, 25, 20), true);
+  label(GroupBox1, "毫米", 276, 27);
   label(GroupBox1, "字号:", 10, 57);
   Edit2 = edit(GroupBox1, "Edit2", "44", QRect(42, 53, 22, 20), true);
   label(GroupBox1, "缩放比例:", 72, 57);
@@ -237,15 +245,17 @@ void TForm10::BuildControls() {
   label(GroupBox1, "磅", 278, 57);
 
   // The standard fonts.
+  // The four boxes share the group's width, wide enough for a whole face
+  // name such as "方正小标宋简体".
   GroupBox7 = group(Panel1, "GroupBox7", "常用字体设置", QRect(16, 104, 497, 69));
-  label(GroupBox7, "小标宋字体：", 16, 20);
-  ComboBox4 = combo(GroupBox7, "ComboBox4", QRect(16, 36, 105, 22));
-  label(GroupBox7, "黑体字体：", 136, 20);
-  ComboBox5 = combo(GroupBox7, "ComboBox5", QRect(136, 36, 105, 22));
-  label(GroupBox7, "仿宋字体：", 256, 20);
-  ComboBox6 = combo(GroupBox7, "ComboBox6", QRect(256, 36, 105, 22));
-  label(GroupBox7, "楷体字体：", 376, 20);
-  ComboBox7 = combo(GroupBox7, "ComboBox7", QRect(376, 36, 105, 22));
+  label(GroupBox7, "小标宋字体：", 10, 20);
+  ComboBox4 = combo(GroupBox7, "ComboBox4", QRect(10, 36, 116, 22));
+  label(GroupBox7, "黑体字体：", 130, 20);
+  ComboBox5 = combo(GroupBox7, "ComboBox5", QRect(130, 36, 116, 22));
+  label(GroupBox7, "仿宋字体：", 250, 20);
+  ComboBox6 = combo(GroupBox7, "ComboBox6", QRect(250, 36, 116, 22));
+  label(GroupBox7, "楷体字体：", 370, 20);
+  ComboBox7 = combo(GroupBox7, "ComboBox7", QRect(370, 36, 116, 22));
 
   GroupBox8 = group(Panel1, "GroupBox8", "二维条码", QRect(528, 104, 113, 69));
   CheckBox2 = check(GroupBox8, "CheckBox2", "添加到版记", 16, 32);
@@ -410,7 +420,7 @@ void TForm10::DiscoverFonts() {
   FillFontBoxes(list);
   fonts::ApplyPreferenceRuleToAll(list);
   for (fonts::Family family : fonts::kCheckOrder)
-    if (fonts::StandardFontName(family).empty()) MissingFontPrompt(family, fonts::PromptKind::Opening);
+    if (fonts::StandardFontName(family).empty()) (void)MissingFontPrompt(family, fonts::PromptKind::Opening);
   // An installation above took the list afresh.
   list = fonts::InstalledFontList();
   FillFontBoxes(list);
@@ -441,27 +451,57 @@ void TForm10::StandardFontChosen(QComboBox* box, fonts::Family family) {
 
 bool TForm10::StandardFontsComplete() {
   if (auto missing = fonts::FirstMissingFamily()) {
-    MissingFontPrompt(*missing, fonts::PromptKind::RefusedSave);
+    if (MissingFontPrompt(*missing, fonts::PromptKind::RefusedSave)) TakeInstalledFont();
     return false;
   }
   return true;
 }
 
-void TForm10::MissingFontPrompt(fonts::Family family, fonts::PromptKind kind) {
-  if (dialogs_->AskMissingFont(this, FromGbk(fonts::MissingFontCaption()),
+QWidget* TForm10::PromptOwner() {
+  // At the opening the window is not shown yet: the prompts then stand over
+  // the program's window, where this one will open.
+  if (isVisible() || !parentWidget() || !parentWidget()->window()->isVisible()) return this;
+  return parentWidget()->window();
+}
+
+bool TForm10::MissingFontPrompt(fonts::Family family, fonts::PromptKind kind) {
+  if (dialogs_->AskMissingFont(PromptOwner(), FromGbk(fonts::MissingFontCaption()),
                                FromGbk(fonts::MissingFontPrompt(family, kind))))
     dialogs_->OpenHelpPage(QString::fromUtf8(fonts::kInstallFontsHelpPath.data(),
                                              static_cast<qsizetype>(fonts::kInstallFontsHelpPath.size())));
-  InstallFont();
+  return InstallFont();
 }
 
-void TForm10::InstallFont() {
-  QString file = dialogs_->AskFontFile(this, QtFilter(FromGbk(fonts::FontFileFilter())));
-  if (file.isEmpty()) return;
+bool TForm10::InstallFont() {
+  QWidget* owner = PromptOwner();
+  QString file = dialogs_->AskFontFile(owner, QtFilter(FromGbk(fonts::FontFileFilter())));
+  if (file.isEmpty()) return false;
   switch (fonts::InstallFontFile(QFile::encodeName(file).toStdString(), fonts::UserFontFolder())) {
-    case fonts::InstallResult::Installed: dialogs_->Inform(this, FromGbk(fonts::FontInstalledMessage())); break;
-    case fonts::InstallResult::CopyFailed: dialogs_->Inform(this, FromGbk(fonts::FontInstallFailedMessage())); break;
-    case fonts::InstallResult::NotAFont: dialogs_->Refuse(this, FromGbk(fonts::NotAFontMessage())); break;
+    case fonts::InstallResult::Installed: dialogs_->Inform(owner, FromGbk(fonts::FontInstalledMessage())); return true;
+    case fonts::InstallResult::CopyFailed: dialogs_->Inform(owner, FromGbk(fonts::FontInstallFailedMessage())); break;
+    case fonts::InstallResult::NotAFont: dialogs_->Refuse(owner, FromGbk(fonts::NotAFontMessage())); break;
+  }
+  return false;
+}
+
+void TForm10::TakeInstalledFont() {
+  // The boxes offer the new font at once, and a family that had no font
+  // takes it by the preference rule; every name already shown stays.
+  std::vector<std::string> list = fonts::InstalledFontList();
+  QComboBox* boxes[] = {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7};
+  QStringList shown;
+  for (QComboBox* box : boxes) shown << box->currentText();
+  FillFontBoxes(list);
+  for (size_t i = 0; i < std::size(boxes); ++i) SetBoxText(boxes[i], shown[static_cast<qsizetype>(i)]);
+  const std::pair<fonts::Family, QComboBox*> standard[] = {{fonts::Family::Xiaobiaosong, ComboBox4},
+                                                           {fonts::Family::Heiti, ComboBox5},
+                                                           {fonts::Family::Fangsong, ComboBox6},
+                                                           {fonts::Family::Kaiti, ComboBox7}};
+  for (const auto& [family, box] : standard) {
+    std::string& name = fonts::StandardFontName(family);
+    if (!name.empty()) continue;
+    name = fonts::ApplyPreferenceRule(list, family, name);
+    SetBoxText(box, FromGbk(name));
   }
 }
 
@@ -513,7 +553,10 @@ void TForm10::Button9Click() {
 }
 
 void TForm10::Button2Click() {
-  if (StandardFontsComplete() && profileform::SavesOnConfirm(ToGbk(ComboBox8->currentText()))) {
+  // With a standard font missing the window stays open after the font step,
+  // with everything typed in it, so that nothing entered is lost.
+  if (!StandardFontsComplete()) return;
+  if (profileform::SavesOnConfirm(ToGbk(ComboBox8->currentText()))) {
     try {
       SaveProfile();
       std::string dataFolder = DataFolder();

@@ -121,8 +121,11 @@ class TForm10 : public QDialog {
   void OpenProfiles();
   void FillFontBoxes(const std::vector<std::string>& list);
   bool StandardFontsComplete();
-  void MissingFontPrompt(fonts::Family family, fonts::PromptKind kind);
-  void InstallFont();
+  // The prompt and the font installation; true when a font was installed.
+  bool MissingFontPrompt(fonts::Family family, fonts::PromptKind kind);
+  bool InstallFont();
+  void TakeInstalledFont();
+  QWidget* PromptOwner();
   void SaveProfile();
 
   profileform::Fields Collect() const;

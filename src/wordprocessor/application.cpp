@@ -116,7 +116,15 @@ std::string Document::Show(std::string_view titleGbk, const DocumentOpener& open
       if (start != std::string::npos) title = text.substr(start);
     }
   }
-  std::string path = ShowDocumentFile(SaveToBytes(true), title, opener);
+  // A document written but not opened counts as shown: it is not written
+  // again when the application is let go of.
+  std::string path;
+  try {
+    path = ShowDocumentFile(SaveToBytes(true), title, opener);
+  } catch (const DocumentNotShown&) {
+    doc_->shown = true;
+    throw;
+  }
   doc_->shown = true;
   return path;
 }

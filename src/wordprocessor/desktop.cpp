@@ -26,6 +26,7 @@
 #include <mutex>
 
 #include "platform/datafolder.h"
+#include "platform/desktopopen.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "wordprocessor/docstate.h"
@@ -62,6 +63,10 @@ QString FileNameFromTitle(const std::string& titleUtf8) {
 }
 
 }  // namespace
+
+DocumentNotShown::DocumentNotShown(const std::string& pathUtf8)
+    : VmError("The document was written to \"" + pathUtf8 + "\", but no word processor could be started to show it."),
+      path_(pathUtf8) {}
 
 std::string ShownDocumentsFolder() {
   std::lock_guard<std::mutex> lock(gMutex);
@@ -151,13 +156,8 @@ std::string ShowDocumentFile(const std::string& bytes, const std::string& titleU
     std::lock_guard<std::mutex> lock(gMutex);
     opener = gOpener;
   }
-  bool opened = opener ? opener(path)
-                       : qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-                             QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
-  if (!opened) {
-    throw VmError("The document was written to \"" + path +
-                  "\", but no word processor could be started to show it.");
-  }
+  bool opened = opener ? opener(path) : OpenWithDesktop(Q(path));
+  if (!opened) throw DocumentNotShown(path);
   return path;
 }
 

@@ -7,12 +7,25 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errors.h"
+
 namespace wp {
 
 // The folder kept for shown documents: the data folder's "documents".
 std::string ShownDocumentsFolder();
 // Overrides the folder (empty: back to the data folder's).
 void SetShownDocumentsFolder(const std::string& folderUtf8);
+
+// A shown document was written but the desktop could not open it; the
+// message names the path, and the window says where the document is.
+class DocumentNotShown : public VmError {
+ public:
+  explicit DocumentNotShown(const std::string& pathUtf8);
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // Opens a written document in the desktop's word processor; returns false
 // when the desktop could not open it.

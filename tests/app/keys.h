@@ -29,3 +29,14 @@ inline void PressKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::
 inline void Type(QWidget* w, const QString& text) {
   for (QChar c : text) PressKey(w, KeyOf(c), Qt::NoModifier, QString(c));
 }
+
+// Picks an item of a combo box as a user does: the list opened, the item
+// moved to and taken with Enter.
+#include <QAbstractItemView>
+#include <QComboBox>
+inline void PickFromList(QComboBox* box, int row) {
+  box->showPopup();
+  QAbstractItemView* view = box->view();
+  view->setCurrentIndex(box->model()->index(row, 0));
+  PressKey(view, Qt::Key_Return, Qt::NoModifier, "\r");
+}

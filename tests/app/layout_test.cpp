@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QTextDocument>
+#include <algorithm>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,15 +18,21 @@
 #include <QTextEdit>
 
 #include "app/mainwindow.h"
+#include "barcode/barcodewindow.h"
 #include "lists/attachmentwindow.h"
 #include "lists/listeditor.h"
 #include "lists/recipientchooser.h"
+#include "platform/desktopopen.h"
+#include "settings/processvalues.h"
+#include "settings/settingswindow.h"
 #include "widgettesting.h"
 
 namespace {
 
 // The visible texts of the window that do not fit in their controls.
-QStringList CutTexts(QWidget* window) {
+// Windows placed to the pixel (`fixedPlaces`) keep their designed heights,
+// which may be below the style's own minimum; their texts must still fit.
+QStringList CutTexts(QWidget* window, bool fixedPlaces = false) {
   QStringList cut;
   auto check = [&](QWidget* w, const QString& text, int room) {
     int need = w->fontMetrics().horizontalAdvance(text);
@@ -35,14 +44,41 @@ QStringList CutTexts(QWidget* window) {
     else if (auto* button = qobject_cast<QAbstractButton*>(w)) check(w, button->text(), button->width() - 4);
     else if (auto* group = qobject_cast<QGroupBox*>(w)) check(w, group->title(), group->width() - 8);
     else if (auto* box = qobject_cast<QComboBox*>(w)) {
-      // The arrow takes about one line's height.
-      int room = box->lineEdit() ? box->lineEdit()->width() : box->width() - box->height();
-      for (int i = 0; i < box->count(); ++i) check(w, box->itemText(i), room);
+      // The arrow takes about one line's height. The shown text must fit the
+      // box; the items must fit the list, which may open wider.
+      int room = box->lineEdit() ? box->lineEdit()->width() - 4 : box->width() - box->height();
+      check(w, box->currentText(), room);
+      int listRoom = std::max(room, box->view()->minimumWidth() - 24);
+      for (int i = 0; i < box->count(); ++i) check(w, box->itemText(i), listRoom);
+    }
+    // A text box of several lines shows at least two whole lines.
+    if (auto* memo = qobject_cast<QAbstractScrollArea*>(w);
+        memo && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))) {
+      const QTextDocument* document = qobject_cast<QPlainTextEdit*>(w) ? qobject_cast<QPlainTextEdit*>(w)->document()
+                                                                        : qobject_cast<QTextEdit*>(w)->document();
+      int room = memo->viewport()->height() - 2 * static_cast<int>(document->documentMargin());
+      if (room < 2 * w->fontMetrics().lineSpacing())
+        cut << QString("%1 shows less than two whole lines (%2 high)").arg(w->objectName()).arg(room);
+    }
+    // A label keeps a gap to the field that follows it on its row.
+    if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+      const QRect place = label->geometry();
+      const int textRight = place.left() + label->contentsRect().left() +
+                            label->fontMetrics().horizontalAdvance(label->text());
+      for (QWidget* other : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == label || !other->isVisible() || qobject_cast<QLabel*>(other) ||
+            qobject_cast<QGroupBox*>(other))
+          continue;
+        const QRect field = other->geometry();
+        const bool sameRow = field.top() <= place.center().y() && field.bottom() >= place.center().y();
+        if (sameRow && field.left() > place.left() && field.left() < textRight + 2)
+          cut << QString("\"%1\" touches %2").arg(label->text(), other->objectName());
+      }
     }
     // A combo box's own line edit is sized by the box.
     bool field = (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) ||
                  qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w);
-    if (field && w->height() < w->minimumSizeHint().height())
+    if (field && !fixedPlaces && w->height() < w->minimumSizeHint().height())
       cut << QString("%1 is squeezed to %2 high").arg(w->objectName()).arg(w->height());
   }
   return cut;
@@ -93,4 +129,23 @@ TEST_F(LayoutTest, EveryWindowShowsItsTextsUncut) {
   QApplication::processEvents();
   EXPECT_EQ(CutTexts(&chooser), QStringList());
   Save(&chooser, "TForm21");
+
+  // The font prompts of a machine without the official fonts launch nothing.
+  SetDesktopOpener([](const QString&) { return true; });
+  TForm10 settings(&main);
+  SetDesktopOpener({});
+  for (QComboBox* box : {settings.ComboBox1, settings.ComboBox4}) box->setEditText("方正小标宋简体");
+  settings.ComboBox6->setEditText("方正仿宋_GBK");
+  settings.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutTexts(&settings, true).join('\n').toStdString(), "");
+  Save(&settings, "TForm10");
+
+  gen::BarcodePrefill prefill;
+  TForm2d barcode(&main, prefill);
+  barcode.Memo1->setPlainText("关于做好2027年元旦春节期间有关工作的通知，关于做好2027年元旦春节期间有关工作的通知");
+  barcode.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutTexts(&barcode, true).join('\n').toStdString(), "");
+  Save(&barcode, "TForm2d");
 }

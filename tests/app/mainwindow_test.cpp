@@ -50,11 +50,13 @@ class MainWindowTest : public TempDataHome {
       return true;
     };
     actions.settingsWindow = [this](TForm2&) { ++settingsOpened; };
+    actions.bodyImport = [this](TForm2&) { ++imports; };
     return std::make_unique<TForm2>(actions, [today] { return today; });
   }
   std::vector<DocumentRequest> requests;
   std::function<bool(TForm2&, const DocumentRequest&)> generate;
   int settingsOpened = 0;
+  int imports = 0;
 };
 
 }  // namespace
@@ -427,6 +429,58 @@ TEST_F(MainWindowTest, SerialNumberIsProposedOnEveryChangeOfTheAgencyCode) {
   w->ComboBox1->setEditText("");
   w->ComboBox1->setCurrentIndex(0);
   EXPECT_EQ(w->Edit4->text(), "16");
+}
+
+TEST_F(MainWindowTest, PickingTheAgencyCodeShownAgainProposesTheNextNumber) {
+  PutTemplate();
+  Put("kvx.ini.jg", G("京政发\r\n京政办\r\n"));
+  Put("kvx.ini", G("[jg]\r\n京政发=14\r\n"));
+  ModalAnswers answers;
+  auto w = Start();
+  w->show();
+  PickFromList(w->ComboBox1, 0);
+  EXPECT_EQ(w->ComboBox1->currentText(), "京政发");
+  EXPECT_EQ(w->Edit4->text(), "15");
+  // A run stores 15; the box still shows 京政发, and picking it again is
+  // the clerk's way to ask for the next number.
+  IniFile(SettingsPath).WriteString("jg", G("京政发"), "15");
+  PickFromList(w->ComboBox1, 0);
+  EXPECT_EQ(w->Edit4->text(), "16");
+  EXPECT_TRUE(answers.boxes.empty());
+}
+
+TEST_F(MainWindowTest, EnterOnAFocusedButtonPressesThatButtonNotTheDefault) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  w->show();
+  struct Case {
+    QWidget* focused;
+    int settings, imports, dialogs;  // what Enter there must open
+  };
+  const Case cases[] = {
+      {w->Button3, 1, 0, 0},  // 系统设置
+      {w->Button8, 0, 1, 0},  // 导入文件
+      {w->Button6, 0, 0, 1},  // "..." of the agency code: its list editor
+      {w->Button9, 0, 0, 1},  // 添加附件...: the attachment window
+      {w->fj, 0, 0, 0},       // the attachment list takes Enter without a run
+  };
+  for (const Case& c : cases) {
+    settingsOpened = imports = 0;
+    answers.dialogs = 0;
+    c.focused->setFocus();
+    PressKey(c.focused, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::processEvents();
+    const std::string name = c.focused->objectName().toStdString();
+    EXPECT_TRUE(requests.empty()) << name << " started a generation";
+    EXPECT_EQ(settingsOpened, c.settings) << name;
+    EXPECT_EQ(imports, c.imports) << name;
+    EXPECT_EQ(answers.dialogs, c.dialogs) << name;
+  }
+  // The default button still takes Enter from a single-line field.
+  w->Edit7->setFocus();
+  PressKey(w->Edit7, Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_EQ(requests.size(), 1u);
 }
 
 TEST_F(MainWindowTest, BodyEditorHasThePopUpMenuFindAndCharacterFormats) {

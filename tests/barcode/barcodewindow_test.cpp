@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -121,6 +123,27 @@ void Type(QWidget* w, const QString& text) {
 }
 
 bool IsMarked(QWidget* w) { return w->palette().color(QPalette::Base) == TForm2d::MarkColour(); }
+
+// The contrast ratio of two colours as WCAG 2 defines it (1 to 21); text
+// of normal size is readable from 4.5 on.
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The marked field's text, its placeholder and its selection stay readable.
+void ExpectReadableWhileMarked(QWidget* w) {
+  auto* box = qobject_cast<QComboBox*>(w);
+  const QPalette p = box ? box->lineEdit()->palette() : w->palette();
+  const std::string name = w->objectName().toStdString();
+  EXPECT_GE(Contrast(p.color(QPalette::Base), p.color(QPalette::Text)), 4.5) << name;
+  EXPECT_GE(Contrast(p.color(QPalette::Base), p.color(QPalette::PlaceholderText)), 4.5) << name;
+  EXPECT_GE(Contrast(p.color(QPalette::Highlight), p.color(QPalette::HighlightedText)), 4.5) << name;
+}
 
 std::vector<QWidget*> Markable(TForm2d& f) {
   return {f.Edit1, f.Edit2, f.Edit3, f.Edit4, f.Edit5, f.Memo1, f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.ComboBox3, f.Memo2};
@@ -339,12 +362,33 @@ TEST_F(BarcodeWindow, ChecksInOrderMarkOnlyTheFailingField) {
       EXPECT_TRUE(form.errors.empty());
       for (QWidget* w : Markable(form)) EXPECT_EQ(IsMarked(w), w->objectName() == c.control) << w->objectName().toStdString();
       QWidget* target = form.findChild<QWidget*>(c.control);
+      ExpectReadableWhileMarked(target);
       EXPECT_TRUE(form.focusWidget() == target || target->isAncestorOf(form.focusWidget()));
       EXPECT_TRUE(form.isVisible());
       EXPECT_FALSE(BarcodeConfirmed);
       EXPECT_EQ(FileBytes(), before);
       EXPECT_EQ(form.PDF417BarcodeControl1->Lines(), std::vector<std::string>{"PDF417 BARCODE"});
     }
+  }
+}
+
+TEST_F(BarcodeWindow, EmptyCheckedFieldsShowTheFormTheyExpect) {
+  // Each placeholder names the limit its check holds the field to.
+  WriteProfile("印发机关", std::nullopt);
+  TestForm2d form(nullptr, gen::BarcodePrefill{});
+  struct Case {
+    QLineEdit* field;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {form.Edit1, "8至20"},       {form.Edit7, "8位"},         {form.Edit9, "8位"},
+      {form.Edit6, "2个汉字"},      {form.Edit4, "15个汉字"},    {form.Edit8, "10个汉字"},
+      {form.ComboBox3->lineEdit(), "4个汉字"},
+  };
+  for (const Case& c : cases) {
+    c.field->clear();
+    EXPECT_TRUE(c.field->placeholderText().contains(Q(c.mentions)))
+        << c.field->objectName().toStdString() << ": " << c.field->placeholderText().toStdString();
   }
 }
 

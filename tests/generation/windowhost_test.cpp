@@ -3,12 +3,17 @@
 // while it is open, and the finished document handed to the desktop.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
 #include "generation/windowhost.h"
+#include "platform/desktopopen.h"
+#include "platform/helppages.h"
 #include "generationtesthost.h"
 #include "wordprocessor/desktop.h"
 
@@ -107,3 +112,86 @@ TEST_F(WindowGeneration, UnreadAttachmentsWarnAfterTheDocumentIsShown) {
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_NE(message.find("附件1：方案"), std::string::npos) << message;
 }
+
+namespace {
+
+// Answers the message about a document or page the desktop could not open:
+// keeps its text and presses "打开所在文件夹".
+void PressOpenFolderInNextMessage(QString* text) {
+  QTimer::singleShot(0, [text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    *text = box->text();
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == QString::fromUtf8("打开所在文件夹")) button->click();
+    if (box->isVisible()) box->reject();
+  });
+}
+
+}  // namespace
+
+TEST_F(WindowGeneration, ShownDocumentsGoByTheirTitleElseTheirNumber) {
+  GenerationWindows windows;
+  windows.mainWindow = &mainWindow;
+  struct Case {
+    const char* request;
+    const char* fileName;
+  };
+  // A secret document's first line is its marking: the name never takes it.
+  const Case cases[] = {
+      {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "title": "  关于春节放假的通知 ", "agencyCode": "京政发",
+          "serialNumber": "7"})",
+       "关于春节放假的通知.dotx"},
+      {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "agencyCode": "京政发", "serialNumber": "7"})",
+       "京政发〔2026〕7号.dotx"},
+      {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "title": "关于春节放假的通知"})",
+       "关于春节放假的通知 (2).dotx"},
+  };
+  for (const Case& c : cases) {
+    opened.clear();
+    ASSERT_TRUE(RunGenerationFromWindow(Request(c.request, false), windows)) << c.request;
+    ASSERT_EQ(opened.size(), 1u) << c.request;
+    EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).fileName(), QString::fromUtf8(c.fileName));
+  }
+}
+
+TEST_F(WindowGeneration, ADocumentTheDesktopCannotOpenIsNamedWithItsFolder) {
+  wp::SetDocumentOpener([](const std::string&) { return false; });
+  std::vector<QString> desktopOpened;
+  SetDesktopOpener([&](const QString& path) {
+    desktopOpened.push_back(path);
+    return true;
+  });
+  GenerationWindows windows;
+  windows.mainWindow = &mainWindow;
+  QString message;
+  PressOpenFolderInNextMessage(&message);
+  EXPECT_TRUE(RunGenerationFromWindow(Request(R"({"title": "通知"})", false), windows));
+  SetDesktopOpener({});
+  const QString written = QString::fromStdString(Path("shown")) + QString::fromUtf8("/通知.dotx");
+  EXPECT_TRUE(QFileInfo::exists(written));
+  EXPECT_TRUE(message.contains(written)) << message.toStdString();
+  EXPECT_EQ(desktopOpened, std::vector<QString>{QString::fromStdString(Path("shown"))});
+}
+
+TEST(HelpPageWithoutBrowser, TheMessageNamesThePageAndOpensItsFolder) {
+  QTemporaryDir cache;
+  QByteArray old = qgetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+  std::vector<QString> asked;
+  SetDesktopOpener([&](const QString& path) {
+    asked.push_back(path);
+    return !path.endsWith(".html");  // no browser, but a file manager
+  });
+  QWidget window;
+  QString message;
+  PressOpenFolderInNextMessage(&message);
+  const QString page = OpenHelpPage("/helpx.html", &window);
+  SetDesktopOpener({});
+  if (old.isNull()) qunsetenv("XDG_CACHE_HOME");
+  else qputenv("XDG_CACHE_HOME", old);
+  EXPECT_EQ(page, cache.path() + "/vellumark/help/helpx.html");
+  EXPECT_TRUE(message.contains(page)) << message.toStdString();
+  EXPECT_EQ(asked, (std::vector<QString>{page, cache.path() + "/vellumark/help"}));
+}
+

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "../app/keys.h"
 #include "../app/widgettesting.h"
 #include "app/mainwindow.h"
 #include "lists/attachments.h"
@@ -251,6 +252,31 @@ TEST_F(ListWindowsTest, RecipientListIsSavedOnEveryChangeEvenWhenCancelled) {
   });
   window->Button2->click();
   EXPECT_EQ(window->Edit9->text(), "原文");
+}
+
+TEST_F(ListWindowsTest, ArrowKeysCopyTheNewlySelectedUnitSoThatEditingChangesIt) {
+  Put("kvx.ini.fs", G("甲\r\n乙\r\n丙\r\n"));
+  ModalAnswers answers([&](QDialog* d) {
+    auto* chooser = As<TForm21>(d);
+    chooser->ListBox1->setFocus();
+    chooser->ListBox1->setCurrentRow(0);
+    chooser->ListBox1Click();
+    EXPECT_EQ(chooser->Memo2->toPlainText(), "甲");
+    PressKey(chooser->ListBox1, Qt::Key_Down);
+    PressKey(chooser->ListBox1, Qt::Key_Down);
+    EXPECT_EQ(chooser->ListBox1->currentRow(), 2);
+    EXPECT_EQ(chooser->Memo2->toPlainText(), "丙");
+    EXPECT_TRUE(chooser->Button1->isEnabled());
+    chooser->Memo2->setPlainText("丙改");
+    chooser->Button6->click();
+    PressKey(chooser->ListBox1, Qt::Key_Up);
+    EXPECT_EQ(chooser->Memo2->toPlainText(), "乙");
+    chooser->Button1->click();
+    chooser->Button5->click();
+  });
+  window->Button7->click();
+  EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙\r\n丙改\r\n"));
+  EXPECT_EQ(window->Edit11->text(), "乙");
 }
 
 TEST_F(ListWindowsTest, UnreadableRecipientListOpensEmptyAndIsCreatedOnTheNextChange) {

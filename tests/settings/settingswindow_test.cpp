@@ -16,9 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QThread>
 #include <QToolButton>
 #include <deque>
 
+#include "../app/keys.h"
 #include "fontfixture.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -38,13 +41,16 @@ class ScriptedDialogs : public SettingsDialogs {
   std::deque<QString> fontFiles;        // default: cancelled
   std::deque<std::optional<QString>> texts;
   std::deque<bool> deleteAnswers;  // default: No
+  std::vector<QWidget*> owners;    // the window each prompt and file dialog stood over
 
-  bool AskMissingFont(QWidget*, const QString& caption, const QString& text) override {
+  bool AskMissingFont(QWidget* owner, const QString& caption, const QString& text) override {
+    owners.push_back(owner);
     log.push_back("prompt " + caption + ": " + text);
     return Next(missingFontAnswers, false);
   }
   void OpenHelpPage(const QString& path) override { log.push_back("help " + path); }
-  QString AskFontFile(QWidget*, const QString& filter) override {
+  QString AskFontFile(QWidget* owner, const QString& filter) override {
+    owners.push_back(owner);
     log.push_back("file dialog " + filter);
     return Next(fontFiles, QString());
   }
@@ -507,17 +513,134 @@ TEST_F(MissingFontTest, PromptsInOrderAndSecondPassFindsInstalledFont) {
   EXPECT_EQ(dialogs_.log.back(), U("file dialog 字体文件 (*.ttf)"));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
 
-  // With 仿宋 and 黑体 missing, 仿宋 alone is named; 确定 still closes.
+  // With 仿宋 and 黑体 missing, 仿宋 alone is named; 确定 keeps the window
+  // open with what was typed.
   XiaobiaosongFontName = G("方正小标宋简体");
   HeitiFontName.clear();
   dialogs_.log.clear();
   TemplateFolder = "unchanged";
+  w->show();
   w->Button2->click();
   ASSERT_EQ(dialogs_.Prompts().size(), 1u);
   EXPECT_EQ(dialogs_.Prompts()[0], U("prompt Quorvane系统提示: 保存配置失败！您的系统尚未安装仿宋") + tail);
-  EXPECT_EQ(w->result(), QDialog::Accepted);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_NE(w->result(), QDialog::Accepted);
+  EXPECT_EQ(w->ComboBox8->currentText(), U("某机关"));
   EXPECT_EQ(TemplateFolder, "unchanged");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+}
+
+class FangsongMissingTest : public SettingsWindowTest {
+ protected:
+  FangsongMissingTest()
+      : SettingsWindowTest({{"FZXiaoBiaoSong", "方正小标宋简体"}, {"SimHei", "黑体"}, {"KaiTi", "楷体"}}) {}
+};
+
+TEST_F(FangsongMissingTest, PromptsStandOverTheProgramAndTheTypedProfileOutlivesTheFontStep) {
+  QWidget program;
+  program.resize(600, 500);
+  program.show();
+  TForm10 w(&program, &dialogs_);
+  // Opening: the window is not shown yet, so the prompt and its file
+  // dialog stand over the program's window.
+  EXPECT_EQ(dialogs_.owners, (std::vector<QWidget*>{&program, &program}));
+  w.show();
+  dialogs_.texts = {U("某市人民政府")};
+  w.SpeedButton1->click();
+  w.Edit1->setText(U("某市人民政府办公室"));
+
+  // 确定 with 仿宋 missing: the prompt and the file dialog over this window,
+  // a font installed, the window still open with everything typed.
+  dialogs_.owners.clear();
+  dialogs_.fontFiles = {config_->MakeLooseFont("fangsong.ttf", {"FangSong", "仿宋"})};
+  w.Button2->click();
+  EXPECT_EQ(dialogs_.owners, (std::vector<QWidget*>{&w, &w}));
+  EXPECT_EQ(dialogs_.log.back(), U("inform 字体成功安装！"));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.ComboBox8->currentText(), U("某市人民政府"));
+  EXPECT_EQ(w.Edit1->text(), U("某市人民政府办公室"));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+  // The installed font stands for 仿宋 at once.
+  EXPECT_EQ(FangsongFontName, G("仿宋"));
+  EXPECT_EQ(w.ComboBox6->currentText(), U("仿宋"));
+  EXPECT_TRUE(Items(w.ComboBox6).contains(U("仿宋")));
+  EXPECT_EQ(w.ComboBox4->currentText(), U("方正小标宋简体"));
+
+  // The next 确定 saves the profile as typed and closes.
+  w.Button2->click();
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_EQ(Value("kvx", "fwjg"), "某市人民政府");
+  EXPECT_EQ(Value("某市人民政府", "name"), "某市人民政府办公室");
+  EXPECT_EQ(Value("某市人民政府", "fszt"), "仿宋");
+}
+
+TEST_F(FangsongMissingTest, AFontCopiedIntoAFontFolderIsFoundAtTheNextOpening) {
+  // The desktop's font configuration: one font folder that the user copies
+  // a font into, then runs fc-cache, as the help page says.
+  QTemporaryDir desktop;
+  const QString folder = desktop.filePath("fonts");
+  QDir().mkpath(folder);
+  FixtureFontConfig::MakeFonts({{folder + "/xbs.ttf", {"FZXiaoBiaoSong", "方正小标宋简体"}},
+                                {folder + "/hei.ttf", {"SimHei", "黑体"}},
+                                {folder + "/kai.ttf", {"KaiTi", "楷体"}}});
+  const QString conf = desktop.filePath("fonts.conf");
+  QFile file(conf);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QString("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                     "<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
+                 .arg(folder, desktop.filePath("cache"))
+                 .toUtf8());
+  file.close();
+  const QByteArray oldConf = qgetenv("FONTCONFIG_FILE");
+  qputenv("FONTCONFIG_FILE", conf.toUtf8());
+  ASSERT_TRUE(FcInitReinitialize());
+  fonts::ForgetInstalledFontList();
+
+  Open();
+  ASSERT_EQ(dialogs_.Prompts().size(), 1u);
+  EXPECT_EQ(FangsongFontName, "");
+
+  // A second later (folder times count in seconds) the font is copied in.
+  QThread::msleep(1100);
+  FixtureFontConfig::MakeFonts({{folder + "/fangsong.ttf", {"FangSong", "仿宋"}}});
+  QProcess cache;
+  cache.start("fc-cache", {folder});
+  ASSERT_TRUE(cache.waitForFinished(60000)) << "fc-cache (package fontconfig) must be installed";
+  ASSERT_EQ(cache.exitCode(), 0);
+
+  dialogs_.log.clear();
+  auto again = Open();
+  EXPECT_TRUE(dialogs_.Prompts().empty());
+  EXPECT_EQ(FangsongFontName, G("仿宋"));
+  EXPECT_EQ(again->ComboBox6->currentText(), U("仿宋"));
+
+  if (oldConf.isNull()) qunsetenv("FONTCONFIG_FILE");
+  else qputenv("FONTCONFIG_FILE", oldConf);
+}
+
+TEST_F(SettingsWindowTest, EnterOnAFocusedButtonPressesThatButtonNotTheDefault) {
+  WriteSettings("[kvx]\r\nfwjg=A\r\n[A]\r\nname=a\r\nfontsize=30\r\n");
+  auto w = Open();
+  w->show();
+  // 删除当前配置: its question, answered No; the window stays open.
+  w->Button7->setFocus();
+  PressKey(w->Button7, Qt::Key_Return);
+  EXPECT_EQ(dialogs_.log.back(), U("confirm 确认删除: 您确认要删除【A】的配置吗？"));
+  // 恢复默认配置: the defaults, the window still open.
+  w->Button6->setFocus();
+  PressKey(w->Button6, Qt::Key_Enter);
+  EXPECT_EQ(w->Edit2->text(), "44");
+  // The add button asks for a name.
+  w->SpeedButton1->setFocus();
+  PressKey(w->SpeedButton1, Qt::Key_Return);
+  EXPECT_TRUE(dialogs_.log.back().startsWith(U("input 添加发文机关")));
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_NE(w->result(), QDialog::Accepted);
+  EXPECT_EQ(Settings(), "[kvx]\r\nfwjg=A\r\n[A]\r\nname=a\r\nfontsize=30\r\n");
+  // Enter in a field still presses 确定.
+  w->Edit1->setFocus();
+  PressKey(w->Edit1, Qt::Key_Return);
+  EXPECT_EQ(w->result(), QDialog::Accepted);
 }
 
 class NoFontsTest : public SettingsWindowTest {

@@ -1,0 +1,74 @@
+#include "platform/desktopopen.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "platform/errorbox.h"
+
+namespace {
+
+DesktopOpener& Opener() {
+  static DesktopOpener opener;
+  return opener;
+}
+
+// xdg-open answers at once when it finds no program or the program fails to
+// start; a program that starts runs on, and xdg-open may wait for it. An
+// opener still running after this time is taken as having opened the file.
+constexpr int kOpenerAnswerMilliseconds = 2000;
+
+bool OpenWithXdgOpen(const QString& program, const QString& localPath) {
+  auto* process = new QProcess;
+  process->setProgram(program);
+  process->setArguments({localPath});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  process->start();
+  if (!process->waitForStarted()) {
+    delete process;
+    return false;
+  }
+  if (process->waitForFinished(kOpenerAnswerMilliseconds)) {
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
+  }
+  // Still running: the program it started keeps running; the process object
+  // goes when it ends.
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  return true;
+}
+
+}  // namespace
+
+void SetDesktopOpener(DesktopOpener opener) { Opener() = std::move(opener); }
+
+bool OpenWithDesktop(const QString& localPath) {
+  if (Opener()) return Opener()(localPath);
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  const QString xdgOpen = QStandardPaths::findExecutable("xdg-open");
+  if (!xdgOpen.isEmpty()) return OpenWithXdgOpen(xdgOpen, localPath);
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(localPath));
+}
+
+void ShowFileNotOpenedMessage(QWidget* parent, const QString& what, const QString& path) {
+  QMessageBox box(QMessageBox::Information, kApplicationTitle,
+                  QString::fromUtf8("%1已保存在：\n%2\n\n但系统未能打开它（没有找到可以打开这类文件的程序）。"
+                                    "请到该文件夹中打开它。")
+                      .arg(what, path),
+                  QMessageBox::NoButton, parent);
+  box.setObjectName("FileNotOpenedBox");
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QPushButton* folder = box.addButton(QString::fromUtf8("打开所在文件夹"), QMessageBox::ActionRole);
+  folder->setObjectName("OpenFolderButton");
+  box.addButton(QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  if (box.clickedButton() == folder) OpenWithDesktop(QFileInfo(path).absolutePath());
+}
