@@ -173,12 +173,12 @@ void TForm2d::BuildControls() {
   Memo2 = memo("Memo2", 104, 336);
 
   // The expected form of each checked field, shown while it is empty.
-  Edit1->setPlaceholderText(U("8至20个字母、数字或“-”"));
-  Edit7->setPlaceholderText(U("8位数字，如20261228"));
-  Edit9->setPlaceholderText(U("8位数字，如20261228"));
-  Edit4->setPlaceholderText(U("必填，不超过15个汉字"));
+  Edit1->setPlaceholderText(U("8至20位字母数字"));
+  Edit7->setPlaceholderText(U("8位数字"));
+  Edit9->setPlaceholderText(U("8位数字"));
+  Edit4->setPlaceholderText(U("不超过15个汉字"));
   Edit6->setPlaceholderText(U("不超过2个汉字"));
-  Edit8->setPlaceholderText(U("必填，不超过10个汉字"));
+  Edit8->setPlaceholderText(U("不超过10个汉字"));
   ComboBox3->lineEdit()->setPlaceholderText(U("不超过4个汉字"));
 
   // Below the group box's visible area: it only builds the symbol.
