@@ -142,8 +142,8 @@ TEST_F(WindowGeneration, ShownDocumentsGoByTheirTitleElseTheirNumber) {
       {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "title": "  关于春节放假的通知 ", "agencyCode": "京政发",
           "serialNumber": "7"})",
        "关于春节放假的通知.dotx"},
-      {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "agencyCode": "京政发", "serialNumber": "7"})",
-       "京政发〔2026〕7号.dotx"},
+      {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "agencyCode": "京政发", "serialNumber": "8"})",
+       "京政发〔2026〕8号.dotx"},
       {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "title": "关于春节放假的通知"})",
        "关于春节放假的通知 (2).dotx"},
   };
