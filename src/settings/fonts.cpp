@@ -115,10 +115,13 @@ void ForgetInstalledFontList() { Cache().reset(); }
 
 void TakeInstalledFontChanges() {
   if (FcConfigUptoDate(nullptr)) return;
-  // FcInitBringUptoDate() would skip the reload within its rescan interval
-  // (30 s) of the last check, which each opening makes; the reload is
-  // asked for directly.
-  FcInitReinitialize();
+  // The configuration's font folders are scanned again (their caches, made
+  // by fc-cache, are read); the fonts the program installed itself stay.
+  // FcInitBringUptoDate() would skip this within its rescan interval (30 s)
+  // of the last check, which each opening makes.
+  FcConfig* config = FcConfigReference(nullptr);
+  FcConfigBuildFonts(config);
+  FcConfigDestroy(config);
   ForgetInstalledFontList();
 }
 
