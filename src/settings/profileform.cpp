@@ -157,6 +157,7 @@ void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::stri
   KaitiFontName = text("ktzt", KaitiFontName);
   ShowStandardFonts(f);
   f.barcode = ini.ReadBool(section, "dytm", false);
+  f.layout2012 = ini.ReadString(section, "bs", "") == "2012";
   f.wps = text("wwww", "") == "wps";
 }
 
@@ -184,6 +185,8 @@ void Save(IniFile& ini, std::string_view section, const Fields& f) {
   ini.WriteString(section, "ktzt", KaitiFontName);
   ini.WriteString(section, "fszt", FangsongFontName);
   ini.WriteString(section, "xbszt", XiaobiaosongFontName);
+  if (f.layout2012) ini.WriteString(section, "bs", "2012");
+  else ini.DeleteKey(section, "bs");
 }
 
 bool SavesOnConfirm(std::string_view boxText) {

@@ -37,6 +37,7 @@ struct Fields {
   bool wps = false;          // RadioButton2 "WPS" checked, else RadioButton1 "Word"
   Nature nature = Nature::Administrative;  // RadioButton4 "行政" / RadioButton3 "党委", hidden
   bool barcode = false;      // CheckBox2 "添加到版记" (dytm)
+  bool layout2012 = false;   // ComboBox10 "版式": "GB/T 9704-2012" (bs=2012), else "模板版式"
   // ComboBox4 to ComboBox7: the standard-font boxes, which show the
   // process-wide names of 小标宋, 黑体, 仿宋 and 楷体.
   std::string xiaobiaosongBox, heitiBox, fangsongBox, kaitiBox;
@@ -89,7 +90,8 @@ enum class LoadKind {
 void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::string_view boxText, Fields& fields);
 
 // The 23 writes of a save, in order: 22 profile keys into `section` and the
-// active profile's name into "kvx". A failed write stops the save with the
+// active profile's name into "kvx"; then the page layout `bs` ("2012", or
+// the key removed for the template's own). A failed write stops the save with the
 // error "Unable to write to %s"; the keys written before stay written.
 void Save(IniFile& ini, std::string_view section, const Fields& fields);
 

@@ -260,6 +260,14 @@ void TForm10::BuildControls() {
   GroupBox8 = group(Panel1, "GroupBox8", "二维条码", QRect(528, 104, 113, 69));
   CheckBox2 = check(GroupBox8, "CheckBox2", "添加到版记", 16, 32);
 
+  // The page layout, picked from its two items.
+  label(Panel1, "版式：", 16, 207, "Label5");
+  ComboBox10 = new QComboBox(Panel1);
+  ComboBox10->setObjectName("ComboBox10");
+  ComboBox10->addItem(U("模板版式"));
+  ComboBox10->addItem(U("GB/T 9704-2012"));
+  ComboBox10->setGeometry(56, 203, 150, 22);
+
   Bevel1 = new QFrame(Panel1);
   Bevel1->setObjectName("Bevel1");
   Bevel1->setFrameShape(QFrame::HLine);
@@ -303,7 +311,7 @@ void TForm10::BuildControls() {
   // The tab order follows the window's reading order.
   QWidget* order[] = {ComboBox8, SpeedButton1, Edit1, ComboBox1, CheckBox1, CheckBox3, Edit4,
                       Edit2, Edit5, ComboBox9, ComboBox4, ComboBox5, ComboBox6, ComboBox7,
-                      CheckBox2, Button9, Button7, Button6, Button2};
+                      CheckBox2, ComboBox10, Button9, Button7, Button6, Button2};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm10::SpeedButton1Click);
@@ -367,6 +375,7 @@ Fields TForm10::Collect() const {
   f.wps = RadioButton2->isChecked();
   f.nature = RadioButton3->isChecked() ? profileform::Nature::Party : profileform::Nature::Administrative;
   f.barcode = CheckBox2->isChecked();
+  f.layout2012 = ComboBox10->currentIndex() == 1;
   f.xiaobiaosongBox = ToGbk(ComboBox4->currentText());
   f.heitiBox = ToGbk(ComboBox5->currentText());
   f.fangsongBox = ToGbk(ComboBox6->currentText());
@@ -394,6 +403,7 @@ void TForm10::Show(const Fields& f) {
   (f.wps ? RadioButton2 : RadioButton1)->setChecked(true);
   (f.nature == profileform::Nature::Party ? RadioButton3 : RadioButton4)->setChecked(true);
   CheckBox2->setChecked(f.barcode);
+  ComboBox10->setCurrentIndex(f.layout2012 ? 1 : 0);
   SetBoxText(ComboBox4, FromGbk(f.xiaobiaosongBox));
   SetBoxText(ComboBox5, FromGbk(f.heitiBox));
   SetBoxText(ComboBox6, FromGbk(f.fangsongBox));

@@ -78,6 +78,7 @@ class TForm10 : public QDialog {
   QComboBox* ComboBox7;
   QGroupBox* GroupBox8;
   QCheckBox* CheckBox2;
+  QComboBox* ComboBox10;  // "版式": the page layout
   QFrame* Bevel1;
   QPushButton* Button9;
   QPushButton* Button7;

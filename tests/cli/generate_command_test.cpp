@@ -298,4 +298,23 @@ TEST_F(CliCommand, KilledDuringAConversionLeavesNothingRunningOrBehind) {
   ASSERT_TRUE(QDir(QString::fromStdString(folder)).exists());
   ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
   EXPECT_FALSE(QDir(QString::fromStdString(folder)).exists());
+// --layout 2012 selects the GB/T 9704-2012 layout (bs=2012), --layout
+// template the template's own (no bs key); anything else is refused and
+// leaves the settings file as it was.
+TEST_F(CliCommand, InitProfileLayoutSetsOrRemovesTheLayoutKey) {
+  const std::string name = cp936::FromUtf8("示例县政府");
+  const std::string none = "<none>";
+  ASSERT_EQ(Run({"init-profile", "示例县政府", "--layout", "2012"}).exitCode, 0);
+  EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString(name, "bs", none), "2012");
+  ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
+  EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString(name, "bs", none), "2012") << "kept when not asked";
+  const std::string before = ReadFileBytes(Data("kvx.ini")).value_or("");
+  for (const char* wrong : {"2013", "GB", ""}) {
+    auto r = Run({"init-profile", "示例县政府", "--layout", wrong});
+    EXPECT_EQ(r.exitCode, 2) << wrong;
+    EXPECT_NE(r.err.find("--layout"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFileBytes(Data("kvx.ini")).value_or(""), before) << wrong;
+  }
+  ASSERT_EQ(Run({"init-profile", "示例县政府", "--layout", "template"}).exitCode, 0);
+  EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString(name, "bs", none), none);
 }

@@ -360,6 +360,30 @@ TEST_F(SettingsWindowTest, SaveWritesProfileAndActiveNameThenChoosingShowsEachPr
   EXPECT_EQ(TemplateFolder, dataFolder_);
 }
 
+// "版式": the page layout, saved as bs=2012 or no key at all; any other
+// stored value shows the template's own layout.
+TEST_F(SettingsWindowTest, LayoutChoiceIsSavedAndShownAgain) {
+  auto w = Open();
+  EXPECT_EQ(Items(w->ComboBox10), QStringList({U("模板版式"), U("GB/T 9704-2012")}));
+  EXPECT_EQ(w->ComboBox10->currentIndex(), 0);
+  dialogs_.texts = {U("甲机关")};
+  w->SpeedButton1->click();
+  Choose(w->ComboBox10, U("GB/T 9704-2012"));
+  w->Button9->click();
+  EXPECT_EQ(Value("甲机关", "bs"), "2012");
+  IniFile(SettingsPath).WriteString(G("乙机关"), "bs", "2013");
+
+  w = Open();
+  EXPECT_EQ(w->ComboBox10->currentText(), U("GB/T 9704-2012"));
+  Choose(w->ComboBox8, U("乙机关"));
+  EXPECT_EQ(w->ComboBox10->currentText(), U("模板版式"));
+  Choose(w->ComboBox8, U("甲机关"));
+  EXPECT_EQ(w->ComboBox10->currentText(), U("GB/T 9704-2012"));
+  Choose(w->ComboBox10, U("模板版式"));
+  w->Button2->click();
+  EXPECT_EQ(Value("甲机关", "bs"), "<none>");
+}
+
 TEST_F(SettingsWindowTest, ConfirmWithoutProfileClosesWithoutSaving) {
   auto w = Open();
   TemplateFolder = "unchanged";
