@@ -262,11 +262,10 @@ void TForm10::BuildControls() {
 
   // The page layout, picked from its two items.
   label(Panel1, "版式：", 16, 207, "Label5");
-  ComboBox10 = new QComboBox(Panel1);
-  ComboBox10->setObjectName("ComboBox10");
+  ComboBox10 = combo(Panel1, "ComboBox10", QRect(56, 203, 150, 22));
   ComboBox10->addItem(U("模板版式"));
   ComboBox10->addItem(U("GB/T 9704-2012"));
-  ComboBox10->setGeometry(56, 203, 150, 22);
+  ComboBox10->setCurrentIndex(0);
 
   Bevel1 = new QFrame(Panel1);
   Bevel1->setObjectName("Bevel1");
