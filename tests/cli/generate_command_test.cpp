@@ -298,6 +298,8 @@ TEST_F(CliCommand, KilledDuringAConversionLeavesNothingRunningOrBehind) {
   ASSERT_TRUE(QDir(QString::fromStdString(folder)).exists());
   ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
   EXPECT_FALSE(QDir(QString::fromStdString(folder)).exists());
+}
+
 // --layout 2012 selects the GB/T 9704-2012 layout (bs=2012), --layout
 // template the template's own (no bs key); anything else is refused and
 // leaves the settings file as it was.
