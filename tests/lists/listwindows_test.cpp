@@ -325,7 +325,7 @@ TEST_F(ListWindowsTest, AttachmentWindowClosesUpNamesAndKeepsTenPathLines) {
   EXPECT_EQ(paths[2], "/home/u/分工表.txt");
   DocumentRequest r = window->CurrentRequest();
   EXPECT_EQ(r.attachmentNames.size(), 2u);
-  EXPECT_EQ(r.attachmentPaths[1], G("/home/u/附件二.docx"));
+  EXPECT_EQ(r.attachmentPaths[1], std::string("/home/u/附件二.docx"));  // file-system bytes (UTF-8)
 
   // Reopened, slot 3's name has moved to slot 2; the paths stay put.
   // Cancelling leaves both lists as they were.
