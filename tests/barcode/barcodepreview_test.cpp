@@ -1,6 +1,9 @@
 // The barcode preview from the barcode window's button: a new document with
 // the field table over the symbol, shown in the desktop's word processor or
 // in WPS Office.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include "barcode/barcodepreview.h"
 
 #include <gtest/gtest.h>
@@ -250,10 +253,19 @@ TEST_F(BarcodePreview, FailuresLeaveTheWindowOpen) {
   EXPECT_TRUE(opened_.empty());
   // A word processor that cannot be started is reported.
   form.Memo2->clear();
+  // The preview is written all the same: the message says where, over the
+  // window, and the window stays open.
   wp::SetDocumentOpener([](const std::string&) { return false; });
+  QString shownText;
+  QTimer::singleShot(0, [&shownText] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box->objectName() != "FileNotOpenedBox") return;
+    shownText = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
   form.BitBtn1Click();
-  ASSERT_EQ(form.errors.size(), 2u);
-  EXPECT_TRUE(form.errors[1].contains("no word processor could be started")) << form.errors[1].toStdString();
+  EXPECT_EQ(form.errors.size(), 1u);
+  EXPECT_TRUE(shownText.contains(".dotx")) << shownText.toStdString();
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(BarcodeConfirmed);
 }
