@@ -2,24 +2,9 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/linetext.h"
 
-PickList ParsePickList(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  PickList entries;
-  size_t start = 0, i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      entries.emplace_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) entries.emplace_back(text.substr(start));
-  return entries;
-}
+PickList ParsePickList(std::string_view text) { return SplitLines(text.substr(0, text.find('\0'))); }
 
 std::string FormatPickList(const PickList& entries) {
   std::string text;

@@ -7,8 +7,8 @@
 
 using PickList = std::vector<std::string>;
 
-// Splits text at CR LF, lone CR and lone LF; a final break adds no entry,
-// empty lines inside are empty entries, a NUL byte ends the text.
+// The lines of the text up to its first NUL byte (SplitLines): no
+// trimming, empty lines inside are empty entries.
 PickList ParsePickList(std::string_view text);
 // Each entry followed by CR LF; an empty list is empty text.
 std::string FormatPickList(const PickList& entries);

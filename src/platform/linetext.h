@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How many characters of code 32 or less (spaces, tabs, CR, other control
 // characters) stand at the start and at the end of `line`. These characters
@@ -28,3 +29,11 @@ std::string ParagraphLine(std::string_view paragraph);
 // The file name's extension from its last full stop, in lower case (".txt");
 // empty when the file name has no full stop.
 std::string LowerFileExtension(std::string_view path);
+
+// The lines of a text: split at CR LF, at a lone CR and at a lone LF; a
+// break at the very end adds no line, an empty line inside is an empty
+// line. Nothing is trimmed.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// How many lines SplitLines makes of `text`, counted without making them.
+size_t CountLines(std::string_view text);

@@ -1,8 +1,10 @@
 // The body import: text files and documents into the body editor.
 #include "app/bodyimport.h"
+#include "generation/filelines.h"
 #include "platform/linetext.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -58,7 +60,7 @@ TEST(BodyImport, ParagraphStripping) {
       {ideo + ideo, ""},
   };
   for (const auto& [paragraph, line] : cases) EXPECT_EQ(ParagraphLine(paragraph), line);
-  EXPECT_EQ(BodyOfParagraphs({Gbk("标题\r"), "\r", ideo + ideo + Gbk("正文。\r")}),
+  EXPECT_EQ(BodyText(DocumentLines({Gbk("标题\r"), "\r", ideo + ideo + Gbk("正文。\r")})),
             Gbk("标题") + "\n\n" + Gbk("正文。"));
 }
 
@@ -70,10 +72,10 @@ TEST(BodyImport, TextFileBytes) {
       {text, text},                                       // GB18030
       {Gbk("甲\r\n乙\r\n"), Gbk("甲\n乙")},              // CR LF, last break dropped
       {Gbk("甲\r乙\n\n"), Gbk("甲\n乙\n")},              // CR alone; an empty last line stays
-      {std::string("ab\0cd", 5), "ab"},                   // cut at NUL
+      {std::string("ab\0cd", 5), "abcd"},                 // a NUL dropped, the text around it kept
       {"", ""},
   };
-  for (const auto& [bytes, body] : cases) EXPECT_EQ(BodyOfTextFile(bytes), body);
+  for (const auto& [bytes, body] : cases) EXPECT_EQ(BodyText(TextFileLines(bytes, "/tmp/body.txt")), body);
 }
 
 TEST(BodyImport, TextFilesIntoTheBodyEditor) {
@@ -102,14 +104,25 @@ TEST(BodyImport, FailedImportKeepsTheBody) {
   QTextEdit memo2;
   memo2.setPlainText(QStringLiteral("用户已输入的正文"));
   const QString missing = dir.filePath(QStringLiteral("不存在.txt"));
-  try {
-    ImportBodyFile(missing, &edit15, &memo2);
-    FAIL() << "no error";
-  } catch (const VmError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot open file \"" + missing.toStdString() + "\". No such file or directory");
+  const QString device = dir.filePath(QStringLiteral("zero.txt"));
+  ASSERT_EQ(::symlink("/dev/zero", device.toUtf8().constData()), 0);
+  std::string garbage(4096, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 7919 % 251);
+  const QString binary = WriteFile(dir, QStringLiteral("程序.txt"), garbage);
+  const std::pair<QString, std::string> cases[] = {
+      {missing, "No such file or directory"},
+      {device, "It is not an ordinary file (a device, a pipe or a socket)."},
+      {binary, "It is not a text file (UTF-8, UTF-16 or GBK)."},
+  };
+  for (const auto& [path, reason] : cases) {
+    try {
+      ImportBodyFile(path, &edit15, &memo2);
+      ADD_FAILURE() << "no error for " << path.toStdString();
+    } catch (const VmError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path.toStdString() + "\". " + reason);
+    }
+    EXPECT_EQ(memo2.toPlainText(), QStringLiteral("用户已输入的正文"));
   }
-  EXPECT_EQ(memo2.toPlainText(), QStringLiteral("用户已输入的正文"));
 }
 
 namespace {

@@ -1,0 +1,74 @@
+#include "generation/filelines.h"
+
+#include <optional>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/linetext.h"
+#include "wordprocessor/package.h"
+#include "wordprocessor/wordprocessor.h"
+
+namespace {
+
+// The paragraph texts of a document read by a word processor of its own,
+// never the one that holds a new document; it is closed whether the
+// reading succeeds or not.
+std::vector<std::string> ReadDocumentParagraphs(const std::string& path) {
+  wp::Application reader;
+  std::vector<std::string> paragraphs;
+  try {
+    wp::Document document = reader.Documents().Open(path, /*readOnly=*/true, /*visible=*/false);
+    wp::Paragraphs all = document.Paragraphs();
+    const int count = all.Count();
+    paragraphs.reserve(static_cast<size_t>(count));
+    for (int i = 1; i <= count; ++i) paragraphs.push_back(all.Item(i).Range().Text());
+  } catch (...) {
+    reader.Quit(wp::wdDoNotSaveChanges);
+    throw;
+  }
+  reader.Quit(wp::wdDoNotSaveChanges);
+  return paragraphs;
+}
+
+}  // namespace
+
+std::vector<std::string> TextFileLines(std::string_view bytes, const std::string& path) {
+  std::optional<std::string> text = cp936::FromTextFile(bytes);
+  if (!text) throw VmError(CannotOpenFileMessage(path, "It is not a text file (UTF-8, UTF-16 or GBK)."));
+  // Counted before any line is made: a file of line breaks alone would
+  // otherwise make millions of empty strings first.
+  const size_t maxLines = wp::PackageLimits().maxParagraphs;
+  if (CountLines(*text) > maxLines) {
+    throw VmError(CannotOpenFileMessage(
+        path, "The file holds more than " + std::to_string(maxLines) + " lines, more than the word processor opens."));
+  }
+  return SplitLines(*text);
+}
+
+std::vector<std::string> DocumentLines(const std::vector<std::string>& paragraphs) {
+  std::vector<std::string> lines;
+  lines.reserve(paragraphs.size());
+  for (const std::string& paragraph : paragraphs) lines.push_back(ParagraphLine(paragraph));
+  return lines;
+}
+
+std::vector<std::string> ReadFileLines(const std::string& path) {
+  if (LowerFileExtension(path) == ".txt") {
+    const std::string bytes = ReadInputFile(
+        path, kMaxTextFileBytes,
+        CannotOpenFileMessage(path, "The file is larger than " + std::to_string(kMaxTextFileBytes >> 20) +
+                                        " MB, more than a text read as lines may be."));
+    return TextFileLines(bytes, path);
+  }
+  return DocumentLines(ReadDocumentParagraphs(path));
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view separator) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += separator;
+    text += lines[i];
+  }
+  return text;
+}
