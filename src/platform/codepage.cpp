@@ -21,9 +21,25 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Converts `in`; on an invalid or unconvertible sequence appends
-  // `replacement`, skips one byte (or, with `charWidth`, one character) and
+  // `replacement`, skips one byte (or, for UTF-8 input, one character) and
   // goes on.
   std::string Run(std::string_view in, std::string_view replacement, bool utf8Input) {
+    return *Convert(in, BadSequence{false, replacement, utf8Input});
+  }
+
+  // Converts `in` whole; nothing when any sequence cannot be converted.
+  std::optional<std::string> Strict(std::string_view in) { return Convert(in, BadSequence{true, {}, false}); }
+
+ private:
+  // What a sequence that cannot be converted does: ends the conversion
+  // with nothing, or is replaced.
+  struct BadSequence {
+    bool fail;
+    std::string_view replacement;
+    bool utf8Input;
+  };
+
+  std::optional<std::string> Convert(std::string_view in, const BadSequence& bad) {
     std::string out;
     out.reserve(in.size() * 3 / 2 + 8);
     char* src = const_cast<char*>(in.data());
@@ -36,10 +52,11 @@ class Converter {
       out.append(buffer, dst - buffer);
       if (rc != static_cast<size_t>(-1)) break;
       if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL: replace the bad sequence and resynchronise.
-      out.append(replacement);
+      // EILSEQ or EINVAL.
+      if (bad.fail) return std::nullopt;
+      out.append(bad.replacement);
       size_t skip = 1;
-      if (utf8Input && errno == EILSEQ) {
+      if (bad.utf8Input && errno == EILSEQ) {
         // A valid UTF-8 character that the target cannot hold: skip it whole.
         unsigned char lead = static_cast<unsigned char>(*src);
         size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -57,24 +74,6 @@ class Converter {
     return out;
   }
 
-  // Converts `in` whole; nothing when any sequence cannot be converted.
-  std::optional<std::string> Strict(std::string_view in) {
-    std::string out;
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char buffer[4096];
-    while (srcLeft > 0) {
-      char* dst = buffer;
-      size_t dstLeft = sizeof buffer;
-      size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-      out.append(buffer, dst - buffer);
-      if (rc != static_cast<size_t>(-1)) break;
-      if (errno != E2BIG) return std::nullopt;
-    }
-    return out;
-  }
-
- private:
   iconv_t cd_;
 };
 
