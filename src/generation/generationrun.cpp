@@ -4,7 +4,7 @@
 #include <new>
 #include <optional>
 
-#include "generation/attachments.h"
+#include "generation/attachmentfiles.h"
 #include "generation/pagelayout.h"
 #include "generation/requestfile.h"
 #include "generation/runprofile.h"

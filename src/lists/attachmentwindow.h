@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <array>
 
-#include "lists/attachments.h"
+#include "lists/attachmentslots.h"
 
 class QFrame;
 class QLineEdit;

@@ -14,7 +14,7 @@
 #include "../app/keys.h"
 #include "../app/widgettesting.h"
 #include "app/mainwindow.h"
-#include "lists/attachments.h"
+#include "lists/attachmentslots.h"
 #include "lists/attachmentwindow.h"
 #include "lists/listeditor.h"
 #include "lists/recipientchooser.h"

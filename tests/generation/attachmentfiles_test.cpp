@@ -2,7 +2,7 @@
 // files, or are far larger inside than outside: each is read as what it is,
 // or refused with a reason that names the file; LibreOffice only ever sees
 // what its first bytes say is a Word document.
-#include "generation/attachments.h"
+#include "generation/attachmentfiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "generation/attachments.h"
+#include "generation/attachmentfiles.h"
 
 #include <exception>
 #include <new>

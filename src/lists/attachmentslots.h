@@ -1,5 +1,5 @@
 #pragma once
-// The ten attachment slotValues and the main window's two lists: the names
+// The ten attachment slots of the attachment window and the main window's two lists: the names
 // (one line per named slot, without gaps) and the paths (one line per slot).
 #include <array>
 #include <string>

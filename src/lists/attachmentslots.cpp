@@ -1,4 +1,4 @@
-#include "lists/attachments.h"
+#include "lists/attachmentslots.h"
 
 AttachmentSlots SlotsFromLists(const std::vector<std::string>& nameLines,
                                const std::vector<std::string>& pathLines) {
