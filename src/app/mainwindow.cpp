@@ -123,6 +123,9 @@ void TForm2::BuildControls() {
   ComboBox13 = NewBox(p, "ComboBox13", {"秘密", "机密", "绝密"});
   ComboBox14 = NewBox(p, "ComboBox14", {"1年", "2年", "3年", "5年", "10年", "20年", "30年", "长期"});
   ComboBox15 = NewBox(p, "ComboBox15", {"急件", "特急"});
+  copyNumberEdit = NewEdit(p, "copyNumberEdit");
+  copyNumberEdit->setMaxLength(static_cast<int>(gen::kCopyNumberDigits));
+  copyNumberEdit->setToolTip("份号：1至6位数字，不足6位时前面补0");
   // The design-time item gives way to the agency-code list at start-up.
   ComboBox1 = NewBox(p, "ComboBox1", {"设置机关代字..."});
   Button6 = NewButton(p, "Button6", "...", "设置常用机关代字");
@@ -199,7 +202,7 @@ void TForm2::BuildControls() {
                                                      Memo1, Button4})
     w->hide();
 
-  for (QLineEdit* e : {Edit1, Edit4, Edit10}) e->installEventFilter(this);
+  for (QLineEdit* e : {Edit1, Edit4, Edit10, copyNumberEdit}) e->installEventFilter(this);
   fj->installEventFilter(this);
 
   // Text dragged from other programs lands in the field under the pointer.
@@ -240,6 +243,12 @@ void TForm2::BuildLayout() {
   secrecy->setObjectName("GroupBox1");
   auto* secrecyRow = row(secrecy);
   for (QComboBox* box : {ComboBox13, ComboBox14, ComboBox15}) secrecyRow->addWidget(box, 1);
+  // The copy number, printed above the markings, follows them here.
+  auto* copyNumberLabel = new QLabel("份号", secrecy);
+  copyNumberLabel->setBuddy(copyNumberEdit);
+  copyNumberEdit->setFixedWidth(fm.horizontalAdvance("0000000") + fm.height());
+  secrecyRow->addWidget(copyNumberLabel);
+  secrecyRow->addWidget(copyNumberEdit);
 
   auto* number = NewGroup(Panel1, "发文字号");
   number->setObjectName("GroupBox2");
@@ -349,7 +358,7 @@ void TForm2::BuildLayout() {
 void TForm2::FitToScreen() { FitWindowToScreen(this, Panel1->sizeHint()); }
 
 void TForm2::SetTabOrder() {
-  QWidget* order[] = {ComboBox13, ComboBox14, ComboBox15, ComboBox1, Button6, Edit1,  Edit4,
+  QWidget* order[] = {ComboBox13, ComboBox14, ComboBox15, copyNumberEdit, ComboBox1, Button6, Edit1,  Edit4,
                       ComboBox10, ComboBox11, ComboBox12, Edit7,     Edit11,  Button7, Edit9,
                       Button2,    fj,         Button9,    Edit5,     Button8, Memo2,   Edit15,
                       Button1,    Button3,    Button5};
@@ -415,6 +424,7 @@ DocumentRequest TForm2::CurrentRequest() const {
   r.printingDate = ToGbk(Edit12->text());
   r.copies = ToGbk(Edit10->text());
   r.barcode = CheckBox1->isChecked();
+  r.copyNumber = ToGbk(copyNumberEdit->text());
   return r;
 }
 

@@ -73,6 +73,7 @@ class TForm2 : public QWidget {
   QScrollArea* ScrollBox1;
   QFrame* Panel1;
   QComboBox *ComboBox13, *ComboBox14, *ComboBox15;
+  QLineEdit* copyNumberEdit;  // 份号
   QComboBox* ComboBox1;
   QPushButton* Button6;
   QLineEdit *Edit1, *Edit4;

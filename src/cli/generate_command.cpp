@@ -1,11 +1,17 @@
 // vellumark-cli generate REQUEST.json --out OUT.docx
+// vellumark-cli generate REQUEST.json --out DIR --copy-numbers A-B
 //
 // The same start-up as the desktop program (data folder, pick-list files,
 // template document, the active profile's fonts and barcode switch), then
 // the same generation run for the request in the JSON file; the finished
-// document is saved as an ordinary .docx.
+// document is saved as an ordinary .docx. With copy numbers, one document
+// per copy is written into DIR, named by its six-digit copy number; the
+// first copy takes the serial and barcode numbers and is recorded, the
+// others repeat it with their own copy number.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/command.h"
@@ -19,13 +25,70 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: vellumark-cli generate REQUEST.json --out OUT.docx";
+constexpr const char* kUsage =
+    "usage: vellumark-cli generate REQUEST.json --out OUT.docx\n"
+    "       vellumark-cli generate REQUEST.json --out DIR --copy-numbers A-B";
+
+struct CopyRange {
+  long first = 0, last = -1;
+  bool Empty() const { return last < first; }
+};
+
+// "A-B": two copy numbers of one to six digits, A not 0 and not above B.
+std::optional<CopyRange> ParseCopyRange(const std::string& text) {
+  const size_t dash = text.find('-');
+  const std::string a = text.substr(0, dash), b = dash == std::string::npos ? "" : text.substr(dash + 1);
+  if (dash == std::string::npos || !gen::IsCopyNumber(a) || !gen::IsCopyNumber(b) || std::stol(a) > std::stol(b) ||
+      std::stol(a) == 0)
+    return std::nullopt;
+  return CopyRange{std::stol(a), std::stol(b)};
+}
+
+int GenerateCopies(RequestFile& file, const CopyRange& copies, const std::string& folder,
+                   reg::Register* documentRegister) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw VmError(CannotCreateFileMessage(folder, ec.message()));
+  for (long n = copies.first; n <= copies.last; ++n) {
+    file.request.copyNumber = std::to_string(n);
+    const std::string outPath = (std::filesystem::path(folder) / (gen::CopyNumberText(file.request.copyNumber) + ".docx")).string();
+    CommandLineHost host(file, outPath);
+    DocumentRequest finished;
+    GenerationOutcome outcome;
+    try {
+      outcome = RunGeneration(file.request, host, gen::LocalToday(), n == copies.first ? documentRegister : nullptr,
+                              &finished);
+    } catch (...) {
+      if (host.Saved()) std::remove(outPath.c_str());
+      throw;
+    }
+    if (outcome != GenerationOutcome::Completed) return 1;
+    std::printf("%s\n", outPath.c_str());
+    if (n == copies.first) {
+      // The later copies repeat the first one's numbers and barcode.
+      file.request = finished;
+      if (const std::optional<BarcodeRecord> record = host.ConfirmedBarcode()) file.RepeatBarcodeRecord(*record);
+    }
+  }
+  return 0;
+}
 
 int Generate(const CliArgs& args) {
   std::string requestPath, outPath;
+  CopyRange copies;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size()) {
       outPath = args[++i];
+    } else if (args[i] == "--copy-numbers" && i + 1 < args.size()) {
+      const std::optional<CopyRange> range = ParseCopyRange(args[++i]);
+      if (!range) {
+        std::fprintf(stderr,
+                     "vellumark-cli generate: --copy-numbers \"%s\": "
+                     "份号范围应写作“起-止”，起止均为1至6位数字，起始份号不为0且不大于终止份号，例如 1-20。\n%s\n",
+                     args[i].c_str(), kUsage);
+        return kUsageExitCode;
+      }
+      copies = *range;
     } else if (requestPath.empty() && !args[i].empty() && args[i][0] != '-') {
       requestPath = args[i];
     } else {
@@ -48,6 +111,7 @@ int Generate(const CliArgs& args) {
   } catch (const VmError& error) {
     throw VmError(std::string(error.what()) + "文档未生成。");
   }
+  if (!copies.Empty()) return GenerateCopies(file, copies, outPath, documentRegister.get());
   CommandLineHost host(file, outPath);
   GenerationOutcome outcome;
   try {
@@ -68,6 +132,7 @@ int Generate(const CliArgs& args) {
   return 1;
 }
 
-const CliCommandRegistration kRegistration("generate", "generate REQUEST.json --out OUT.docx", Generate);
+const CliCommandRegistration kRegistration(
+    "generate", "generate REQUEST.json --out OUT.docx | --out DIR --copy-numbers A-B", Generate);
 
 }  // namespace

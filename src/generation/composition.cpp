@@ -71,6 +71,21 @@ std::string ShownDocumentName(std::string_view title, std::string_view agencyCod
   return DocumentNumber(agencyCode, year, serial);
 }
 
+bool IsCopyNumber(std::string_view typed) {
+  return !typed.empty() && typed.size() <= kCopyNumberDigits &&
+         std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string CopyNumberRefusal(std::string_view typedGbk) {
+  return "份号应为1至6位数字，“" + cp936::ToUtf8(typedGbk) + "”不是。";
+}
+
+std::string CopyNumberText(std::string_view typed) {
+  if (typed.empty()) return "";
+  if (!IsCopyNumber(typed)) throw VmError(CopyNumberRefusal(typed));
+  return std::string(kCopyNumberDigits - typed.size(), '0') + std::string(typed);
+}
+
 std::string IssuingAuthorityMark(std::string_view profileName) { return std::string(profileName) + T("文件"); }
 
 double MarkWidthPoints(int millimetres) { return millimetres * 10000.0 / 3527.0; }

@@ -33,6 +33,17 @@ std::string DocumentNumber(std::string_view agencyCode, std::string_view year, s
 // else empty (the document is then named after its first line). GBK.
 std::string ShownDocumentName(std::string_view title, std::string_view agencyCode, std::string_view year,
                               std::string_view serial);
+// The copy number as printed: six digits, a shorter number padded with
+// leading zeros; nothing for an empty number. Fails with
+// CopyNumberRefusal when the text is not one to six digits.
+std::string CopyNumberText(std::string_view typed);
+bool IsCopyNumber(std::string_view typed);
+// "份号应为1至6位数字，“…”不是。" (UTF-8).
+std::string CopyNumberRefusal(std::string_view typedGbk);
+// The warning when a secret document carries no copy number (UTF-8).
+inline constexpr const char* kCopyNumberMissingWarning = "涉密公文应当标注份号";
+inline constexpr size_t kCopyNumberDigits = 6;
+
 // The profile name followed by "文件".
 std::string IssuingAuthorityMark(std::string_view profileName);
 // The mark text box's width in points: millimetres × 10000 ÷ 3527.

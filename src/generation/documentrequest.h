@@ -28,4 +28,6 @@ struct DocumentRequest {
   std::string printingDate;        // Edit12
   std::string copies;              // Edit10
   bool barcode = false;            // CheckBox1
+  // The copy number (份号) as typed: empty, or one to six digits.
+  std::string copyNumber;
 };

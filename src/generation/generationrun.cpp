@@ -22,6 +22,7 @@ namespace {
 // Template paragraph numbers (the paragraphs the run writes at or in
 // front of) and the barcode picture's place on the page.
 enum TemplateParagraph {
+  kFirstParagraph = 1,
   kSecrecyParagraph = 2,
   kUrgencyParagraph = 3,
   kSpacerParagraph = 6,
@@ -285,7 +286,7 @@ void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, c
 
 // Run step 18: document number, spacer, markings.
 void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, const std::string& secrecy,
-                    const std::string& urgency) {
+                    const std::string& urgency, const std::string& copyNumber) {
   Para(document, kNumberParagraph)
       .InsertBefore(gen::DocumentNumber(request.agencyCode, request.numberYear, request.serialNumber));
   Para(document, kNumberParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
@@ -300,6 +301,12 @@ void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, cons
   }
   Para(document, kSecrecyParagraph).Font().SetName(HeitiFontName);
   Para(document, kUrgencyParagraph).Font().SetName(HeitiFontName);
+  // The copy number stands flush left on the type area's first line, in the
+  // body size, above the markings.
+  if (!copyNumber.empty()) {
+    Para(document, kFirstParagraph).InsertBefore(copyNumber);
+    Para(document, kFirstParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphLeft);
+  }
 }
 
 // Run step 19: the mark text box and the separator line.
@@ -408,8 +415,11 @@ class RunRegister {
 }  // namespace
 
 GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost& host, const gen::CalendarDate& today,
-                                reg::Register* documentRegister) {
+                                reg::Register* documentRegister, DocumentRequest* finished) {
   DocumentRequest request = original;
+  // A copy number that is not one to six digits stops the run before
+  // anything is done.
+  const std::string copyNumber = gen::CopyNumberText(request.copyNumber);
   // 1-3: secrecy marking, profile and serial number, no profile.
   const std::string secrecy = gen::SecrecyMarking(request.secrecyLevel, request.secrecyPeriod);
   IniFile settings(SettingsPath);
@@ -455,7 +465,7 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
     WriteSignature(*document, request, profile.name);
     WriteAttachmentNote(*document, request);
     WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);
-    WriteHeadTexts(*document, request, secrecy, urgency);
+    WriteHeadTexts(*document, request, secrecy, urgency, copyNumber);
     WriteMarkAndLine(*document, markShape, profile, layout);
   } catch (...) {
     // The error that stopped the run is the one reported.
@@ -470,6 +480,8 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
   const std::string written = host.ShowDocument(app, *document);
   runRegister.Record(request, host.ConfirmedBarcode(), written);
   if (!unread.empty()) host.Warn(UnreadAttachmentsWarning(unread));
+  if (!request.secrecyLevel.empty() && copyNumber.empty()) host.Warn(gen::kCopyNumberMissingWarning);
+  if (finished) *finished = request;
   return GenerationOutcome::Completed;
 }
 

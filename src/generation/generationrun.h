@@ -76,9 +76,12 @@ enum class GenerationOutcome { NoProfile, BarcodeNotConfirmed, Completed };
 // from before the document is made until it is written. A number already
 // registered stops the run before anything is written; a run that stops
 // records nothing.
+//
+// `finished`, when given, receives the request as the completed run wrote
+// it (the serial number the register gave included).
 GenerationOutcome RunGeneration(const DocumentRequest& request, GenerationHost& host,
                                 const gen::CalendarDate& today = gen::LocalToday(),
-                                reg::Register* documentRegister = nullptr);
+                                reg::Register* documentRegister = nullptr, DocumentRequest* finished = nullptr);
 
 // The warning for attachments that could not be read (UTF-8); empty when
 // every file was read.

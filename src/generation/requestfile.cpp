@@ -106,7 +106,7 @@ const RecordField kRecordFields[] = {
 const char* const kRequestFields[] = {
     "secrecyLevel", "secrecyPeriod", "urgency", "agencyCode", "numberYear", "serialNumber", "dateYear",
     "dateMonth", "dateDay", "title", "mainRecipients", "copyRecipients", "attachmentNames", "attachmentPaths",
-    "note", "body", "printingDate", "copies", "barcode", "barcodeRecord"};
+    "note", "body", "printingDate", "copies", "barcode", "barcodeRecord", "copyNumber"};
 
 std::string ItemList(const char* const* items, int count) {
   std::string text;
@@ -163,6 +163,9 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
   p.Text(root, "note", r.note);
   p.Text(root, "printingDate", r.printingDate);
   p.Text(root, "copies", r.copies);
+  p.Text(root, "copyNumber", r.copyNumber);
+  if (!r.copyNumber.empty() && !gen::IsCopyNumber(r.copyNumber))
+    p.Fail("copyNumber", "is refused: " + gen::CopyNumberRefusal(r.copyNumber));
   r.dateYearIndex = gen::YearBoxPosition(r.dateYear, today.year);
   r.dateMonthIndex = gen::MonthBoxPosition(r.dateMonth);
   r.dateDayIndex = gen::DayBoxPosition(r.dateDay);
@@ -225,6 +228,11 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
   return file;
 }
 
+void RequestFile::RepeatBarcodeRecord(const BarcodeRecord& record) {
+  barcodeRecord.clear();
+  for (const RecordField& field : kRecordFields) barcodeRecord.emplace_back(field.member, record.*field.member);
+}
+
 RequestFile LoadRequestFile(const std::string& path, const gen::CalendarDate& today) {
   constexpr size_t kMaxRequestBytes = size_t{64} << 20;
   const std::string bytes =
@@ -262,6 +270,7 @@ std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confi
   text("body", body);
   text("printingDate", r.printingDate);
   text("copies", r.copies);
+  text("copyNumber", r.copyNumber);
   root["barcode"] = r.barcode;
   if (r.barcode && confirmedBarcode) {
     json record = json::object();

@@ -23,6 +23,9 @@ struct RequestFile {
   void ApplyBarcodeRecord(BarcodeRecord& record) const {
     for (const auto& [field, value] : barcodeRecord) record.*field = value;
   }
+  // Every field of `record` set over the prefill, so that another run
+  // confirms the same record.
+  void RepeatBarcodeRecord(const BarcodeRecord& record);
 };
 
 // Parses the request text. `shownPath` names the file in messages; its

@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheForm) {
   ModalAnswers answers;
   auto w = Start();
   w->show();
-  QWidget* expected[] = {w->ComboBox13, w->ComboBox14, w->ComboBox15, w->ComboBox1, w->Button6, w->Edit1,
+  QWidget* expected[] = {w->ComboBox13, w->ComboBox14, w->ComboBox15, w->copyNumberEdit, w->ComboBox1, w->Button6, w->Edit1,
                          w->Edit4,      w->ComboBox10, w->ComboBox11, w->ComboBox12, w->Edit7,  w->Edit11,
                          w->Button7,    w->Edit9,      w->Button2,    w->fj,         w->Button9, w->Edit5,
                          w->Button8,    w->Memo2,      w->Edit15,     w->Button1,    w->Button3, w->Button5};
@@ -280,6 +280,9 @@ TEST_F(MainWindowTest, KeyFilterDropsTypedCharactersButNotPastedText) {
     PressKey(field, Qt::Key_A, Qt::ControlModifier, "\x01");
     EXPECT_EQ(field->selectedText(), "12.第7号");
   }
+  // The copy number: digits typed, six at most.
+  Type(w->copyNumberEdit, "a1b2345678");
+  EXPECT_EQ(w->copyNumberEdit->text(), "123456");
   // Other fields take everything.
   Type(w->Edit7, "a- 1");
   EXPECT_EQ(w->Edit7->text(), "a- 1");

@@ -5,6 +5,7 @@
 
 #include <zip.h>
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "../barcode/pdf417_decode.h"
+#include "../generation/docxreader.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
@@ -319,4 +321,28 @@ TEST_F(CliCommand, InitProfileLayoutSetsOrRemovesTheLayoutKey) {
   }
   ASSERT_EQ(Run({"init-profile", "示例县政府", "--layout", "template"}).exitCode, 0);
   EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString(name, "bs", none), none);
+}
+
+TEST_F(CliCommand, CopyNumbersWriteOneNumberedDocumentPerCopy) {
+  ASSERT_EQ(Run({"init-profile", "示例市人民政府"}).exitCode, 0);
+  auto r = Run({"generate", Example("numbered-copies.json"), "--out", Out("copies"), "--copy-numbers", "8-10"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* copy : {"000008", "000009", "000010"}) {
+    const QString path = Out("copies") + "/" + copy + ".docx";
+    ASSERT_TRUE(QFile::exists(path)) << copy;
+    Docx d(path.toStdString());
+    EXPECT_EQ(d.P(1).text, copy);
+    // Every copy is the same document: the one serial number.
+    EXPECT_GT(d.Find("示政发〔" + std::to_string(QDate::currentDate().year()) + "〕12号"), 0) << copy;
+  }
+  EXPECT_FALSE(QFile::exists(Out("copies") + "/000007.docx"));
+  EXPECT_FALSE(QFile::exists(Out("copies") + "/000011.docx"));
+
+  for (const char* range : {"10-8", "0-3", "1234567-1234568", "a-3", "5", "-"}) {
+    r = Run({"generate", Example("numbered-copies.json"), "--out", Out("bad"), "--copy-numbers", range});
+    EXPECT_EQ(r.exitCode, 2) << range;
+    EXPECT_NE(r.err.find("份号范围应写作“起-止”"), std::string::npos) << range << ": " << r.err;
+    EXPECT_NE(r.err.find("usage: vellumark-cli generate"), std::string::npos) << range << ": " << r.err;
+    EXPECT_FALSE(QFile::exists(Out("bad"))) << range;
+  }
 }

@@ -81,7 +81,8 @@ TEST_F(GenerationRun, FullDocumentTopToBottom) {
   EXPECT_EQ(d.P(40).anchors, 2);
   EXPECT_EQ(d.P(1).anchors, 2);
   EXPECT_EQ(d.P(9).anchors, 1);
-  EXPECT_TRUE(r.host->Warnings().empty());
+  // A secret document without a copy number: the one warning.
+  EXPECT_EQ(r.host->Warnings(), std::vector<std::string>{"涉密公文应当标注份号"});
 }
 
 TEST_F(GenerationRun, HeadBlockMarkings) {

@@ -136,3 +136,43 @@ TEST_F(MainWindowGeneration, WithoutAProfileTheSettingsWindowOpens) {
   EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(window.isMinimized());
 }
+
+TEST_F(MainWindowGeneration, CopyNumberPrintedOrRefusedWithTheTypedTextKept) {
+  PutProfile();
+  TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
+  window.show();
+  window.Edit7->setText("关于示例工作的通知");
+  window.ComboBox13->setCurrentText("机密");
+  struct Case { const char *typed, *refusal, *printed; };
+  const Case cases[] = {
+      {"12.5", "份号应为1至6位数字，“12.5”不是。", nullptr},
+      {"第7号", "份号应为1至6位数字，“第7号”不是。", nullptr},
+      {"42", nullptr, "000042"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    opened.clear();
+    window.showNormal();
+    window.copyNumberEdit->setText(c.typed);
+    {
+      ModalAnswers answers;
+      window.Button5->click();
+      if (c.refusal) {
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_NE(answers.boxes[0].text.indexOf(c.refusal), -1) << answers.boxes[0].text.toStdString();
+      } else {
+        EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+      }
+    }
+    // Nothing the user typed is lost.
+    EXPECT_EQ(window.copyNumberEdit->text(), c.typed);
+    EXPECT_EQ(window.Edit7->text(), "关于示例工作的通知");
+    if (!c.refusal) {
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(Docx(opened[0]).P(1).text, c.printed);
+      EXPECT_EQ(Docx(opened[0]).P(2).text, "机  密");
+    } else {
+      EXPECT_TRUE(opened.empty());
+    }
+  }
+}

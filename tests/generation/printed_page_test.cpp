@@ -466,4 +466,65 @@ TEST_F(Gb2012Page, MeetsTheStandardsFigures) {
   EXPECT_EQ(FontOfText(xml, "第一项安排"), body);
 }
 
+// The head block's optional elements on page 1, in both layouts, all
+// documents converted in one soffice call.
+class PrintedHeadBlock : public ::testing::Test, public GenerationFixture {
+ protected:
+  // Generates each request in each layout into `folder`, converts them all
+  // and returns the pages by document name.
+  std::map<QString, std::vector<Page>> Render(const std::vector<std::pair<QString, std::string>>& requests) {
+    UseInstalledFonts();
+    const QString folder = QString::fromStdString(Path("head"));
+    EXPECT_TRUE(QDir().mkpath(folder));
+    for (const char* layout : {"", "2012"}) {
+      SetKey("bs", layout);
+      for (const auto& [name, json] : requests) {
+        auto r = Generate(json);
+        EXPECT_EQ(r.error, "") << name.toStdString();
+        QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + LayoutName(layout) + name + ".docx");
+      }
+    }
+    ConvertAll(folder, QString::fromStdString(Path("lo-profile")));
+    std::map<QString, std::vector<Page>> pages;
+    for (const char* layout : {"", "2012"})
+      for (const auto& [name, json] : requests)
+        pages[LayoutName(layout) + name] = ReadPdf(folder + "/" + LayoutName(layout) + name + ".pdf", folder);
+    return pages;
+  }
+  static QString LayoutName(const char* layout) { return *layout ? "gb2012-" : "template-"; }
+};
+
+TEST_F(PrintedHeadBlock, CopyNumberOnTheFirstLineTopLeftAboveTheMarkings) {
+  struct Case { const char *name, *copyNumber, *level, *urgency, *printed, *below; };
+  const Case cases[] = {
+      {"secret", "123", "机密", "特急", "000123", "机密"},
+      {"urgent", "7", "", "急件", "000007", "急件"},
+  };
+  std::vector<std::pair<QString, std::string>> requests;
+  for (const auto& c : cases)
+    requests.emplace_back(c.name, std::string(R"({"copyNumber": ")") + c.copyNumber + R"(", "secrecyLevel": ")" +
+                                      c.level + R"(", "urgency": ")" + c.urgency + R"(", "body": "正文。"})");
+  const auto rendered = Render(requests);
+  const double linePitch = 579 / 20.0;
+  for (const auto& [document, pages] : rendered) {
+    for (const auto& c : cases) {
+      if (!document.endsWith(c.name)) continue;
+      SCOPED_TRACE(document.toStdString());
+      ASSERT_FALSE(pages.empty());
+      const Found number = FindExact(pages, c.printed);
+      const Found marking = FindContaining(pages, c.below);
+      ASSERT_EQ(number.page, 1);
+      ASSERT_EQ(marking.page, 1);
+      // Flush left in the type area's first line: nothing on the page above it.
+      EXPECT_NEAR(number.box.xMin, kTypeLeft, 1 * kMm);
+      EXPECT_GE(number.box.yMin, kTypeTop - 2);
+      EXPECT_LT(number.box.yMax, kTypeTop + linePitch);
+      for (const Box& w : pages[0].words) EXPECT_GE(w.yMin, number.box.yMin - 1) << w.text.toStdString();
+      // The marking on the next line, flush left under it.
+      EXPECT_NEAR(marking.box.yMin - number.box.yMin, linePitch, 3);
+      EXPECT_NEAR(marking.box.xMin, kTypeLeft, 1 * kMm);
+    }
+  }
+}
+
 }  // namespace
