@@ -38,6 +38,7 @@
 #include "platform/memolines.h"
 #include "platform/qtext.h"
 #include "platform/screenfit.h"
+#include "register/registerlogin.h"
 #include "settings/processvalues.h"
 #include "wordprocessor/desktop.h"
 
@@ -172,6 +173,7 @@ void TForm2::BuildControls() {
   Button1 = NewButton(p, "Button1", "帮助文档");
   Button3 = NewButton(p, "Button3", "系统设置");
   ButtonCheck = NewButton(p, "ButtonCheck", "版式检查…", "按 GB/T 9704-2012 检查文档的页面");
+  Button11 = NewButton(p, "Button11", "发文登记", "查看和导出发文登记");
   Button5 = NewButton(p, "Button5", "输出到Word >>");
   QFont outputFont = Button5->font();
   outputFont.setUnderline(true);
@@ -225,6 +227,7 @@ void TForm2::BuildControls() {
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
   connect(ButtonCheck, &QPushButton::clicked, this, [this] { OpenLayoutCheckWindow(this); });
+  connect(Button11, &QPushButton::clicked, this, &TForm2::Button11Click);
   connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
   connect(Button4, &QPushButton::clicked, this, &TForm2::TrimBodyLines);
 }
@@ -327,6 +330,7 @@ void TForm2::BuildLayout() {
   smallButtons->addWidget(Button1);
   smallButtons->addWidget(Button3);
   smallButtons->addWidget(ButtonCheck);
+  smallButtons->addWidget(Button11);
   auto* buttons = new QHBoxLayout;
   buttons->addLayout(smallButtons, 1);
   buttons->addSpacing(cjk * 2);
@@ -455,7 +459,11 @@ void TForm2::TrimBodyLines() {
 
 void TForm2::ComboBox1Change() {
   ReportErrors(this, [this] {
-    Edit4->setText(FromGbk(ProposeSerialNumber(SettingsPath, ToGbk(ComboBox1->currentText()))));
+    // An office server's register proposes the next free number there.
+    const std::optional<std::string> fromServer =
+        ServerSerialProposal(ComboBox1->currentText().toStdString(), Edit1->text().toStdString());
+    Edit4->setText(fromServer ? QString::fromStdString(*fromServer)
+                              : FromGbk(ProposeSerialNumber(SettingsPath, ToGbk(ComboBox1->currentText()))));
   });
 }
 
@@ -508,6 +516,10 @@ void TForm2::Button1Click() { OpenHelpPage("/helpx.html", this); }
 
 void TForm2::Button3Click() {
   if (actions_.settingsWindow) ReportErrors(this, [this] { actions_.settingsWindow(*this); });
+}
+
+void TForm2::Button11Click() {
+  if (actions_.registerWindow) ReportErrors(this, [this] { actions_.registerWindow(*this); });
 }
 
 void TForm2::Button5Click() {

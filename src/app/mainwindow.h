@@ -31,6 +31,8 @@ struct TForm2Actions {
   std::function<void(TForm2&)> settingsWindow;
   // "导入文件": the body import.
   std::function<void(TForm2&)> bodyImport;
+  // "发文登记": the register window, modal, owned by the main window.
+  std::function<void(TForm2&)> registerWindow;
 };
 // The actions of the program as built (src/app/programactions.cpp).
 TForm2Actions ProgramActions();
@@ -66,6 +68,7 @@ class TForm2 : public QWidget {
   void Button8Click();     // body import
   void Button1Click();     // help page
   void Button3Click();     // settings window
+  void Button11Click();    // register window
   void Button5Click();     // generation
 
   // Controls, named as the window names them. The panel lies in a scroll
@@ -91,6 +94,7 @@ class TForm2 : public QWidget {
   QPushButton* Button8;
   QPushButton *Button1, *Button3, *Button5;
   QPushButton* ButtonCheck;  // "版式检查…": the layout-check window
+  QPushButton* Button11;  // 发文登记
   // Never shown; they hold values.
   QLineEdit* Edit12;
   QGroupBox* GroupBox10;  // "打印份数"

@@ -7,6 +7,8 @@
 #include "app/mainwindow.h"
 #include "barcode/barcodewindow.h"
 #include "generation/windowhost.h"
+#include "register/registerlogin.h"
+#include "register/registerwindow.h"
 #include "settings/settingswindow.h"
 
 namespace {
@@ -18,12 +20,22 @@ void OpenSettingsWindow(TForm2& window) {
   settings.exec();
 }
 
+// The register window over the configured register; "重新生成" makes the
+// chosen document again.
+void OpenRegisterWindow(TForm2& window) {
+  RegisterWindow registerWindow(&window, OpenRegisterFromWindow(&window), [&window](const reg::Entry& entry) {
+    RemakeDocumentFromWindow(entry.requestJson, "登记号 " + std::to_string(entry.id), &window);
+  });
+  registerWindow.exec();
+}
+
 }  // namespace
 
 TForm2Actions ProgramActions() {
   TForm2Actions actions;
   actions.bodyImport = [](TForm2& window) { RunBodyImport(&window, window.Edit15, window.Memo2); };
   actions.settingsWindow = OpenSettingsWindow;
+  actions.registerWindow = OpenRegisterWindow;
   // "输出到Word >>": the generation run with the windows it opens.
   actions.generate = [](TForm2& window, const DocumentRequest& request) {
     GenerationWindows windows;

@@ -430,7 +430,7 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
   }
   // The serial number is stored only once the run can make a document.
   CheckTemplate(TemplateFolder);
-  StoreSerialNumber(settings, request);
+  if (host.StoresNumbers()) StoreSerialNumber(settings, request);
   // The register's lock is not held while a window waits for the user.
   RunRegister runRegister(documentRegister, profile.name);
   if (!(request.barcode && host.ConfirmsWithUser())) runRegister.Begin(request);

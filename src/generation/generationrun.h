@@ -45,6 +45,9 @@ class GenerationHost {
   // Whether confirming the barcode waits for the user (a window). The
   // register's lock is then taken only after the confirmation.
   virtual bool ConfirmsWithUser() const { return false; }
+  // False when the run makes a registered document again: the serial and
+  // barcode numbers it carries are then not stored as the last ones.
+  virtual bool StoresNumbers() const { return true; }
 
   // The body-line trimming, on the window's body editor where there is one;
   // `lines` then holds the trimmed lines.

@@ -1,5 +1,7 @@
 #include "generation/windowhost.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
 #include <optional>
@@ -8,6 +10,7 @@
 
 #include "generation/barcodehandoff.h"
 #include "generation/generationrun.h"
+#include "generation/requestfile.h"
 #include "platform/applicationtitle.h"
 #include "register/registerlogin.h"
 #include "platform/desktopopen.h"
@@ -108,7 +111,48 @@ class WindowHost : public GenerationHost {
   std::optional<BarcodeRecord> confirmed_;
 };
 
+// A registered document made again.
+class RemakeHost : public GenerationHost {
+ public:
+  RemakeHost(const RequestFile& file, QWidget* mainWindow) : file_(file), mainWindow_(mainWindow) {}
+
+  void ReportNoProfile() override {
+    QMessageBox::information(mainWindow_, QString::fromUtf8(kApplicationTitle), QStringLiteral("请先设置发文单位信息！"));
+  }
+  bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override {
+    BarcodeRecord record = InitialBarcodeRecord(prefill, "");
+    file_.ApplyBarcodeRecord(record);
+    if (auto failure = CheckBarcodeRecord(record)) throw VmError(failure->message);
+    QGuiApplication::clipboard()->setImage(BarcodePicture(record));
+    confirmed_ = record;
+    return true;
+  }
+  std::optional<BarcodeRecord> ConfirmedBarcode() const override { return confirmed_; }
+  bool StoresNumbers() const override { return false; }
+  std::string ShowDocument(wp::Application& application, wp::Document&) override {
+    const std::vector<std::string> written = application.Release();
+    return written.empty() ? "" : written.back();
+  }
+  void RunStopped(wp::Application& application, wp::Document*) override { application.Release(); }
+  void Warn(const std::string& message) override {
+    QMessageBox::warning(mainWindow_, QString::fromUtf8(kApplicationTitle), QString::fromStdString(message));
+  }
+
+ private:
+  const RequestFile& file_;
+  QWidget* mainWindow_;
+  std::optional<BarcodeRecord> confirmed_;
+};
+
 }  // namespace
+
+bool RemakeDocumentFromWindow(const std::string& requestJson, const std::string& shownName, QWidget* mainWindow) {
+  const RequestFile file = ParseRequestFile(requestJson, shownName, gen::LocalToday());
+  DocumentRequest request = file.request;
+  request.barcode = file.barcode.value_or(false);
+  RemakeHost host(file, mainWindow);
+  return RunGeneration(request, host) == GenerationOutcome::Completed;
+}
 
 bool RunGenerationFromWindow(const DocumentRequest& request, const GenerationWindows& windows) {
   WindowHost host(request, windows);

@@ -27,3 +27,10 @@ struct GenerationWindows {
 // Runs the generation; true when it completed (the main window then
 // minimises). Errors go on to the caller's error report.
 bool RunGenerationFromWindow(const DocumentRequest& request, const GenerationWindows& windows);
+
+// Makes a registered document again from its stored request (the JSON of a
+// request file; `shownName` names it in messages): the same run with the
+// active profile, the stored barcode record confirmed without a window,
+// nothing recorded and no serial or barcode number stored as the last one.
+// The document is shown as after "输出到Word >>".
+bool RemakeDocumentFromWindow(const std::string& requestJson, const std::string& shownName, QWidget* mainWindow);

@@ -201,6 +201,13 @@ std::vector<Entry> Register::List(const Filter& filter) {
   return entries;
 }
 
+std::vector<std::string> Register::AgencyCodes() {
+  std::vector<std::string> codes;
+  for (const Row& row : db_->Query("SELECT DISTINCT agency_code FROM documents WHERE agency_code <> '' ORDER BY agency_code"))
+    codes.push_back(Text(row[0]));
+  return codes;
+}
+
 std::optional<Entry> Register::Find(long long id) {
   auto rows = db_->Query(std::string("SELECT ") + kColumns + " FROM documents WHERE id = ?1", {std::to_string(id)});
   if (rows.empty()) return std::nullopt;

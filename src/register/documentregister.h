@@ -59,6 +59,8 @@ class Register {
 
   // Oldest first.
   std::vector<Entry> List(const Filter& filter = {});
+  // The agency codes that appear, in order.
+  std::vector<std::string> AgencyCodes();
   std::optional<Entry> Find(long long id);
 
   const std::string& ShownName() const { return shownName_; }

@@ -44,3 +44,17 @@ std::unique_ptr<reg::Register> OpenRegisterFromWindow(QWidget* parent) {
     }
   }
 }
+
+std::optional<std::string> ServerSerialProposal(const std::string& agencyCodeUtf8, const std::string& yearUtf8) {
+  const reg::Location location = reg::ConfiguredLocation(SettingsPath);
+  if (!location.IsServer() || agencyCodeUtf8.empty()) return std::nullopt;
+  const TypedPassword& typed = Typed();
+  try {
+    auto documentRegister = reg::OpenRegister(
+        location, typed.connectionString == location.connectionString ? typed.password : std::nullopt);
+    return std::to_string(documentRegister->NextSerial(agencyCodeUtf8, yearUtf8));
+  } catch (const VmError&) {
+    // The run itself says what is wrong with the server.
+    return std::nullopt;
+  }
+}

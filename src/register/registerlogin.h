@@ -3,6 +3,8 @@
 // password that neither ~/.pgpass nor PGPASSWORD gives, the user is asked
 // for it. The password is kept in memory for this run of the program only.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "register/documentregister.h"
 
@@ -11,3 +13,9 @@ class QWidget;
 // The register configured for SettingsPath. Fails with the register's
 // message; a password prompt that the user cancels fails with the login's.
 std::unique_ptr<reg::Register> OpenRegisterFromWindow(QWidget* parent);
+
+// The serial number that the main window proposes for the agency code and
+// year when an office server is the register and answers (with the password
+// typed earlier, if any; it never asks): the next free one there. Nothing
+// otherwise, and the settings file's proposal stands.
+std::optional<std::string> ServerSerialProposal(const std::string& agencyCodeUtf8, const std::string& yearUtf8);

@@ -1,0 +1,212 @@
+#include "register/registerwindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "platform/errorbox.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace {
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// Sorts by a number where the column holds one (登记号, 发文序号).
+class NumberItem : public QTableWidgetItem {
+ public:
+  using QTableWidgetItem::QTableWidgetItem;
+  bool operator<(const QTableWidgetItem& other) const override {
+    bool a = false, b = false;
+    const qlonglong x = text().toLongLong(&a), y = other.text().toLongLong(&b);
+    if (a && b) return x < y;
+    if (a != b) return a;
+    return text() < other.text();
+  }
+};
+
+}  // namespace
+
+const std::vector<RegisterColumn>& RegisterColumns() {
+  static const std::vector<RegisterColumn> columns = {
+      {"登记号", [](const reg::Entry& e) { return std::to_string(e.id); }},
+      {"登记时间", [](const reg::Entry& e) { return e.createdAt; }},
+      {"发文字号", [](const reg::Entry& e) { return e.documentNumber; }},
+      {"标题", [](const reg::Entry& e) { return e.title; }},
+      {"机关代字", [](const reg::Entry& e) { return e.agencyCode; }},
+      {"年份", [](const reg::Entry& e) { return e.year; }},
+      {"发文序号", [](const reg::Entry& e) { return e.serial; }},
+      {"密级", [](const reg::Entry& e) { return e.secrecy; }},
+      {"紧急程度", [](const reg::Entry& e) { return e.urgency; }},
+      {"主送", [](const reg::Entry& e) { return e.mainRecipients; }},
+      {"抄送", [](const reg::Entry& e) { return e.copyRecipients; }},
+      {"份数", [](const reg::Entry& e) { return e.copies; }},
+      {"条码编号", [](const reg::Entry& e) { return e.barcodeNumber.value_or(""); }},
+      {"发文机关", [](const reg::Entry& e) { return e.profile; }},
+      {"文档位置", [](const reg::Entry& e) { return e.outputPath; }},
+  };
+  return columns;
+}
+
+RegisterWindow::RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> documentRegister, Remake remake)
+    : QDialog(parent), register_(std::move(documentRegister)), remake_(std::move(remake)) {
+  setObjectName("RegisterWindow");
+  setWindowTitle(QStringLiteral("发文登记 - ") + Q(register_->ShownName()));
+  resize(960, 560);
+
+  SearchEdit = new QLineEdit(this);
+  SearchEdit->setObjectName("SearchEdit");
+  SearchEdit->setPlaceholderText(QStringLiteral("标题或发文字号"));
+  SearchEdit->setClearButtonEnabled(true);
+  const QDate today = QDate::currentDate();
+  FromCheck = new QCheckBox(QStringLiteral("从"), this);
+  FromCheck->setObjectName("FromCheck");
+  FromDate = new QDateEdit(today.addMonths(-1), this);
+  FromDate->setObjectName("FromDate");
+  ToCheck = new QCheckBox(QStringLiteral("到"), this);
+  ToCheck->setObjectName("ToCheck");
+  ToDate = new QDateEdit(today, this);
+  ToDate->setObjectName("ToDate");
+  for (QDateEdit* d : {FromDate, ToDate}) {
+    d->setDisplayFormat("yyyy-MM-dd");
+    d->setCalendarPopup(true);
+  }
+  CodeBox = new QComboBox(this);
+  CodeBox->setObjectName("CodeBox");
+  CodeBox->setMinimumContentsLength(8);
+
+  Table = new QTableWidget(this);
+  Table->setObjectName("Table");
+  Table->setColumnCount(static_cast<int>(RegisterColumns().size()));
+  QStringList headers;
+  for (const RegisterColumn& c : RegisterColumns()) headers << QString::fromUtf8(c.caption);
+  Table->setHorizontalHeaderLabels(headers);
+  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Table->setSelectionMode(QAbstractItemView::SingleSelection);
+  Table->verticalHeader()->setVisible(false);
+  Table->setSortingEnabled(true);
+
+  CountLabel = new QLabel(this);
+  CountLabel->setObjectName("CountLabel");
+  ExportButton = new QPushButton(QStringLiteral("导出CSV..."), this);
+  ExportButton->setObjectName("ExportButton");
+  RemakeButton = new QPushButton(QStringLiteral("重新生成"), this);
+  RemakeButton->setObjectName("RemakeButton");
+  CloseButton = new QPushButton(QStringLiteral("关闭"), this);
+  CloseButton->setObjectName("CloseButton");
+  for (QPushButton* b : {ExportButton, RemakeButton, CloseButton}) b->setAutoDefault(false);
+
+  auto* filters = new QHBoxLayout;
+  filters->addWidget(new QLabel(QStringLiteral("查找："), this));
+  filters->addWidget(SearchEdit, 2);
+  filters->addSpacing(12);
+  filters->addWidget(FromCheck);
+  filters->addWidget(FromDate);
+  filters->addWidget(ToCheck);
+  filters->addWidget(ToDate);
+  filters->addSpacing(12);
+  filters->addWidget(new QLabel(QStringLiteral("机关代字："), this));
+  filters->addWidget(CodeBox, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(CountLabel, 1);
+  buttons->addWidget(ExportButton);
+  buttons->addWidget(RemakeButton);
+  buttons->addWidget(CloseButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(filters);
+  layout->addWidget(Table, 1);
+  layout->addLayout(buttons);
+
+  FillCodes();
+  Refresh();
+  Table->resizeColumnsToContents();
+
+  auto refresh = [this] { ReportErrors(this, [this] { Refresh(); }); };
+  connect(SearchEdit, &QLineEdit::textChanged, this, refresh);
+  connect(FromCheck, &QCheckBox::toggled, this, refresh);
+  connect(ToCheck, &QCheckBox::toggled, this, refresh);
+  connect(FromDate, &QDateEdit::dateChanged, this, refresh);
+  connect(ToDate, &QDateEdit::dateChanged, this, refresh);
+  connect(CodeBox, &QComboBox::currentIndexChanged, this, refresh);
+  connect(ExportButton, &QPushButton::clicked, this, &RegisterWindow::ExportClicked);
+  connect(RemakeButton, &QPushButton::clicked, this, &RegisterWindow::RemakeClicked);
+  connect(Table, &QTableWidget::cellDoubleClicked, this, &RegisterWindow::RemakeClicked);
+  connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+RegisterWindow::~RegisterWindow() = default;
+
+void RegisterWindow::FillCodes() {
+  CodeBox->clear();
+  CodeBox->addItem(QStringLiteral("（全部）"), QString());
+  for (const std::string& code : register_->AgencyCodes()) CodeBox->addItem(Q(code), Q(code));
+}
+
+reg::Filter RegisterWindow::CurrentFilter() const {
+  reg::Filter filter;
+  filter.text = SearchEdit->text().trimmed().toStdString();
+  if (FromCheck->isChecked()) filter.fromDate = FromDate->date().toString("yyyy-MM-dd").toStdString();
+  if (ToCheck->isChecked()) filter.toDate = ToDate->date().toString("yyyy-MM-dd").toStdString();
+  filter.agencyCode = CodeBox->currentData().toString().toStdString();
+  return filter;
+}
+
+void RegisterWindow::Refresh() {
+  entries_ = register_->List(CurrentFilter());
+  const bool sorting = Table->isSortingEnabled();
+  Table->setSortingEnabled(false);
+  Table->setRowCount(static_cast<int>(entries_.size()));
+  const auto& columns = RegisterColumns();
+  for (size_t r = 0; r < entries_.size(); ++r) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+      const QString text = Q(columns[c].text(entries_[r]));
+      auto* item = (c == 0 || c == 6) ? new NumberItem(text) : new QTableWidgetItem(text);
+      // The row's place in entries_ travels with it through any sorting.
+      item->setData(Qt::UserRole, static_cast<qulonglong>(r));
+      Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
+    }
+  }
+  Table->setSortingEnabled(sorting);
+  CountLabel->setText(QStringLiteral("共 %1 件").arg(entries_.size()));
+}
+
+const reg::Entry* RegisterWindow::ChosenEntry() const {
+  const int row = Table->currentRow();
+  if (row < 0 || !Table->item(row, 0)) return nullptr;
+  const size_t index = Table->item(row, 0)->data(Qt::UserRole).toULongLong();
+  return index < entries_.size() ? &entries_[index] : nullptr;
+}
+
+void RegisterWindow::ExportCsv(const std::string& path) const {
+  std::vector<reg::Entry> shown;
+  for (int row = 0; row < Table->rowCount(); ++row)
+    shown.push_back(entries_.at(Table->item(row, 0)->data(Qt::UserRole).toULongLong()));
+  if (int err = ReplaceFileAtomically(path, reg::RegisterCsv(shown)))
+    throw VmError(CannotCreateFileMessage(path, SystemReason(err)));
+}
+
+void RegisterWindow::ExportClicked() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), QStringLiteral("发文登记.csv"),
+                                                    QStringLiteral("CSV 文件 (*.csv)"));
+  if (path.isEmpty()) return;
+  ReportErrors(this, [&] { ExportCsv(path.toStdString()); });
+}
+
+void RegisterWindow::RemakeClicked() {
+  const reg::Entry* entry = ChosenEntry();
+  if (!entry) {
+    QMessageBox::information(this, QStringLiteral("发文登记"), QStringLiteral("请先在表中选择一件文件。"));
+    return;
+  }
+  if (remake_) ReportErrors(this, [&] { remake_(*entry); });
+}
