@@ -40,7 +40,6 @@
 #include "platform/screenfit.h"
 #include "register/registerlogin.h"
 #include "settings/processvalues.h"
-#include "wordprocessor/desktop.h"
 
 QDate LocalToday() { return QDate::currentDate(); }
 
@@ -371,24 +370,14 @@ void TForm2::SetTabOrder() {
 
 void TForm2::StartUp() {
   ReportErrors(this, [this] {
-    dataFolder_ = DataFolder();
-    MakeDataFolder(dataFolder_);
-    wp::RemoveStaleConversionFolders();
-    SettingsPath = dataFolder_ + "/kvx.ini";
-    CreateEmptyFileIfMissing(SettingsPath + ".jg");
-    CreateEmptyFileIfMissing(SettingsPath + ".fs");
-    ExtractTemplateIfMissing(dataFolder_ + "/free.kvx");
+    const StartValues start = RunStartUp();
+    dataFolder_ = start.dataFolder;
     Button5->setText("输出到Word >>");
-    TemplateFolder = dataFolder_;
-    LoadBoxFromPickList(ComboBox1, SettingsPath + ".jg");
+    LoadBoxFromPickList(ComboBox1, start.settingsPath + ".jg");
     ApplyDateDefaults(today_());
     // Last, so that a settings file refused as unreadable stops nothing else.
-    ProfileStartValues values = ReadProfileStartValues(SettingsPath);
-    HeitiFontName = values.heiti;
-    KaitiFontName = values.kaiti;
-    FangsongFontName = values.fangsong;
-    XiaobiaosongFontName = values.xiaobiaosong;
-    CheckBox1->setChecked(values.barcode);
+    if (start.settingsFailure) std::rethrow_exception(start.settingsFailure);
+    CheckBox1->setChecked(start.profile.barcode);
   });
 }
 

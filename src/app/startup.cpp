@@ -5,7 +5,9 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
+#include "settings/processvalues.h"
 #include "settings/profile.h"
+#include "wordprocessor/desktop.h"
 #include "wordprocessor/wordprocessor.h"
 
 void MakeDataFolder(const std::string& folder) {
@@ -51,4 +53,28 @@ ProfileStartValues ReadProfileStartValues(const std::string& settingsPath) {
   // name is empty, as the section of that name.
   values.barcode = settings.ReadBool(name, "dytm", false);
   return values;
+}
+
+StartValues RunStartUp() {
+  StartValues start;
+  start.dataFolder = DataFolder();
+  MakeDataFolder(start.dataFolder);
+  wp::RemoveStaleConversionFolders();
+  start.settingsPath = start.dataFolder + "/kvx.ini";
+  SettingsPath = start.settingsPath;
+  CreateEmptyFileIfMissing(start.settingsPath + ".jg");
+  CreateEmptyFileIfMissing(start.settingsPath + ".fs");
+  ExtractTemplateIfMissing(start.dataFolder + "/free.kvx");
+  TemplateFolder = start.dataFolder;
+  try {
+    start.profile = ReadProfileStartValues(start.settingsPath);
+  } catch (...) {
+    start.settingsFailure = std::current_exception();
+    return start;
+  }
+  HeitiFontName = start.profile.heiti;
+  KaitiFontName = start.profile.kaiti;
+  FangsongFontName = start.profile.fangsong;
+  XiaobiaosongFontName = start.profile.xiaobiaosong;
+  return start;
 }

@@ -1,6 +1,9 @@
 #pragma once
-// Start-up: the data folder, the pick-list files that must exist and the
-// template document. The main window runs these while it is created.
+// Start-up: the data folder, the pick-list files that must exist, the
+// template document and the active profile's start values. The main window
+// runs it while it is created, the command line before a command that works
+// in the data folder.
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,3 +34,22 @@ struct ProfileStartValues {
   bool barcode = false;
 };
 ProfileStartValues ReadProfileStartValues(const std::string& settingsPath);
+
+// What start-up leaves for the program.
+struct StartValues {
+  std::string dataFolder;    // DataFolder()
+  std::string settingsPath;  // dataFolder + "/kvx.ini"
+  ProfileStartValues profile;
+  // Why the settings file could not be read for the profile's values (they
+  // are then the defaults); empty when it was read. The window goes on
+  // without them, the command line stops.
+  std::exception_ptr settingsFailure;
+};
+
+// The program's start-up: makes the data folder, removes what killed
+// conversions left, creates the empty agency-code and recipient lists and
+// the template document when missing, and sets SettingsPath and
+// TemplateFolder; last reads the active profile's start values and sets
+// the four standard font names from them. Fails with the file layer's
+// messages, except for the settings file (StartValues::settingsFailure).
+StartValues RunStartUp();

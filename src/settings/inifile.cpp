@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/linetext.h"
 
 namespace {
 
@@ -50,23 +51,10 @@ std::string WriteFailureReason(const std::string& path, int error) {
   return SystemReason(error);
 }
 
-Lines SplitLines(std::string_view bytes) {
-  Lines lines;
-  // The file's text in code page 936: a file that a Linux editor saved as
-  // UTF-8 (with a byte-order mark, or valid UTF-8 with non-ASCII text) is
-  // converted; everything else is taken as it is.
-  std::string text = cp936::FromFileText(bytes);
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.emplace_back(text, start, i - start);
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text, start);
-  return lines;
-}
+// The file's text in code page 936, as lines: a file that a Linux editor
+// saved as UTF-8 (with a byte-order mark, or valid UTF-8 with non-ASCII
+// text) is converted; everything else is taken as it is.
+Lines TextLines(std::string_view bytes) { return SplitLines(cp936::FromFileText(bytes)); }
 
 // The lines for a read: a missing or unreadable file reads as empty; a file
 // that is not text is refused.
@@ -74,7 +62,7 @@ Lines ReadLines(const std::string& path) {
   auto bytes = ReadFileBytes(path);
   if (!bytes) return {};
   if (!IsText(*bytes)) RefuseNonText(path);
-  return SplitLines(*bytes);
+  return TextLines(*bytes);
 }
 
 // The lines for an update: only a missing file starts empty. A file that
@@ -88,7 +76,7 @@ Lines ReadLinesForUpdate(const std::string& path) {
     throw VmError(UnableToWriteMessage(path, WriteFailureReason(path, error)));
   }
   if (!IsText(*bytes)) RefuseNonText(path);
-  return SplitLines(*bytes);
+  return TextLines(*bytes);
 }
 
 // Name of the section that the line opens, if it is a section line.

@@ -156,6 +156,26 @@ TEST_F(MainWindowTest, StartUpFailureIsReportedAndTheWindowStillOpens) {
   EXPECT_EQ(SettingsPath, KvxFile("kvx.ini"));
 }
 
+// The settings file is read last: one that cannot be read is reported, and
+// the lists and dates are there all the same.
+TEST_F(MainWindowTest, SettingsFileThatIsNotTextStopsNothingElse) {
+  PutTemplate();
+  Put("kvx.ini.jg", G("京政发\r\n"));
+  Put("kvx.ini", std::string("\xFF\xFE[\0k\0v\0x\0]\0", 12));
+  ModalAnswers answers;
+  auto w = Start();
+  ASSERT_EQ(answers.boxes.size(), 1u);
+  EXPECT_NE(answers.boxes[0].text.toStdString().find("设置文件“" + KvxFile("kvx.ini") + "”不是程序能读的文本文件"),
+            std::string::npos)
+      << answers.boxes[0].text.toStdString();
+  EXPECT_EQ(Items(w->ComboBox1), QStringList({"京政发"}));
+  EXPECT_EQ(w->Edit1->text(), "2024");
+  EXPECT_EQ(w->Button5->text(), "输出到Word >>");
+  EXPECT_EQ(SettingsPath, KvxFile("kvx.ini"));
+  EXPECT_EQ(TemplateFolder, Kvx());
+  EXPECT_FALSE(w->CheckBox1->isChecked());
+}
+
 TEST_F(MainWindowTest, DataFolderThatCannotBeMadeFailsAtItsFirstFile) {
   QFile blocker(home_.filePath("kvx"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
