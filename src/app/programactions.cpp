@@ -7,16 +7,22 @@
 #include "app/mainwindow.h"
 #include "barcode/barcodewindow.h"
 #include "generation/windowhost.h"
+#include "platform/errorbox.h"
 #include "register/registerlogin.h"
+#include "register/registersettingswindow.h"
 #include "register/registerwindow.h"
+#include "settings/processvalues.h"
 #include "settings/settingswindow.h"
 
 namespace {
 
 // A new settings window each time, owned by the main window; nothing in the
-// main window is refreshed when it closes.
+// main window is refreshed when it closes. "登记库…" opens the register's
+// server settings over it.
 void OpenSettingsWindow(TForm2& window) {
   TForm10 settings(&window);
+  settings.SetRegisterSettingsOpener(
+      [&settings] { ReportErrors(&settings, [&settings] { EditRegisterSettings(&settings, SettingsPath); }); });
   settings.exec();
 }
 

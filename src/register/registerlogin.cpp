@@ -24,7 +24,10 @@ TypedPassword& Typed() {
 }  // namespace
 
 std::unique_ptr<reg::Register> OpenRegisterFromWindow(QWidget* parent) {
-  const reg::Location location = reg::ConfiguredLocation(SettingsPath);
+  return OpenRegisterAsking(reg::ConfiguredLocation(SettingsPath), parent);
+}
+
+std::unique_ptr<reg::Register> OpenRegisterAsking(const reg::Location& location, QWidget* parent) {
   TypedPassword& typed = Typed();
   if (typed.connectionString != location.connectionString) typed = TypedPassword{location.connectionString, {}};
   for (;;) {

@@ -7,11 +7,17 @@
 #include <string>
 
 #include "register/documentregister.h"
+#include "register/registerlocation.h"
 
 class QWidget;
 
-// The register configured for SettingsPath. Fails with the register's
-// message; a password prompt that the user cancels fails with the login's.
+// Opens the register at `location`. When the server wants a password, the
+// one typed earlier in this run is tried, else the user is asked (again
+// after a refused one). Fails with the register's message; a password
+// prompt that the user cancels fails with the login's.
+std::unique_ptr<reg::Register> OpenRegisterAsking(const reg::Location& location, QWidget* parent);
+
+// The register configured for SettingsPath, opened as above.
 std::unique_ptr<reg::Register> OpenRegisterFromWindow(QWidget* parent);
 
 // The serial number that the main window proposes for the agency code and

@@ -98,7 +98,7 @@ RegisterWindow::RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> d
 
   CountLabel = new QLabel(this);
   CountLabel->setObjectName("CountLabel");
-  ExportButton = new QPushButton(QStringLiteral("导出CSV..."), this);
+  ExportButton = new QPushButton(QStringLiteral("导出CSV…"), this);
   ExportButton->setObjectName("ExportButton");
   RemakeButton = new QPushButton(QStringLiteral("重新生成"), this);
   RemakeButton->setObjectName("RemakeButton");

@@ -136,6 +136,11 @@ TForm10::TForm10(QWidget* parent, SettingsDialogs* dialogs)
 
 TForm10::~TForm10() = default;
 
+void TForm10::SetRegisterSettingsOpener(std::function<void()> open) {
+  openRegisterSettings_ = std::move(open);
+  ButtonRegister->setEnabled(static_cast<bool>(openRegisterSettings_));
+}
+
 void TForm10::BuildControls() {
   Panel1 = new QFrame(this);
   Panel1->setObjectName("Panel1");
@@ -262,10 +267,17 @@ void TForm10::BuildControls() {
 
   // The page layout, picked from its two items.
   label(Panel1, "版式：", 16, 207, "Label5");
-  ComboBox10 = combo(Panel1, "ComboBox10", QRect(56, 203, 150, 22));
+  ComboBox10 = combo(Panel1, "ComboBox10", QRect(56, 203, 124, 22));
   ComboBox10->addItem(U("模板版式"));
   ComboBox10->addItem(U("GB/T 9704-2012"));
   ComboBox10->setCurrentIndex(0);
+  // The register's server: a window of its own, the program's to open.
+  ButtonRegister = new QPushButton(U("登记库…"), Panel1);
+  ButtonRegister->setObjectName("ButtonRegister");
+  ButtonRegister->setGeometry(184, 202, 60, 25);
+  ButtonRegister->setAutoDefault(false);
+  ButtonRegister->setToolTip(U("发文登记库：本机的 register.db 或单位的服务器"));
+  ButtonRegister->setEnabled(false);
 
   Bevel1 = new QFrame(Panel1);
   Bevel1->setObjectName("Bevel1");
@@ -310,7 +322,7 @@ void TForm10::BuildControls() {
   // The tab order follows the window's reading order.
   QWidget* order[] = {ComboBox8, SpeedButton1, Edit1, ComboBox1, CheckBox1, CheckBox3, Edit4,
                       Edit2, Edit5, ComboBox9, ComboBox4, ComboBox5, ComboBox6, ComboBox7,
-                      CheckBox2, ComboBox10, Button9, Button7, Button6, Button2};
+                      CheckBox2, ComboBox10, ButtonRegister, Button9, Button7, Button6, Button2};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm10::SpeedButton1Click);
@@ -319,6 +331,9 @@ void TForm10::BuildControls() {
   connect(Button2, &QPushButton::clicked, this, &TForm10::Button2Click);
   connect(Button7, &QPushButton::clicked, this, &TForm10::Button7Click);
   connect(Button6, &QPushButton::clicked, this, &TForm10::Button6Click);
+  connect(ButtonRegister, &QPushButton::clicked, this, [this] {
+    if (openRegisterSettings_) openRegisterSettings_();
+  });
   connect(ComboBox4, &QComboBox::activated, this,
           [this] { StandardFontChosen(ComboBox4, fonts::Family::Xiaobiaosong); });
   connect(ComboBox5, &QComboBox::activated, this, [this] { StandardFontChosen(ComboBox5, fonts::Family::Heiti); });

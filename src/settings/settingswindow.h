@@ -3,6 +3,7 @@
 // profiles, their layout values and the four standard fonts.
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "settings/fonts.h"
@@ -56,6 +57,10 @@ class TForm10 : public QDialog {
   // Qt dialogs). For tests of windows that open this one.
   static void SetDefaultDialogs(SettingsDialogs* dialogs);
 
+  // What "登记库…" opens (the register's server settings, which live above
+  // this window's layer); the button is disabled until it is given.
+  void SetRegisterSettingsOpener(std::function<void()> open);
+
   // Controls, named as the window names them.
   QFrame* Panel1;
   QLabel* Label4;
@@ -79,6 +84,7 @@ class TForm10 : public QDialog {
   QGroupBox* GroupBox8;
   QCheckBox* CheckBox2;
   QComboBox* ComboBox10;  // "版式": the page layout
+  QPushButton* ButtonRegister;  // "登记库…": the register's server
   QFrame* Bevel1;
   QPushButton* Button9;
   QPushButton* Button7;
@@ -133,5 +139,6 @@ class TForm10 : public QDialog {
   void Show(const profileform::Fields& fields);
 
   SettingsDialogs* dialogs_;
+  std::function<void()> openRegisterSettings_;
   bool centred_ = false;
 };

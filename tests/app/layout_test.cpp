@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QTextDocument>
 #include <algorithm>
 #include <QComboBox>
@@ -23,6 +24,9 @@
 #include "lists/listeditor.h"
 #include "lists/recipientchooser.h"
 #include "platform/desktopopen.h"
+#include "register/registerlocation.h"
+#include "register/registersettingswindow.h"
+#include "register/registerwindow.h"
 #include "settings/processvalues.h"
 #include "settings/settingswindow.h"
 #include "widgettesting.h"
@@ -40,7 +44,14 @@ QStringList CutTexts(QWidget* window, bool fixedPlaces = false) {
   };
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisible()) continue;
-    if (auto* label = qobject_cast<QLabel*>(w)) check(w, label->text(), label->contentsRect().width());
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) {
+      // A wrapped label needs the height of all its lines.
+      if (label->heightForWidth(label->width()) > label->height())
+        cut << QString("%1 \"%2\" needs %3 high, has %4")
+                   .arg(w->objectName(), label->text())
+                   .arg(label->heightForWidth(label->width()))
+                   .arg(label->height());
+    } else if (label) check(w, label->text(), label->contentsRect().width());
     else if (auto* button = qobject_cast<QAbstractButton*>(w)) check(w, button->text(), button->width() - 4);
     else if (auto* group = qobject_cast<QGroupBox*>(w)) check(w, group->title(), group->width() - 8);
     else if (auto* box = qobject_cast<QComboBox*>(w)) {
@@ -75,9 +86,10 @@ QStringList CutTexts(QWidget* window, bool fixedPlaces = false) {
           cut << QString("\"%1\" touches %2").arg(label->text(), other->objectName());
       }
     }
-    // A combo box's own line edit is sized by the box.
-    bool field = (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) ||
-                 qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w);
+    // A combo box's or a spin box's own line edit is sized by the box.
+    bool field = (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                  !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) ||
+                 qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractButton*>(w);
     if (field && !fixedPlaces && w->height() < w->minimumSizeHint().height())
       cut << QString("%1 is squeezed to %2 high").arg(w->objectName()).arg(w->height());
   }
@@ -148,4 +160,35 @@ TEST_F(LayoutTest, EveryWindowShowsItsTextsUncut) {
   QApplication::processEvents();
   EXPECT_EQ(CutTexts(&barcode, true).join('\n').toStdString(), "");
   Save(&barcode, "TForm2d");
+
+  RegisterSettingsWindow registerSettings(&settings, KvxFile("kvx.ini"));
+  registerSettings.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutTexts(&registerSettings).join('\n').toStdString(), "");
+  Save(&registerSettings, "RegisterSettingsWindow");
+
+  reg::Location local;
+  local.sqlitePath = KvxFile("register.db");
+  auto documentRegister = reg::OpenRegister(local);
+  for (const char* serial : {"auto", "auto", "12"}) {
+    reg::Recording recording(*documentRegister);
+    reg::Entry e;
+    e.profile = "示例市人民政府办公室";
+    e.agencyCode = "示政办";
+    e.year = "2026";
+    e.serial = recording.TakeSerial(e.agencyCode, e.year, serial);
+    e.documentNumber = "示政办〔2026〕" + e.serial + "号";
+    e.title = "关于做好2027年元旦春节期间有关工作的通知";
+    e.secrecy = "秘密★1年";
+    e.urgency = "特急";
+    e.mainRecipients = "各县（市、区）人民政府，市政府各部门";
+    e.copies = "20";
+    e.outputPath = "/home/clerk/文档/关于做好2027年元旦春节期间有关工作的通知.docx";
+    recording.RecordAndCommit(e);
+  }
+  RegisterWindow registerWindow(&main, std::move(documentRegister), {});
+  registerWindow.show();
+  QApplication::processEvents();
+  EXPECT_EQ(CutTexts(&registerWindow).join('\n').toStdString(), "");
+  Save(&registerWindow, "RegisterWindow");
 }

@@ -193,6 +193,7 @@ TEST_F(SettingsWindowTest, ControlsCarryTheirNamesCaptionsAndHiddenFields) {
       {"CheckBox3", "蓝色"},                          {"CheckBox2", "添加到版记"},
       {"Button9", "保存当前配置"},                    {"Button7", "删除当前配置"},
       {"Button6", "恢复默认配置"},                    {"Button2", "确定"},
+      {"ButtonRegister", "登记库…"},
       {"GroupBox2", " 标题字体 "},                    {"GroupBox3", " 正文字体 "},
       {"GroupBox4", " 页边距设置(单位:毫米) "},       {"GroupBox5", " 生成格式 "},
       {"GroupBox6", " 发文单位性质 "},                {"RadioButton1", "Word"},
