@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "platform/errorbox.h"
 #include "platform/errors.h"
@@ -129,7 +130,17 @@ RegisterWindow::RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> d
 
   FillCodes();
   Refresh();
+  // Long texts (title, recipients, path) are cut at a readable width; the
+  // whole text is in the cell's tip.
   Table->resizeColumnsToContents();
+  const int widest = fontMetrics().horizontalAdvance(QChar(0x6587)) * 24;  // 24 characters
+  for (int c = 0; c < Table->columnCount(); ++c)
+    if (Table->columnWidth(c) > widest) Table->setColumnWidth(c, widest);
+  // A date bound applies only when its box is ticked.
+  for (auto [check, date] : {std::pair{FromCheck, FromDate}, std::pair{ToCheck, ToDate}}) {
+    date->setEnabled(check->isChecked());
+    connect(check, &QCheckBox::toggled, date, &QWidget::setEnabled);
+  }
 
   auto refresh = [this] { ReportErrors(this, [this] { Refresh(); }); };
   connect(SearchEdit, &QLineEdit::textChanged, this, refresh);
@@ -173,6 +184,7 @@ void RegisterWindow::Refresh() {
       auto* item = (c == 0 || c == 6) ? new NumberItem(text) : new QTableWidgetItem(text);
       // The row's place in entries_ travels with it through any sorting.
       item->setData(Qt::UserRole, static_cast<qulonglong>(r));
+      item->setToolTip(text);
       Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
     }
   }
