@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "generation/commandlinehost.h"
 #include "generation/generationrun.h"
@@ -26,11 +27,47 @@ namespace {
 // code so that a server's register can be used again.
 std::string RunCode() { return "码" + std::to_string(std::rand()) + "-" + std::to_string(std::time(nullptr)); }
 
-void AllocateAndRecord(benchmark::State& state, reg::Register& documentRegister) {
+// The register each benchmark runs against, set up once in one fixture:
+// none, register.db in a temporary folder, or the server of
+// VELLUMARK_BENCH_REGISTER (skipped, with its reason, when none is named).
+enum Backend { kNoRegister = 0, kSqlite = 1, kPostgres = 2 };
+
+class RegisterFixture : public benchmark::Fixture {
+ public:
+  void SetUp(benchmark::State& state) override {
+    dir = std::make_unique<QTemporaryDir>();
+    reg::Location location;
+    switch (state.range(0)) {
+      case kNoRegister:
+        return;
+      case kSqlite:
+        location.sqlitePath = Path("register.db");
+        break;
+      case kPostgres: {
+        const char* server = std::getenv("VELLUMARK_BENCH_REGISTER");
+        if (!server || !*server) return state.SkipWithError("VELLUMARK_BENCH_REGISTER names no PostgreSQL server");
+        location.connectionString = server;
+        break;
+      }
+    }
+    documentRegister = reg::OpenRegister(location);
+  }
+  void TearDown(benchmark::State&) override {
+    documentRegister.reset();
+    dir.reset();
+  }
+  std::string Path(const char* name) const { return dir->filePath(name).toStdString(); }
+
+  std::unique_ptr<QTemporaryDir> dir;
+  std::unique_ptr<reg::Register> documentRegister;  // null: no register
+};
+
+// Taking the next serial number and recording its row, one transaction.
+BENCHMARK_DEFINE_F(RegisterFixture, AllocateAndRecord)(benchmark::State& state) {
   const std::string code = RunCode();
   long long last = 0;
   for (auto _ : state) {
-    reg::Recording recording(documentRegister);
+    reg::Recording recording(*documentRegister);
     reg::Entry e;
     e.profile = "示例市人民政府";
     e.agencyCode = code;
@@ -42,32 +79,15 @@ void AllocateAndRecord(benchmark::State& state, reg::Register& documentRegister)
     recording.RecordAndCommit(e);
     last = std::stoll(e.serial);
   }
-  if (last != static_cast<long long>(state.iterations())) state.SkipWithError("numbers were not consecutive");
+  if (!state.error_occurred() && last != static_cast<long long>(state.iterations()))
+    state.SkipWithError("numbers were not consecutive");
 }
-
-void BM_RegisterSqlite(benchmark::State& state) {
-  QTemporaryDir dir;
-  reg::Location location;
-  location.sqlitePath = dir.filePath("register.db").toStdString();
-  auto documentRegister = reg::OpenRegister(location);
-  AllocateAndRecord(state, *documentRegister);
-}
-BENCHMARK(BM_RegisterSqlite)->Iterations(1000)->Unit(benchmark::kMillisecond);
-
-void BM_RegisterPostgres(benchmark::State& state) {
-  const char* server = std::getenv("VELLUMARK_BENCH_REGISTER");
-  if (!server || !*server) {
-    state.SkipWithError("VELLUMARK_BENCH_REGISTER names no PostgreSQL server");
-    for (auto _ : state) {
-    }
-    return;
-  }
-  reg::Location location;
-  location.connectionString = server;
-  auto documentRegister = reg::OpenRegister(location);
-  AllocateAndRecord(state, *documentRegister);
-}
-BENCHMARK(BM_RegisterPostgres)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(RegisterFixture, AllocateAndRecord)
+    ->ArgName("register")
+    ->Arg(kSqlite)
+    ->Arg(kPostgres)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMillisecond);
 
 class QuietHost : public CommandLineHost {
  public:
@@ -77,48 +97,37 @@ class QuietHost : public CommandLineHost {
   void Print(const std::string&) override {}
 };
 
-// A one-page notice with "auto", without a register (0), with register.db
-// (1), or with the server of VELLUMARK_BENCH_REGISTER (2).
-void BM_OnePageRun(benchmark::State& state) {
+// A one-page notice with "auto", without a register and with each of the two.
+BENCHMARK_DEFINE_F(RegisterFixture, OnePageRun)(benchmark::State& state) {
   static int argc = 1;
   static char name[] = "vellumark_bench";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-  QTemporaryDir dir;
-  SettingsPath = dir.filePath("kvx.ini").toStdString();
-  TemplateFolder = dir.path().toStdString();
-  ReplaceFileAtomically(dir.filePath("free.kvx").toStdString(), wp::EmbeddedTemplateBytes());
+  SettingsPath = Path("kvx.ini");
+  TemplateFolder = dir->path().toStdString();
+  ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
   IniFile ini(SettingsPath);
   const std::string profile = cp936::FromUtf8("示例市人民政府");
   ini.WriteString("kvx", "fwjg", profile);
   ini.WriteString(profile, "name", cp936::FromUtf8("示例市人民政府办公厅"));
 
-  std::unique_ptr<reg::Register> documentRegister;
-  if (state.range(0) == 1) documentRegister = reg::OpenRegister(reg::ConfiguredLocation(SettingsPath));
-  if (state.range(0) == 2) {
-    const char* server = std::getenv("VELLUMARK_BENCH_REGISTER");
-    if (!server || !*server) {
-      state.SkipWithError("VELLUMARK_BENCH_REGISTER names no PostgreSQL server");
-      for (auto _ : state) {
-      }
-      return;
-    }
-    reg::Location location;
-    location.connectionString = server;
-    documentRegister = reg::OpenRegister(location);
-  }
   const std::string json = R"({"secrecyLevel": "秘密", "urgency": "特急", "agencyCode": ")" + RunCode() +
                            R"(", "serialNumber": "auto", "title": "关于示例工作的通知", "mainRecipients": "各区人民政府",
       "copyRecipients": "市委办公厅", "body": "第一段正文。\n第二段正文。\n第三段正文。", "copies": "30"})";
-  RequestFile file = ParseRequestFile(json, dir.filePath("request.json").toStdString(), gen::LocalToday());
-  const std::string out = dir.filePath("out.docx").toStdString();
+  RequestFile file = ParseRequestFile(json, Path("request.json"), gen::LocalToday());
+  const std::string out = Path("out.docx");
   for (auto _ : state) {
     QuietHost host(file, out);
     if (RunGeneration(file.request, host, gen::LocalToday(), documentRegister.get()) != GenerationOutcome::Completed)
       state.SkipWithError("run did not complete");
   }
 }
-BENCHMARK(BM_OnePageRun)->ArgName("register")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(RegisterFixture, OnePageRun)
+    ->ArgName("register")
+    ->Arg(kNoRegister)
+    ->Arg(kSqlite)
+    ->Arg(kPostgres)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
