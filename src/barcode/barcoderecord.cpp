@@ -5,6 +5,8 @@
 
 #include "platform/codepage.h"
 
+using namespace cp936::literals;
+
 namespace {
 
 const char* const kSecrecyItems[] = {"无", "秘密", "机密", "绝密"};
@@ -116,7 +118,7 @@ std::string BarcodeFieldTable(const BarcodeRecord& r) {
       {"条码制作日期：", r.makeDate},
       {"自定义字段：", r.custom},
   };
-  std::string table = cp936::FromUtf8("公文二维条码信息字段表") + "\n";
+  std::string table = "公文二维条码信息字段表"_cp936 + "\n";
   for (const auto& [label, text] : lines) table += "\r" + cp936::FromUtf8(label) + text;
   table += "\n\r";
   return table;

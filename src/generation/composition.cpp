@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
-#include <map>
 
 #include "generation/datewording.h"
 #include "generation/documentrequest.h"
@@ -11,19 +10,10 @@
 #include "platform/errors.h"
 #include "platform/linetext.h"
 
+using namespace cp936::literals;
+
 namespace gen {
 namespace {
-
-// The fixed texts, converted once from their UTF-8 source form.
-const std::string& T(const char* utf8) {
-  // A small cache keyed by the literal's address: every caller passes a
-  // string literal, so the address identifies the text.
-  // (A map keeps its elements in place, so references stay valid.)
-  static thread_local std::map<const char*, std::string> cache;
-  auto found = cache.find(utf8);
-  if (found == cache.end()) found = cache.emplace(utf8, cp936::FromUtf8(utf8)).first;
-  return found->second;
-}
 
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -37,28 +27,28 @@ std::string TwoDigits(int n) {
 }  // namespace
 
 bool IsWindowSecrecyLevel(std::string_view level) {
-  return level.empty() || level == T("秘密") || level == T("机密") || level == T("绝密");
+  return level.empty() || level == "秘密"_cp936 || level == "机密"_cp936 || level == "绝密"_cp936;
 }
 
-bool IsWindowUrgency(std::string_view urgency) { return urgency.empty() || urgency == T("急件") || urgency == T("特急"); }
+bool IsWindowUrgency(std::string_view urgency) { return urgency.empty() || urgency == "急件"_cp936 || urgency == "特急"_cp936; }
 
 std::string SecrecyMarking(std::string_view level, std::string_view period) {
-  if (!period.empty()) return std::string(level) + T("★") + std::string(period);
-  if (level == T("秘密")) return T("秘  密");
-  if (level == T("机密")) return T("机  密");
-  if (level == T("绝密")) return T("绝  密");
+  if (!period.empty()) return std::string(level) + "★"_cp936 + std::string(period);
+  if (level == "秘密"_cp936) return "秘  密"_cp936;
+  if (level == "机密"_cp936) return "机  密"_cp936;
+  if (level == "绝密"_cp936) return "绝  密"_cp936;
   return "";
 }
 
 std::string UrgencyMarking(std::string_view urgency, std::string_view period) {
   const bool spaced = period.empty();
-  if (urgency == T("急件")) return spaced ? T("急  件") : T("急件");
-  if (urgency == T("特急")) return spaced ? T("特  急") : T("特急");
+  if (urgency == "急件"_cp936) return spaced ? "急  件"_cp936 : "急件"_cp936;
+  if (urgency == "特急"_cp936) return spaced ? "特  急"_cp936 : "特急"_cp936;
   return "";
 }
 
 std::string DocumentNumber(std::string_view agencyCode, std::string_view year, std::string_view serial) {
-  return std::string(agencyCode) + T("〔") + std::string(year) + T("〕") + std::string(serial) + T("号");
+  return std::string(agencyCode) + "〔"_cp936 + std::string(year) + "〕"_cp936 + std::string(serial) + "号"_cp936;
 }
 
 std::string ShownDocumentName(std::string_view title, std::string_view agencyCode, std::string_view year,
@@ -86,18 +76,18 @@ std::string CopyNumberText(std::string_view typed) {
   return std::string(kCopyNumberDigits - typed.size(), '0') + std::string(typed);
 }
 
-std::string IssuingAuthorityMark(std::string_view profileName) { return std::string(profileName) + T("文件"); }
+std::string IssuingAuthorityMark(std::string_view profileName) { return std::string(profileName) + "文件"_cp936; }
 
 double MarkWidthPoints(int millimetres) { return millimetres * 10000.0 / 3527.0; }
 
 double SeparatorWeightPoints(int index) { return (12 - index) * 0.25; }
 
 std::string TitleText(std::string_view title) {
-  return title.empty() ? T("[此处输入文件标题]") : std::string(title);
+  return title.empty() ? "[此处输入文件标题]"_cp936 : std::string(title);
 }
 
 std::string MainRecipientsText(std::string_view recipients) {
-  return recipients.empty() ? T("[此处输入主送机关]") : std::string(recipients);
+  return recipients.empty() ? "[此处输入主送机关]"_cp936 : std::string(recipients);
 }
 
 std::string BodyText(const std::vector<std::string>& lines) {
@@ -109,7 +99,7 @@ std::string BodyText(const std::vector<std::string>& lines) {
     if (i) text += "\r\n";
     text += lines[i];
   }
-  return text.empty() ? T("[此处输入正文内容]") : text;
+  return text.empty() ? "[此处输入正文内容]"_cp936 : text;
 }
 
 void TrimBodyLines(std::vector<std::string>& lines) {
@@ -135,7 +125,7 @@ SignatureLayout SignatureBlock(std::string_view authority, std::string_view date
 
 AttachmentNote AttachmentNoteFor(const std::vector<std::string>& names) {
   AttachmentNote note;
-  const std::string lead = "    " + T("附件：");
+  const std::string lead = "    " + "附件："_cp936;
   if (names.empty()) return note;
   if (names.size() == 1) {
     // The list's whole text is its one line followed by its line break.
@@ -152,7 +142,7 @@ AttachmentNote AttachmentNoteFor(const std::vector<std::string>& names) {
 
 std::string NoteParagraph(std::string_view note) {
   if (note.empty()) return "";
-  return "    " + T("（") + std::string(note) + T("）") + "\r";
+  return "    " + "（"_cp936 + std::string(note) + "）"_cp936 + "\r";
 }
 
 std::string PrintingLine(std::string_view authority, std::string_view printingDate) {
@@ -166,27 +156,28 @@ std::string PrintingLine(std::string_view authority, std::string_view printingDa
 
 std::string CopiesLine(std::string_view copies) {
   if (copies.empty()) return "";
-  return "\r" + T("（共印") + std::string(copies) + T("份）");
+  return "\r" + "（共印"_cp936 + std::string(copies) + "份）"_cp936;
 }
 
 std::string CopyToLine(std::string_view recipients) {
   if (recipients.empty()) return "";
-  return T("抄送：") + std::string(recipients) + T("。");
+  return "抄送："_cp936 + std::string(recipients) + "。"_cp936;
 }
 
 std::string AttachmentHeading(int slot, std::string_view name) {
-  return T("附件") + std::to_string(slot) + T("：") + std::string(name) + "\r";
+  return "附件"_cp936 + std::to_string(slot) + "："_cp936 + std::string(name) + "\r";
 }
 
 std::string DocumentKind(std::string_view title) {
-  static const char* const kFourByteKinds[] = {"决定", "公告", "通告", "通知", "通报", "议案",
-                                               "报告", "请示", "批复", "意见", "决议", "指示",
-                                               "公报", "条例", "规定", "命令", "纪要"};
+  static const std::string kFourByteKinds[] = {
+      "决定"_cp936, "公告"_cp936, "通告"_cp936, "通知"_cp936, "通报"_cp936, "议案"_cp936,
+      "报告"_cp936, "请示"_cp936, "批复"_cp936, "意见"_cp936, "决议"_cp936, "指示"_cp936,
+      "公报"_cp936, "条例"_cp936, "规定"_cp936, "命令"_cp936, "纪要"_cp936};
   std::string_view last4 = title.size() > 4 ? title.substr(title.size() - 4) : title;
-  for (const char* kind : kFourByteKinds)
-    if (last4 == T(kind)) return std::string(last4);
+  for (const std::string& kind : kFourByteKinds)
+    if (last4 == kind) return std::string(last4);
   std::string_view last2 = title.size() > 2 ? title.substr(title.size() - 2) : title;
-  if (last2 == T("函") || last2 == T("令")) return std::string(last2);
+  if (last2 == "函"_cp936 || last2 == "令"_cp936) return std::string(last2);
   return "";
 }
 
@@ -208,7 +199,7 @@ std::string NextBarcodeNumber(std::string_view last) {
 std::string BarcodeDateDigits(std::string_view yearText, int monthIndex, int dayIndex) {
   std::string year = YearWording(yearText);
   std::string digits = "0000";
-  if (year.size() == 4 + T("年").size() && EndsWith(year, T("年"))) {
+  if (year.size() == 4 + "年"_cp936.size() && EndsWith(year, "年"_cp936)) {
     bool allDigits = true;
     for (int i = 0; i < 4; ++i) allDigits = allDigits && year[i] >= '0' && year[i] <= '9';
     if (allDigits) digits = year.substr(0, 4);
@@ -237,12 +228,12 @@ BarcodePrefill MakeBarcodePrefill(const DocumentRequest& request, std::string_vi
   prefill.issuer = std::string(profileName);
   prefill.kind = DocumentKind(request.title);
   prefill.documentNumber = DocumentNumber(request.agencyCode, request.numberYear, request.serialNumber);
-  prefill.recipients = request.mainRecipients.size() <= 40 ? request.mainRecipients : T("见报头");
+  prefill.recipients = request.mainRecipients.size() <= 40 ? request.mainRecipients : "见报头"_cp936;
   prefill.title = request.title;
   const bool levelTaken = request.secrecyLevel.size() == 4;
-  prefill.secrecy = levelTaken ? request.secrecyLevel : T("无");
+  prefill.secrecy = levelTaken ? request.secrecyLevel : "无"_cp936;
   prefill.period = levelTaken ? request.secrecyPeriod : "";
-  prefill.urgency = request.urgency.empty() ? T("无") : request.urgency;
+  prefill.urgency = request.urgency.empty() ? "无"_cp936 : request.urgency;
   prefill.date = BarcodeDateDigits(request.dateYear, request.dateMonthIndex, request.dateDayIndex);
   prefill.printingAuthority = std::string(printingAuthority);
   prefill.today = EightDigitDate(today);
@@ -255,8 +246,8 @@ DateDefaults MakeDateDefaults(const CalendarDate& today) {
   d.numberYear = year;
   if (today.month < 10) d.printingDate += ' ';
   if (today.day < 10) d.printingDate += ' ';
-  d.printingDate += year + T("年") + std::to_string(today.month) + T("月") + std::to_string(today.day) +
-                    T("日印发");
+  d.printingDate += year + "年"_cp936 + std::to_string(today.month) + "月"_cp936 + std::to_string(today.day) +
+                    "日印发"_cp936;
   d.yearText = ChineseYearText(today.year);
   d.monthText = ChineseMonthText(today.month);
   d.dayText = ChineseDayText(today.day);

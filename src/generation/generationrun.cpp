@@ -17,6 +17,8 @@
 #include "settings/profile.h"
 #include "wordprocessor/wordprocessor.h"
 
+using namespace cp936::literals;
+
 namespace {
 
 // Template paragraph numbers (the paragraphs the run writes at or in
@@ -71,7 +73,7 @@ void CheckTemplate(const std::string& folder) {
       throw VmError(CannotOpenFileMessage(path, "The file is not a Word document (Office Open XML)."));
     wp::Application checker;
     wp::Document document = checker.Documents().Add(path);
-    document.Styles().Item(cp936::FromUtf8("正文"));
+    document.Styles().Item("正文"_cp936);
     if (document.Paragraphs().Count() < kTemplateParagraphs || document.Shapes().Count() < kTemplateShapes) {
       throw VmError("The template has " + std::to_string(document.Paragraphs().Count()) + " paragraphs and " +
                     std::to_string(document.Shapes().Count()) + " shapes; it needs at least " +
@@ -105,7 +107,7 @@ void OpenNewDocument(wp::Application& app, const RunProfile& profile, const gen:
   app.ActiveWindow().View().SetTableGridlines(false);
   document.PageSetup().SetLeftMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.left)));
   document.PageSetup().SetRightMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.right)));
-  const std::string baseStyle = cp936::FromUtf8("正文");
+  const std::string baseStyle = "正文"_cp936;
   document.Styles().Item(baseStyle).Font().SetNameFarEast(profile.zwzt);
   document.PageSetup().SetTopMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.top)));
   document.PageSetup().SetBottomMargin(wp::Application::MillimetersToPoints(ProfileInteger(profile.foot)));
@@ -277,7 +279,7 @@ void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, c
     if (level == 1) Para(document, n).Font().SetNameFarEast(profile.htzt);
     if (level == 2) Para(document, n).Font().SetNameFarEast(profile.ktzt);
   }
-  Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients + cp936::FromUtf8("："));
+  Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients + "："_cp936);
   Para(document, kBeforeTitleParagraph).InsertAfter(title);
   Para(document, kTitleParagraph).Font().SetName(profile.btzt);
   Para(document, kTitleParagraph).Font().SetSize(ProfileInteger(profile.btsize));

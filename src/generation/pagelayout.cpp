@@ -6,6 +6,8 @@
 
 #include "platform/codepage.h"
 
+using namespace cp936::literals;
+
 namespace gen {
 namespace {
 
@@ -102,7 +104,7 @@ std::string HalfEmSpaceFace() {
                                        "Source Han Mono SC", "Noto Sans Mono CJK TC"};
   for (const char* f : kFaces)
     if (FamilyInstalled(f)) return cp936::FromUtf8(f);
-  return cp936::FromUtf8("宋体");
+  return "宋体"_cp936;
 }
 
 }  // namespace gen

@@ -12,6 +12,8 @@
 // bytes (UTF-8 on Linux) from the file dialog, through the main window's
 // lists, the request and the warnings, to the open() call. No path is ever
 // converted to or from code page 936.
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,5 +55,25 @@ std::vector<std::string> CharactersOutsideGbk(std::string_view gbk);
 // True when code page 936 text holds one of the ASCII characters `ascii` as
 // a character of its own (not as the second byte of a Chinese character).
 bool ContainsAsciiOf(std::string_view gbk, std::string_view ascii);
+
+// A string literal's UTF-8 source text, as the template argument of the
+// literal operator below.
+template <size_t N>
+struct Utf8Literal {
+  char text[N];
+  constexpr Utf8Literal(const char (&literal)[N]) { std::copy_n(literal, N, text); }
+};
+
+// The one way logic code writes a code page 936 text: "附件"_cp936, the
+// readable UTF-8 source converted once, on first use. A byte literal (such
+// as kIdeographicSpace) stands only where the bytes themselves are the
+// point.
+inline namespace literals {
+template <Utf8Literal literal>
+const std::string& operator""_cp936() {
+  static const std::string text = FromUtf8(std::string_view(literal.text, sizeof literal.text - 1));
+  return text;
+}
+}  // namespace literals
 
 }  // namespace cp936

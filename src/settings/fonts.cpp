@@ -15,6 +15,8 @@
 #include "platform/files.h"
 #include "settings/processvalues.h"
 
+using namespace cp936::literals;
+
 namespace fonts {
 namespace {
 
@@ -157,12 +159,12 @@ std::string MissingFontPrompt(Family family, PromptKind kind) {
   return cp936::FromUtf8(text);
 }
 
-std::string MissingFontCaption() { return cp936::FromUtf8("Quorvane系统提示"); }
-std::string FontFileFilter() { return cp936::FromUtf8("字体文件|*.ttf"); }
-std::string FontInstalledMessage() { return cp936::FromUtf8("字体成功安装！"); }
-std::string FontInstallFailedMessage() { return cp936::FromUtf8("安装字体失败！"); }
+std::string MissingFontCaption() { return "Quorvane系统提示"_cp936; }
+std::string FontFileFilter() { return "字体文件|*.ttf"_cp936; }
+std::string FontInstalledMessage() { return "字体成功安装！"_cp936; }
+std::string FontInstallFailedMessage() { return "安装字体失败！"_cp936; }
 std::string NotAFontMessage() {
-  return cp936::FromUtf8("所选文件不是可用的字体文件，未安装。请选择TrueType字体文件（*.ttf）！");
+  return "所选文件不是可用的字体文件，未安装。请选择TrueType字体文件（*.ttf）！"_cp936;
 }
 
 std::string UserFontFolder() {

@@ -7,6 +7,8 @@
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
 
+using namespace cp936::literals;
+
 std::string SettingsPath;
 std::string TemplateFolder;
 std::string HeitiFontName;
@@ -88,7 +90,7 @@ bool IsReservedSectionName(std::string_view name) {
   return IniFile::SameName(name, kMainSection) || IniFile::SameName(name, kSerialSection);
 }
 
-std::string NoProfileName() { return cp936::FromUtf8("发文机关标识"); }
+std::string NoProfileName() { return "发文机关标识"_cp936; }
 
 std::string ActiveProfileName(const IniFile& settings) { return ActiveProfileName(settings, NoProfileName()); }
 
@@ -96,6 +98,6 @@ std::string ActiveProfileName(const IniFile& settings, std::string_view fallback
   return settings.ReadString(kMainSection, kActiveProfileKey, fallback);
 }
 
-std::string SettingsWindowNoProfile() { return cp936::FromUtf8("请设置发文机关名称"); }
+std::string SettingsWindowNoProfile() { return "请设置发文机关名称"_cp936; }
 
 }  // namespace profile

@@ -4,6 +4,8 @@
 #include "settings/processvalues.h"
 #include "settings/profile.h"
 
+using namespace cp936::literals;
+
 namespace profileform {
 namespace {
 
@@ -106,10 +108,10 @@ std::string TrimBlanks(std::string_view name) { return IniFile::StoredName(name)
 
 std::optional<std::string> AuthorityNameProblem(std::string_view authority) {
   if (!IniFile::IsStorableSectionName(authority))
-    return cp936::FromUtf8("发文机关名称中含有设置文件无法保存的字符（如“]”），请重新输入！");
+    return "发文机关名称中含有设置文件无法保存的字符（如“]”），请重新输入！"_cp936;
   if (profile::IsReservedSectionName(authority))
-    return cp936::FromUtf8("“") + std::string(authority) +
-           cp936::FromUtf8("”是设置文件的保留名称，不能用作发文机关名称，请重新输入！");
+    return "“"_cp936 + std::string(authority) +
+           "”是设置文件的保留名称，不能用作发文机关名称，请重新输入！"_cp936;
   return std::nullopt;
 }
 
@@ -190,7 +192,7 @@ void Save(IniFile& ini, std::string_view section, const Fields& f) {
 }
 
 bool SavesOnConfirm(std::string_view boxText) {
-  return !boxText.empty() && boxText != cp936::FromUtf8("请输入发文机关名称");
+  return !boxText.empty() && boxText != "请输入发文机关名称"_cp936;
 }
 
 DeleteOutcome Delete(IniFile& ini, std::string_view section, Fields& fields) {
@@ -215,10 +217,10 @@ DeleteOutcome Delete(IniFile& ini, std::string_view section, Fields& fields) {
 }
 
 std::string DeleteQuestion(std::string_view profile) {
-  return cp936::FromUtf8("您确认要删除【") + std::string(profile) + cp936::FromUtf8("】的配置吗？");
+  return "您确认要删除【"_cp936 + std::string(profile) + "】的配置吗？"_cp936;
 }
 
-std::string DeleteCaption() { return cp936::FromUtf8("确认删除"); }
+std::string DeleteCaption() { return "确认删除"_cp936; }
 
 std::string TemplateFolderFor(const std::string& dataFolder, Nature nature) {
   return nature == Nature::Party ? dataFolder + "/dang" : dataFolder;
