@@ -13,7 +13,7 @@
 #include "platform/codepage.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
-#include "widgettesting.h"
+#include "support/widgettesting.h"
 #include "wordprocessor/desktop.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "register/registerwindow.h"
 #include "settings/processvalues.h"
 #include "settings/settingswindow.h"
-#include "widgettesting.h"
+#include "support/widgettesting.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <QTextEdit>
 
 #include "app/editactions.h"
-#include "keys.h"
+#include "support/keys.h"
 #include "app/startup.h"
-#include "widgettesting.h"
+#include "support/widgettesting.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"

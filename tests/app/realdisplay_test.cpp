@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "../barcode/pdf417_decode.h"
+#include "support/pdf417_decode.h"
 
 namespace {
 

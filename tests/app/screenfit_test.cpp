@@ -15,7 +15,7 @@
 
 #include "app/mainwindow.h"
 #include "lists/attachmentwindow.h"
-#include "widgettesting.h"
+#include "support/widgettesting.h"
 
 namespace {
 

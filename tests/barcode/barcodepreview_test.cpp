@@ -22,7 +22,7 @@
 #include <optional>
 
 #include "barcode/barcodewindow.h"
-#include "pdf417_decode.h"
+#include "support/pdf417_decode.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "pugixml.hpp"

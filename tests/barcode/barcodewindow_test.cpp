@@ -26,7 +26,7 @@
 #include "barcode/pdf417barcode.h"
 #include "generation/documentrequest.h"
 #include "generation/runprofile.h"
-#include "pdf417_decode.h"
+#include "support/pdf417_decode.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/qtext.h"

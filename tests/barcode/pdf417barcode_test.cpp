@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "barcode/pdf417barcode.h"
-#include "pdf417_decode.h"
+#include "support/pdf417_decode.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 

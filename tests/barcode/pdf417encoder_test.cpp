@@ -11,7 +11,7 @@
 #include "barcode/pdf417encoder.h"
 #include "barcode/pdf417encoderimpl.h"
 #include "platform/codepage.h"
-#include "pdf417_decode.h"
+#include "support/pdf417_decode.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
+#include "support/process.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ constexpr const char* kRequest = R"({
   "printingDate": "2026年3月5日印发",
   "barcode": false
 })";
-
-struct CliResult {
-  int exitCode = -1;
-  std::string out, err;
-};
 
 // The parts of a .docx changed by a spoiling: part, text, replacement (the
 // first occurrence only).
@@ -107,19 +103,8 @@ class LayoutCheck : public ::testing::Test {
 
   static std::string Path(const std::string& name) { return home->filePath(QString::fromStdString(name)).toStdString(); }
 
-  static CliResult Cli(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", home->path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"), arguments);
-    process.waitForFinished(600000);
-    CliResult r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = process.readAllStandardOutput().toStdString();
-    r.err = process.readAllStandardError().toStdString();
-    return r;
+  static ProcessResult Cli(const QStringList& arguments) {
+    return RunProcess(CliProgram(), arguments, {.environment = CliEnvironment(home->path())});
   }
 
   // Measures a printed document, with the fonts its .docx asked for.

@@ -20,42 +20,28 @@
 #include <iterator>
 #include <vector>
 
-#include "../barcode/pdf417_decode.h"
-#include "../generation/docxreader.h"
+#include "support/pdf417_decode.h"
+#include "support/docxreader.h"
+#include "support/process.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
 
 namespace {
 
-struct CliResult {
-  int exitCode = -1;
-  std::string out, err;
-};
-
 class CliCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QFile::exists(Cli())) << "vellumark-cli is not built";
   }
-  static QString Cli() { return QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"); }
+  static QString Cli() { return CliProgram(); }
   static QString Example(const char* name) { return QStringLiteral(VELLUMARK_SOURCE_DIR "/examples/") + name; }
 
-  CliResult Run(const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(Environment());
-    process.start(Cli(), arguments);
-    process.waitForFinished(120000);
-    CliResult result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
+  ProcessResult Run(const QStringList& arguments) {
+    return RunProcess(Cli(), arguments, {.environment = Environment(), .timeoutMs = 120000});
   }
   QProcessEnvironment Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment env = CliEnvironment(home.path());
     env.insert("TMPDIR", tmp.path());
     return env;
   }

@@ -3,39 +3,23 @@
 // edge, and the barcode picture decoding to the payload.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "barcode/barcoderecord.h"
-#include "generationtesthost.h"
+#include "support/generationtesthost.h"
+#include "support/process.h"
 
 namespace {
 
-struct ProcessResult {
-  int exitCode = -1;
-  QByteArray out, err;
-};
-
-ProcessResult RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 180000) {
-  QProcess process;
-  process.start(program, arguments);
-  ProcessResult result;
-  if (!process.waitForStarted(10000)) {
-    result.err = ("cannot start " + program).toUtf8();
-    return result;
-  }
-  process.waitForFinished(timeoutMs);
-  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  result.out = process.readAllStandardOutput();
-  result.err = process.readAllStandardError();
-  return result;
+ProcessResult RunTool(const QString& program, const QStringList& arguments) {
+  return RunProcess(program, arguments, {.timeoutMs = 180000});
 }
 
 std::string PageText(const std::string& pdf, int page) {
   auto r = RunTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout",
                                  QString::fromStdString(pdf), "-"});
-  return r.out.toStdString();
+  return r.out;
 }
 
 int PageCount(const std::string& pdf) {
@@ -92,7 +76,7 @@ TEST_F(GenerationInLibreOffice, FullDocumentRendersInOrderWithPageNumbersAndBarc
                                        "--headless", "--convert-to", "pdf", "--outdir",
                                        QString::fromStdString(dir.path().toStdString()),
                                        QString::fromStdString(Path("out.docx"))});
-  ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
   const std::string pdf = Path("out.pdf");
   const int pages = PageCount(pdf);
   ASSERT_GE(pages, 2);
@@ -148,9 +132,9 @@ TEST_F(GenerationInLibreOffice, FullDocumentRendersInOrderWithPageNumbersAndBarc
   auto rendered = RunTool("pdftoppm", {"-r", "300", "-f", QString::number(pages), "-l", QString::number(pages),
                                        "-png", "-singlefile", QString::fromStdString(pdf),
                                        QString::fromStdString(png)});
-  ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
+  ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
   auto decoded = RunTool("ZXingReader", {"-format", "PDF417", "-bytes", QString::fromStdString(png + ".png")});
   const std::string payload = BarcodePayload(r.host->ConfirmedRecord());
-  EXPECT_EQ(decoded.out.toStdString(), payload) << decoded.err.toStdString();
+  EXPECT_EQ(decoded.out, payload) << decoded.err;
   EXPECT_EQ(payload.substr(0, 21), "GB0626-2005^ZX000124^");
 }

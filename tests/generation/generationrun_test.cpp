@@ -12,7 +12,7 @@
 #include <cmath>
 #include <functional>
 
-#include "generationtesthost.h"
+#include "support/generationtesthost.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "../app/widgettesting.h"
+#include "support/widgettesting.h"
 #include "app/mainwindow.h"
-#include "docxreader.h"
+#include "support/docxreader.h"
 #include "platform/codepage.h"
 #include "settings/inifile.h"
 #include "lists/attachmentwindow.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "generation/pagelayout.h"
-#include "generationtesthost.h"
+#include "support/generationtesthost.h"
 
 namespace {
 

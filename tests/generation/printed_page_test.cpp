@@ -12,14 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "barcode/barcoderecord.h"
-#include "generationtesthost.h"
+#include "support/generationtesthost.h"
+#include "support/process.h"
 
 namespace {
 
@@ -31,26 +31,8 @@ constexpr double kTypeBottom = (297 - 35) * kMm;
 constexpr double kTypeLeft = 28 * kMm;
 constexpr double kTypeRight = (210 - 26) * kMm;
 
-struct ToolResult {
-  int exitCode = -1;
-  QByteArray out, err;
-};
-
-ToolResult RunTool(const QString& program, const QStringList& arguments, const QString& workingDir = {},
-                   int timeoutMs = 600000) {
-  QProcess process;
-  if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
-  process.start(program, arguments);
-  ToolResult result;
-  if (!process.waitForStarted(10000)) {
-    result.err = ("cannot start " + program).toUtf8();
-    return result;
-  }
-  process.waitForFinished(timeoutMs);
-  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  result.out = process.readAllStandardOutput();
-  result.err = process.readAllStandardError();
-  return result;
+ProcessResult RunTool(const QString& program, const QStringList& arguments, const QString& workingDir = {}) {
+  return RunProcess(program, arguments, {.workingDir = workingDir});
 }
 
 struct Box {
@@ -156,7 +138,7 @@ void ConvertAll(const QString& folder, const QString& profile) {
                       folder};
   for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) args << folder + "/" + f;
   auto r = RunTool("soffice", args);
-  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
 std::string BodyOfLines(int n) {
@@ -336,9 +318,9 @@ TEST_F(PrintedBarcode, ShortAndLongestTitleStayInsideThePageAndDecode) {
     const QString png = folder + "/" + name;
     const QString lastPage = QString::number(pages.size());
     auto rendered = RunTool("pdftoppm", {"-r", "300", "-f", lastPage, "-l", lastPage, "-png", "-singlefile", pdf, png});
-    ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
     auto decoded = RunTool("ZXingReader", {"-format", "PDF417", "-bytes", png + ".png"});
-    EXPECT_EQ(decoded.out.toStdString(), payload) << decoded.err.toStdString();
+    EXPECT_EQ(decoded.out, payload) << decoded.err;
   }
 }
 

@@ -14,7 +14,7 @@
 #include "generation/windowhost.h"
 #include "platform/desktopopen.h"
 #include "platform/helppages.h"
-#include "generationtesthost.h"
+#include "support/generationtesthost.h"
 #include "wordprocessor/desktop.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "../app/keys.h"
-#include "../app/widgettesting.h"
+#include "support/keys.h"
+#include "support/widgettesting.h"
 #include "app/mainwindow.h"
 #include "lists/attachmentslots.h"
 #include "lists/attachmentwindow.h"

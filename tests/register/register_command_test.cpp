@@ -9,22 +9,16 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "postgrescluster.h"
+#include "support/postgrescluster.h"
+#include "support/process.h"
 
 namespace {
-
-struct CliResult {
-  int exitCode = -1;
-  std::string out, err;
-};
 
 class RegisterCommands : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QFile::exists(Cli())) << "vellumark-cli is not built";
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env = CliEnvironment(home.path());
     env.remove("VELLUMARK_REGISTER");
     if (std::string(GetParam()) == "postgres") {
       server = std::make_unique<PostgresCluster>();
@@ -40,7 +34,7 @@ class RegisterCommands : public ::testing::TestWithParam<const char*> {
     ASSERT_EQ(Run({"init-profile", "示例市人民政府"}).exitCode, 0);
   }
 
-  static QString Cli() { return QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"); }
+  static QString Cli() { return CliProgram(); }
 
   QProcess* Start(const QStringList& arguments) {
     auto* process = new QProcess;
@@ -48,16 +42,16 @@ class RegisterCommands : public ::testing::TestWithParam<const char*> {
     process->start(Cli(), arguments);
     return process;
   }
-  static CliResult Finish(QProcess* process) {
+  static ProcessResult Finish(QProcess* process) {
     process->waitForFinished(300000);
-    CliResult result;
+    ProcessResult result;
     result.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
     result.out = process->readAllStandardOutput().toStdString();
     result.err = process->readAllStandardError().toStdString();
     delete process;
     return result;
   }
-  CliResult Run(const QStringList& arguments) { return Finish(Start(arguments)); }
+  ProcessResult Run(const QStringList& arguments) { return Finish(Start(arguments)); }
 
   QString Request(const std::string& name, const std::string& json) {
     const QString path = home.filePath(QString::fromStdString(name));
@@ -68,7 +62,7 @@ class RegisterCommands : public ::testing::TestWithParam<const char*> {
   }
 
   nlohmann::json List(const QStringList& filter = {}) {
-    CliResult r = Run(QStringList{"register", "list", "--json"} + filter);
+    ProcessResult r = Run(QStringList{"register", "list", "--json"} + filter);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return nlohmann::json::parse(r.out);
   }
@@ -95,7 +89,7 @@ TEST_P(RegisterCommands, TwentyRunsAtOnceGetTwentyConsecutiveNumbers) {
     running.push_back(Start({"generate", request, "--out", home.filePath(QString::fromStdString("d" + n + ".docx"))}));
   }
   for (QProcess* p : running) {
-    CliResult r = Finish(p);
+    ProcessResult r = Finish(p);
     EXPECT_EQ(r.exitCode, 0) << r.err;
   }
   std::set<long long> serials;
@@ -127,7 +121,7 @@ TEST_P(RegisterCommands, ListExportAndARefusedDuplicate) {
   };
   for (size_t i = 0; i < std::size(runs); ++i) {
     const QString out = home.filePath(QString("doc%1.docx").arg(i));
-    CliResult r = Run({"generate", Request("req" + std::to_string(i) + ".json", runs[i].json), "--out", out});
+    ProcessResult r = Run({"generate", Request("req" + std::to_string(i) + ".json", runs[i].json), "--out", out});
     EXPECT_EQ(r.exitCode, runs[i].exitCode) << r.err;
     EXPECT_NE(r.err.find(runs[i].stderrPart), std::string::npos) << r.err;
     EXPECT_EQ(QFile::exists(out), runs[i].exitCode == 0);
@@ -148,7 +142,7 @@ TEST_P(RegisterCommands, ListExportAndARefusedDuplicate) {
   EXPECT_EQ(List({"--code", "示"}).size(), 0u);
 
   const QString csvPath = home.filePath("register.csv");
-  CliResult r = Run({"register", "export", "--csv", csvPath});
+  ProcessResult r = Run({"register", "export", "--csv", csvPath});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   QFile csv(csvPath);
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -168,16 +162,11 @@ INSTANTIATE_TEST_SUITE_P(Databases, RegisterCommands, ::testing::Values("sqlite"
 
 TEST(RegisterCommandsWithoutServer, AnUnreachableServerStopsTheRunBeforeAnyDocument) {
   QTemporaryDir home, noServer;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_DATA_HOME", home.path());
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcessEnvironment env = CliEnvironment(home.path());
   env.insert("VELLUMARK_REGISTER", "host=" + noServer.path() + " port=5432 dbname=vellumark user=clerk");
   auto run = [&](const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"), arguments);
-    process.waitForFinished(120000);
-    return std::make_pair(process.exitCode(), process.readAllStandardError().toStdString());
+    const ProcessResult result = RunProcess(CliProgram(), arguments, {.environment = env, .timeoutMs = 120000});
+    return std::make_pair(result.exitCode, result.err);
   };
   ASSERT_EQ(run({"init-profile", "示例市人民政府"}).first, 0);
   QFile request(home.filePath("r.json"));

@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "../generation/generationtesthost.h"
+#include "support/generationtesthost.h"
 #include "register/registerlocation.h"
 
 namespace {

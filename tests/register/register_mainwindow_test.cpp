@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include "../app/widgettesting.h"
+#include "support/widgettesting.h"
 #include "app/mainwindow.h"
 #include "platform/codepage.h"
-#include "postgrescluster.h"
+#include "support/postgrescluster.h"
 #include "register/registerlocation.h"
 #include "register/registerwindow.h"
 #include "settings/processvalues.h"

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "postgrescluster.h"
+#include "support/postgrescluster.h"
 #include "register/documentregister.h"
 #include "register/postgresdatabase.h"
 #include "register/registerlocation.h"

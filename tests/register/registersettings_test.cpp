@@ -14,10 +14,10 @@
 #include <deque>
 #include <optional>
 
-#include "../app/widgettesting.h"
+#include "support/widgettesting.h"
 #include "app/mainwindow.h"
 #include "platform/codepage.h"
-#include "postgrescluster.h"
+#include "support/postgrescluster.h"
 #include "register/registerlocation.h"
 #include "register/registersettingswindow.h"
 #include "register/registerwindow.h"

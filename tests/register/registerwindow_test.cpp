@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "../generation/generationtesthost.h"
+#include "support/generationtesthost.h"
 #include "generation/windowhost.h"
 #include "register/registerlocation.h"
 #include "register/registerwindow.h"

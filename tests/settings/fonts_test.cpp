@@ -9,7 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "settings/processvalues.h"
-#include "fontfixture.h"
+#include "support/fontfixture.h"
 
 namespace {
 

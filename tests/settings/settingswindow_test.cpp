@@ -21,8 +21,8 @@
 #include <QToolButton>
 #include <deque>
 
-#include "../app/keys.h"
-#include "fontfixture.h"
+#include "support/keys.h"
+#include "support/fontfixture.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/qtext.h"

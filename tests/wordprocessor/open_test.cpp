@@ -20,7 +20,7 @@
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
-#include "wptest.h"
+#include "support/wptest.h"
 
 using namespace wptest;
 

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "wptest.h"
+#include "support/wptest.h"
 
 using namespace wptest;
 

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "wordprocessor/wordprocessor.h"
-#include "wptest.h"
+#include "support/wptest.h"
 
 using namespace wptest;
 

@@ -14,7 +14,7 @@
 
 #include "platform/files.h"
 #include "wordprocessor/wordprocessor.h"
-#include "wptest.h"
+#include "support/wptest.h"
 
 using namespace wptest;
 

@@ -13,7 +13,7 @@
 #include "wordprocessor/ooxml.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
-#include "wptest.h"
+#include "support/wptest.h"
 
 using namespace wptest;
 

@@ -9,7 +9,7 @@
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/ooxml.h"
 #include "wordprocessor/wordprocessor.h"
-#include "wptest.h"
+#include "support/wptest.h"
 
 using namespace wptest;
 

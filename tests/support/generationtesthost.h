@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "docxreader.h"
+#include "support/docxreader.h"
 #include "generation/commandlinehost.h"
 #include "generation/generationrun.h"
 #include "generation/requestfile.h"

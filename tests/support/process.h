@@ -1,0 +1,54 @@
+#pragma once
+// Running a program from a test: a tool (LibreOffice, pdftotext, ZXingReader)
+// or the built vellumark-cli, with its exit code and both outputs.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when the program did not start, crashed or ran out of time
+  std::string out, err;
+};
+
+struct ProcessOptions {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QString workingDir;
+  int timeoutMs = 600000;
+};
+
+inline ProcessResult RunProcess(const QString& program, const QStringList& arguments,
+                                const ProcessOptions& options = {}) {
+  QProcess process;
+  process.setProcessEnvironment(options.environment);
+  if (!options.workingDir.isEmpty()) process.setWorkingDirectory(options.workingDir);
+  process.start(program, arguments);
+  ProcessResult result;
+  if (!process.waitForStarted(10000)) {
+    result.err = "cannot start " + program.toStdString();
+    return result;
+  }
+  if (!process.waitForFinished(options.timeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    result.err = program.toStdString() + " ran out of time";
+    return result;
+  }
+  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.out = process.readAllStandardOutput().toStdString();
+  result.err = process.readAllStandardError().toStdString();
+  return result;
+}
+
+// The vellumark-cli built beside the tests.
+inline QString CliProgram() { return QStringLiteral(VELLUMARK_BINARY_DIR "/vellumark-cli"); }
+
+// The environment of a command-line run whose data folder is under
+// `dataHome`, on the offscreen platform.
+inline QProcessEnvironment CliEnvironment(const QString& dataHome) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_DATA_HOME", dataHome);
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  return env;
+}
