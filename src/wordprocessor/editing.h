@@ -7,6 +7,7 @@
 
 #include "pugixml.hpp"
 #include "wordprocessor/docstate.h"
+#include "wordprocessor/wordprocessor.h"
 
 namespace wp {
 
@@ -22,6 +23,16 @@ void InsertTextAt(DocumentState& st, pugi::xml_node paragraph, bool atEnd, std::
 // run with text, else the paragraph mark's. `found` tells whether a run or a
 // mark was there at all (a run without w:rPr gives a null node).
 pugi::xml_node FormattingAt(pugi::xml_node paragraph, bool atEnd);
+
+// The runs that hold the characters of `span` in `paragraph` (in text
+// order, runs without text left out). With `split`, a run that reaches over
+// an edge of the span is first split there, so that the runs returned hold
+// the span's characters and no others.
+std::vector<pugi::xml_node> RunsInSpan(pugi::xml_node paragraph, const CharacterSpan& span, bool split);
+// The number of characters of a paragraph's text (UTF-8), as spans count.
+size_t CharacterCount(std::string_view utf8);
+// The characters of a span of a paragraph's text (UTF-8).
+std::string SpanText(std::string_view utf8, const CharacterSpan& span);
 
 // Removes the text of a paragraph, keeping its properties and the runs that
 // hold drawings.

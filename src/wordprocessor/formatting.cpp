@@ -181,8 +181,9 @@ double CharacterTwips(DocumentState& st, pugi::xml_node paragraph) {
 
 // ---------------------------------------------------------------- Font
 
-Font::Font(std::shared_ptr<DocumentState> doc, Target target, pugi::xml_node node, pugi::xml_node textBoxContent)
-    : doc_(std::move(doc)), target_(target), node_(node), textBoxContent_(textBoxContent) {}
+Font::Font(std::shared_ptr<DocumentState> doc, Target target, pugi::xml_node node, pugi::xml_node textBoxContent,
+           CharacterSpan span)
+    : doc_(std::move(doc)), target_(target), node_(node), textBoxContent_(textBoxContent), span_(span) {}
 
 std::vector<pugi::xml_node> Font::Nodes() const {
   doc_->CheckOpen();
@@ -196,10 +197,15 @@ namespace {
 
 // The property elements that a font change writes to: every run of the
 // paragraphs and their marks, or the style's w:rPr.
-std::vector<pugi::xml_node> TargetRunProperties(Font::Target target, const std::vector<pugi::xml_node>& nodes) {
+std::vector<pugi::xml_node> TargetRunProperties(Font::Target target, const std::vector<pugi::xml_node>& nodes,
+                                                const CharacterSpan& span) {
   std::vector<pugi::xml_node> out;
   if (target == Font::Target::Style) {
     for (pugi::xml_node style : nodes) out.push_back(EnsureChild(style, "w:rPr", ooxml::kStyleChildOrder));
+    return out;
+  }
+  if (!span.whole) {
+    for (pugi::xml_node r : RunsInSpan(nodes.front(), span, true)) out.push_back(ooxml::RunProperties(r, true));
     return out;
   }
   std::vector<pugi::xml_node> runs;
@@ -214,8 +220,13 @@ std::vector<pugi::xml_node> TargetRunProperties(Font::Target target, const std::
 
 // The (paragraph, run) pairs whose formatting a getter reads: the runs with
 // text, or the paragraph marks when there is no text.
-std::vector<std::pair<pugi::xml_node, pugi::xml_node>> ReadPoints(const std::vector<pugi::xml_node>& paragraphs) {
+std::vector<std::pair<pugi::xml_node, pugi::xml_node>> ReadPoints(const std::vector<pugi::xml_node>& paragraphs,
+                                                                  const CharacterSpan& span) {
   std::vector<std::pair<pugi::xml_node, pugi::xml_node>> points;
+  if (!span.whole) {
+    for (pugi::xml_node r : RunsInSpan(paragraphs.front(), span, false)) points.emplace_back(paragraphs.front(), r);
+    return points;
+  }
   std::vector<pugi::xml_node> runs;
   for (pugi::xml_node p : paragraphs) {
     runs.clear();
@@ -248,7 +259,7 @@ bool ToggleOn(pugi::xml_node element) {
   }                                                                                      \
   bool first = true;                                                                     \
   decltype(undefined) result = undefined;                                                \
-  for (auto [paragraph, run] : ReadPoints(nodes_)) {                                     \
+  for (auto [paragraph, run] : ReadPoints(nodes_, span_)) {                                   \
     auto value = expr_for_point;                                                         \
     if (first) {                                                                         \
       result = value;                                                                    \
@@ -346,7 +357,7 @@ void Font::SetName(std::string_view faceGbk) {
   const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   std::string face = cp936::ToUtf8(faceGbk);
-  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_, span_)) {
     SetFaces(rPr, {"w:ascii", "w:hAnsi", "w:eastAsia"}, {"w:asciiTheme", "w:hAnsiTheme", "w:eastAsiaTheme"}, face);
   }
   Touch(*doc_, target_, nodes_);
@@ -356,7 +367,7 @@ void Font::SetNameFarEast(std::string_view faceGbk) {
   const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   std::string face = cp936::ToUtf8(faceGbk);
-  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_, span_)) {
     SetFaces(rPr, {"w:eastAsia"}, {"w:eastAsiaTheme"}, face);
   }
   Touch(*doc_, target_, nodes_);
@@ -366,7 +377,7 @@ void Font::SetNameAscii(std::string_view faceGbk) {
   const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   std::string face = cp936::ToUtf8(faceGbk);
-  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_, span_)) {
     SetFaces(rPr, {"w:ascii"}, {"w:asciiTheme"}, face);
   }
   Touch(*doc_, target_, nodes_);
@@ -377,7 +388,7 @@ void Font::SetSize(double points) {
   doc_->CheckOpen();
   if (!(points >= 1 && points <= 1638)) throw VmError("The font size " + Number(points) + " is out of range.");
   std::string halfPoints = Number(points * 2);
-  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_, span_)) {
     SetAttribute(EnsureChild(rPr, "w:sz", kRunPropertyOrder), "w:val", halfPoints);
     SetAttribute(EnsureChild(rPr, "w:szCs", kRunPropertyOrder), "w:val", halfPoints);
   }
@@ -388,7 +399,7 @@ void Font::SetScaling(int percent) {
   const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   if (percent < 1 || percent > 600) throw VmError("The character scaling " + std::to_string(percent) + " is out of range.");
-  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_, span_)) {
     SetAttribute(EnsureChild(rPr, "w:w", kRunPropertyOrder), "w:val", std::to_string(percent));
   }
   Touch(*doc_, target_, nodes_);
@@ -398,7 +409,7 @@ void Font::SetSpacing(double points) {
   const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   if (!(points >= -1584 && points <= 1584)) throw VmError("The character spacing " + Number(points) + " is out of range.");
-  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_, span_)) {
     SetAttribute(EnsureChild(rPr, "w:spacing", kRunPropertyOrder), "w:val", std::to_string(std::lround(points * 20)));
   }
   Touch(*doc_, target_, nodes_);
@@ -407,7 +418,7 @@ void Font::SetSpacing(double points) {
 void Font::SetBold(bool bold) {
   const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
-  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_, span_)) {
     for (const char* name : {"w:b", "w:bCs"}) {
       pugi::xml_node b = EnsureChild(rPr, name, kRunPropertyOrder);
       b.remove_attribute("w:val");
@@ -421,7 +432,7 @@ void Font::SetColor(int bgr) {
   const std::vector<pugi::xml_node> nodes_ = Nodes();
   doc_->CheckOpen();
   std::string hex = ooxml::HexFromBgr(bgr);
-  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_)) {
+  for (pugi::xml_node rPr : TargetRunProperties(target_, nodes_, span_)) {
     pugi::xml_node color = EnsureChild(rPr, "w:color", kRunPropertyOrder);
     for (const char* a : {"w:themeColor", "w:themeTint", "w:themeShade"}) color.remove_attribute(a);
     SetAttribute(color, "w:val", hex);
@@ -686,6 +697,54 @@ void ParagraphFormat::SetDisableLineHeightGrid(bool disable) {
     ooxml::DropStaleFallbacks(p);
   }
   doc_->TouchMain();
+}
+
+void ParagraphFormat::AddTabStop(double points, int alignment) {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
+  doc_->CheckOpen();
+  static const char* const kValues[] = {"left", "center", "right"};
+  if (alignment < wdAlignTabLeft || alignment > wdAlignTabRight)
+    throw VmError("The tab alignment " + std::to_string(alignment) + " is out of range.");
+  if (!(points >= 0 && points <= 1584)) throw VmError("The tab position " + Number(points) + " is out of range.");
+  const long twips = std::lround(points * 20);
+  for (pugi::xml_node p : paragraphs_) {
+    pugi::xml_node tabs = EnsureChild(ooxml::ParagraphProperties(p, true), "w:tabs", kParagraphPropertyOrder);
+    // The stops stand in the order of their positions; one at the same
+    // place is replaced.
+    pugi::xml_node before;
+    for (pugi::xml_node t = tabs.child("w:tab"); t;) {
+      pugi::xml_node next = t.next_sibling("w:tab");
+      const long at = t.attribute("w:pos").as_int();
+      if (at == twips) tabs.remove_child(t);
+      else if (at > twips && !before) before = t;
+      t = next;
+    }
+    pugi::xml_node tab = before ? tabs.insert_child_before("w:tab", before) : tabs.append_child("w:tab");
+    tab.append_attribute("w:val") = kValues[alignment];
+    tab.append_attribute("w:pos") = std::to_string(twips).c_str();
+    ooxml::DropStaleFallbacks(p);
+  }
+  doc_->TouchMain();
+}
+
+void ParagraphFormat::ClearAllTabStops() {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
+  doc_->CheckOpen();
+  for (pugi::xml_node p : paragraphs_) {
+    pugi::xml_node pPr = p.child("w:pPr");
+    if (pugi::xml_node tabs = pPr.child("w:tabs")) pPr.remove_child(tabs);
+  }
+  doc_->TouchMain();
+}
+
+std::vector<double> ParagraphFormat::TabStopPositions() const {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
+  doc_->CheckOpen();
+  std::vector<double> positions;
+  if (paragraphs_.empty()) return positions;
+  for (pugi::xml_node t : paragraphs_.front().child("w:pPr").child("w:tabs").children("w:tab"))
+    if (std::string(t.attribute("w:val").value()) != "clear") positions.push_back(t.attribute("w:pos").as_double() / 20);
+  return positions;
 }
 
 // ---------------------------------------------------------------- Frame

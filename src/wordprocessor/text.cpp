@@ -71,7 +71,74 @@ void CopyParagraphProperties(pugi::xml_node from, pugi::xml_node to) {
   if (!copy.first_child()) to.remove_child(copy);
 }
 
+// The byte offset of character `n` of UTF-8 text (its size when n is past
+// the end).
+size_t ByteOfCharacter(std::string_view utf8, size_t n) {
+  size_t i = 0;
+  for (; i < utf8.size() && n > 0; --n) {
+    ++i;
+    while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+// Splits a run after its first `n` characters: the run keeps them, a copy
+// with the same properties after it takes the rest. Returns the copy.
+pugi::xml_node SplitRun(pugi::xml_node run, size_t n) {
+  std::string text;
+  ooxml::AppendRunText(run, text);
+  const size_t at = ByteOfCharacter(text, n);
+  pugi::xml_node rest = run.parent().insert_copy_after(run, run);
+  for (pugi::xml_node r : {run, rest}) {
+    for (pugi::xml_node c = r.first_child(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      if (std::strcmp(c.name(), "w:rPr") != 0) r.remove_child(c);
+      c = next;
+    }
+  }
+  ooxml::AppendTextContent(run, std::string_view(text).substr(0, at));
+  ooxml::AppendTextContent(rest, std::string_view(text).substr(at));
+  return rest;
+}
+
 }  // namespace
+
+size_t CharacterCount(std::string_view utf8) {
+  size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string SpanText(std::string_view utf8, const CharacterSpan& span) {
+  if (span.whole) return std::string(utf8);
+  const size_t from = ByteOfCharacter(utf8, span.first);
+  return std::string(utf8.substr(from, ByteOfCharacter(utf8, span.first + span.count) - from));
+}
+
+std::vector<pugi::xml_node> RunsInSpan(pugi::xml_node paragraph, const CharacterSpan& span, bool split) {
+  std::vector<pugi::xml_node> runs, inside;
+  ooxml::CollectRuns(paragraph, runs);
+  const size_t end = span.whole ? SIZE_MAX : span.first + span.count;
+  const size_t first = span.whole ? 0 : span.first;
+  size_t at = 0;
+  for (pugi::xml_node run : runs) {
+    if (!ooxml::RunHasText(run) || ooxml::RunHasDrawing(run)) continue;
+    std::string text;
+    ooxml::AppendRunText(run, text);
+    const size_t length = CharacterCount(text);
+    const size_t runStart = at, runEnd = at + length;
+    at = runEnd;
+    if (length == 0 || runEnd <= first || runStart >= end) continue;
+    if (split && runStart < first) {
+      run = SplitRun(run, first - runStart);
+      if (runEnd > end) SplitRun(run, end - first);
+    } else if (split && runEnd > end) {
+      SplitRun(run, end - runStart);
+    }
+    inside.push_back(run);
+  }
+  return inside;
+}
 
 pugi::xml_node FormattingAt(pugi::xml_node paragraph, bool atEnd) {
   std::vector<pugi::xml_node> runs;
@@ -153,8 +220,27 @@ void ClearParagraphText(pugi::xml_node paragraph) {
 
 // ---------------------------------------------------------------- Range
 
-Range::Range(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent)
-    : doc_(std::move(doc)), paragraph_(paragraph), textBoxContent_(textBoxContent) {}
+Range::Range(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent,
+             CharacterSpan span)
+    : doc_(std::move(doc)), paragraph_(paragraph), textBoxContent_(textBoxContent), span_(span) {}
+
+void Range::RefuseCharacterRange(const char* operation) const {
+  if (!span_.whole)
+    throw VmError(std::string(operation) + " works on whole paragraphs, not on a range of characters.");
+}
+
+Range Range::Characters(size_t first, size_t count) const {
+  std::vector<pugi::xml_node> paragraphs = Paragraphs();
+  if (paragraphs.size() != 1) throw VmError("A range of characters lies in one paragraph.");
+  const std::string text = SpanText(ooxml::ParagraphText(paragraphs.front()), span_);
+  const size_t length = CharacterCount(text);
+  if (count == 0 || first + count > length) {
+    throw VmError("Characters " + std::to_string(first + 1) + " to " + std::to_string(first + count) +
+                  " are not in a text of " + std::to_string(length) + " characters.");
+  }
+  const size_t base = span_.whole ? 0 : span_.first;
+  return Range(doc_, paragraphs.front(), pugi::xml_node(), CharacterSpan{false, base + first, count});
+}
 
 std::vector<pugi::xml_node> Range::Paragraphs() const {
   doc_->CheckOpen();
@@ -168,6 +254,7 @@ std::vector<pugi::xml_node> Range::Paragraphs() const {
 }
 
 std::string Range::Text() const {
+  if (!span_.whole) return cp936::FromUtf8(SpanText(ooxml::ParagraphText(Paragraphs().front()), span_));
   std::string utf8;
   for (pugi::xml_node p : Paragraphs()) {
     utf8 += ooxml::ParagraphText(p);
@@ -177,6 +264,7 @@ std::string Range::Text() const {
 }
 
 void Range::SetText(std::string_view textGbk) {
+  RefuseCharacterRange("SetText");
   std::vector<pugi::xml_node> paragraphs = Paragraphs();
   if (paragraphs.empty()) throw VmError("The text frame holds no paragraph.");
   pugi::xml_node first = paragraphs.front();
@@ -194,12 +282,14 @@ void Range::SetText(std::string_view textGbk) {
 }
 
 void Range::InsertBefore(std::string_view textGbk) {
+  RefuseCharacterRange("InsertBefore");
   std::vector<pugi::xml_node> paragraphs = Paragraphs();
   if (paragraphs.empty()) throw VmError("The text frame holds no paragraph.");
   InsertTextAt(*doc_, paragraphs.front(), false, textGbk);
 }
 
 void Range::InsertAfter(std::string_view textGbk) {
+  RefuseCharacterRange("InsertAfter");
   std::vector<pugi::xml_node> paragraphs = Paragraphs();
   if (paragraphs.empty()) throw VmError("The text frame holds no paragraph.");
   pugi::xml_node last = paragraphs.back();
@@ -215,11 +305,13 @@ void Range::InsertAfter(std::string_view textGbk) {
 
 wp::Font Range::Font() const {
   doc_->CheckOpen();
+  if (!span_.whole) return wp::Font(doc_, wp::Font::Target::Range, Paragraphs().front(), {}, span_);
   return wp::Font(doc_, wp::Font::Target::Range, paragraph_, textBoxContent_);
 }
 
 wp::Frame Range::AddFrame() {
   doc_->CheckOpen();
+  RefuseCharacterRange("AddFrame");
   if (!paragraph_) throw VmError("Only paragraphs of the main text can become frames.");
   return wp::Frame(doc_, paragraph_);
 }

@@ -54,11 +54,22 @@ constexpr double wdFrameBottom = -999997;
 constexpr double wdFrameRight = -999996;
 constexpr double wdFrameCenter = -999995;
 constexpr int wdDoNotSaveChanges = 0;
+constexpr int wdAlignTabLeft = 0;
+constexpr int wdAlignTabCenter = 1;
+constexpr int wdAlignTabRight = 2;
 // What a property reads when the range mixes several values.
 constexpr int wdUndefined = 9999999;
 
 struct DocumentState;
 struct ApplicationState;
+
+// Characters of one paragraph, counted from 0 as its text reads (a Chinese
+// character, a tab or a line break counts one); the whole paragraph when
+// `whole`.
+struct CharacterSpan {
+  bool whole = true;
+  size_t first = 0, count = 0;
+};
 
 // Character formatting of a range, of a text frame's text or of a style.
 class Font {
@@ -89,7 +100,10 @@ class Font {
   enum class Target { Range, Style };
   // For a range: its paragraph, or the text box content whose paragraphs it
   // is. For a style: the w:style element.
-  Font(std::shared_ptr<DocumentState> doc, Target target, pugi::xml_node node, pugi::xml_node textBoxContent = {});
+  // A span of characters narrows a range's font to those characters: the
+  // runs at its edges are split, and the paragraph mark is left alone.
+  Font(std::shared_ptr<DocumentState> doc, Target target, pugi::xml_node node, pugi::xml_node textBoxContent = {},
+       CharacterSpan span = {});
 
  private:
   // The nodes it works on, found anew at each call (a text box's paragraphs
@@ -99,6 +113,7 @@ class Font {
   Target target_;
   pugi::xml_node node_;
   pugi::xml_node textBoxContent_;
+  CharacterSpan span_;
 };
 
 // Paragraph formatting of the paragraphs of a range.
@@ -127,6 +142,12 @@ class ParagraphFormat {
   // exact line spacing stands as given, below a grid line too.
   bool DisableLineHeightGrid() const;
   void SetDisableLineHeightGrid(bool disable);
+  // TabStops.Add: a tab stop `points` from the paragraph's left indent,
+  // wdAlignTab... left, centre or right; TabStops.ClearAll removes the
+  // paragraph's own stops. TabStopPositions: its own stops, in points.
+  void AddTabStop(double points, int alignment = wdAlignTabLeft);
+  void ClearAllTabStops();
+  std::vector<double> TabStopPositions() const;
 
   ParagraphFormat(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent);
 
@@ -181,15 +202,24 @@ class Range {
   // Frames.Add on the range: its paragraph (of the main text) becomes a
   // frame.
   wp::Frame AddFrame();
+  // Characters `first` (from 0) to first + count − 1 of a one-paragraph
+  // range, as a range of their own: its Text is theirs and its Font formats
+  // them alone. Text is put in and taken out through whole paragraphs
+  // only; the character range refuses InsertBefore, InsertAfter, SetText
+  // and AddFrame. Fails when the characters are not all in the paragraph.
+  Range Characters(size_t first, size_t count) const;
 
   // The story: the main text (the document's body) or a text box's content.
-  Range(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent);
+  Range(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent,
+        CharacterSpan span = {});
 
  private:
   std::vector<pugi::xml_node> Paragraphs() const;
+  void RefuseCharacterRange(const char* operation) const;
   std::shared_ptr<DocumentState> doc_;
   pugi::xml_node paragraph_;       // a main-text paragraph, or null
   pugi::xml_node textBoxContent_;  // a w:txbxContent, or null
+  CharacterSpan span_;
 };
 
 class Paragraph {

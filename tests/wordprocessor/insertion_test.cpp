@@ -144,6 +144,71 @@ TEST_F(Insertion, FontAndParagraphFormatApplyToTheRange) {
   EXPECT_EQ(note.Font().Color(), 10040115);
 }
 
+// A face set on some characters of a paragraph reaches those characters
+// only: the runs at the span's edges are split, the text reads as before,
+// the characters around keep the paragraph's face.
+TEST_F(Insertion, FontOfACharacterRangeFormatsOnlyItsCharacters) {
+  struct Case { const char *text; size_t first, count; const char *span, *before, *after; };
+  const Case cases[] = {
+      {"签发人：张三", 4, 2, "张三", "签发人：", ""},
+      {"签发人：张三\t李四", 0, 3, "签发人", "", "：张三\t李四"},
+      {"示政〔2026〕5号\t签发人：王五", 11, 2, "签发", "示政〔2026〕5号\t", "人：王五"},
+      {"甲乙丙", 1, 1, "乙", "甲", "丙"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    wp::Range p = P().Item(7).Range();
+    p.InsertBefore(G(c.text));
+    p.Font().SetName(G("仿宋"));
+    // Twice over the same characters: the second finds them split already.
+    for (const char* face : {"黑体", "楷体"}) p.Characters(c.first, c.count).Font().SetNameFarEast(G(face));
+    p.Characters(c.first, c.count).Font().SetSize(15);
+    EXPECT_EQ(U(p.Characters(c.first, c.count).Text()), c.span);
+    EXPECT_EQ(U(p.Characters(c.first, c.count).Font().NameFarEast()), "楷体");
+    EXPECT_EQ(p.Characters(c.first, c.count).Font().Size(), 15);
+    EXPECT_EQ(U(p.Text()), std::string(c.text) + "\r");
+    const size_t before = std::string_view(c.before).empty() ? 0 : c.first;
+    if (before) EXPECT_EQ(U(p.Characters(0, before).Font().NameFarEast()), "仿宋");
+    if (*c.after) EXPECT_EQ(U(p.Characters(c.first + c.count, 1).Font().NameFarEast()), "仿宋");
+    EXPECT_EQ(p.Font().NameFarEast(), "") << "the paragraph mixes two faces";
+    // Saved and read back, the faces stand where they were set.
+    QTemporaryDir out;
+    const std::string path = out.filePath("d.docx").toStdString();
+    doc_->SaveAs(path);
+    wp::Document again = app_.Documents().Open(path);
+    wp::Range q = again.Paragraphs().Item(7).Range();
+    EXPECT_EQ(U(q.Characters(c.first, c.count).Font().NameFarEast()), "楷体");
+    if (*c.after) EXPECT_EQ(U(q.Characters(c.first + c.count, 1).Font().NameFarEast()), "仿宋");
+    again.Close();
+    SetUp();
+  }
+  wp::Range p = P().Item(7).Range();
+  p.InsertBefore(G("张三"));
+  EXPECT_THROW(p.Characters(1, 2), VmError);
+  EXPECT_THROW(p.Characters(0, 0), VmError);
+  EXPECT_THROW(p.Characters(0, 1).InsertBefore(G("李")), VmError);
+  EXPECT_THROW(doc_->Shapes().Item(6).TextFrame().TextRange().Characters(0, 1), VmError) << "two paragraphs";
+}
+
+// Tab stops stand in the order of their places, one at a place already
+// taken replaces it, and ClearAll leaves the paragraph without any.
+TEST_F(Insertion, TabStopsAreKeptInOrderOfTheirPlaces) {
+  wp::ParagraphFormat f = P().Item(7).Range().ParagraphFormat();
+  f.AddTabStop(300, wp::wdAlignTabLeft);
+  f.AddTabStop(100.5, wp::wdAlignTabRight);
+  f.AddTabStop(300, wp::wdAlignTabRight);
+  EXPECT_EQ(f.TabStopPositions(), (std::vector<double>{100.5, 300}));
+  EXPECT_THROW(f.AddTabStop(10, 3), VmError);
+  EXPECT_THROW(f.AddTabStop(-1), VmError);
+  // A paragraph made from it carries its stops.
+  P().Item(7).Range().InsertBefore(G("甲\r"));
+  EXPECT_EQ(P().Item(7).Range().ParagraphFormat().TabStopPositions(), (std::vector<double>{100.5, 300}));
+  f.ClearAllTabStops();
+  EXPECT_TRUE(P().Item(8).Range().ParagraphFormat().TabStopPositions().empty());
+  // The template's own stop in paragraph 5 (2,212 twips).
+  EXPECT_EQ(P().Item(5).Range().ParagraphFormat().TabStopPositions(), (std::vector<double>{110.6}));
+}
+
 TEST_F(Insertion, OutOfRangeNumbersAreRejected) {
   EXPECT_THROW(P().Item(0), VmError);
   EXPECT_THROW(P().Item(20), VmError);
