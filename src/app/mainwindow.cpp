@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -192,15 +193,17 @@ void TForm2::BuildControls() {
   GroupBox11 = NewGroup(p, "签发人");
   GroupBox11->setObjectName("GroupBox11");
   qfbox = NewBox(GroupBox11, "qfbox", {"设置机关代字..."});
-  qfbox->setCurrentIndex(0);
+  qfbox->setToolTip("上行文的签发人，多个签发人之间用“、”分隔");
   Button10 = NewButton(GroupBox11, "Button10", "...", "设置签发人");
+  jointAuthoritiesEdit = new QPlainTextEdit(p);
+  jointAuthoritiesEdit->setObjectName("jointAuthoritiesEdit");
+  jointAuthoritiesEdit->setToolTip("与本机关联合行文的其他机关，每行一个，按排列顺序");
   RichEdit1 = new QTextEdit(p);
   RichEdit1->setObjectName("RichEdit1");
   Memo1 = new QPlainTextEdit(p);
   Memo1->setObjectName("Memo1");
   Button4 = NewButton(p, "Button4", "Button4");
-  for (QWidget* w : std::initializer_list<QWidget*>{Edit12, GroupBox10, CheckBox1, fj2, GroupBox11, RichEdit1,
-                                                     Memo1, Button4})
+  for (QWidget* w : std::initializer_list<QWidget*>{Edit12, GroupBox10, CheckBox1, fj2, RichEdit1, Memo1, Button4})
     w->hide();
 
   for (QLineEdit* e : {Edit1, Edit4, Edit10, copyNumberEdit}) e->installEventFilter(this);
@@ -219,6 +222,8 @@ void TForm2::BuildControls() {
   connect(ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
   connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
   connect(Button10, &QPushButton::clicked, this, &TForm2::Button10Click);
+  connect(qfbox->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { signersBeforePick_ = text; });
+  connect(qfbox, &QComboBox::activated, this, &TForm2::qfboxPick);
   connect(Button7, &QPushButton::clicked, this, &TForm2::Button7Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
   connect(Button9, &QPushButton::clicked, this, &TForm2::Button9Click);
@@ -273,6 +278,16 @@ void TForm2::BuildLayout() {
   numberRow->addWidget(Edit4, 1);
   numberRow->addWidget(hao);
 
+  auto* signerRow = row(GroupBox11);
+
+  signerRow->addWidget(qfbox, 1);
+  signerRow->addWidget(Button10);
+
+  auto* joint = NewGroup(Panel1, "联合发文机关");
+  joint->setObjectName("GroupBox12");
+  jointAuthoritiesEdit->setFixedHeight(fm.lineSpacing() * 3 + 2 * jointAuthoritiesEdit->frameWidth() + 8);
+  row(joint)->addWidget(jointAuthoritiesEdit);
+
   auto* date = NewGroup(Panel1, "成文日期（签发日期）");
   date->setObjectName("GroupBox3");
   auto* dateRow = row(date);
@@ -318,7 +333,8 @@ void TForm2::BuildLayout() {
   Memo2->setMinimumWidth(cjk * 20);
 
   auto* left = new QVBoxLayout;
-  for (QGroupBox* g : {secrecy, number, date, title, mainTo, copyTo, attachments, note}) left->addWidget(g);
+  for (QGroupBox* g : {secrecy, number, GroupBox11, joint, date, title, mainTo, copyTo, attachments, note})
+    left->addWidget(g);
   left->addStretch();
   for (QWidget* w : {static_cast<QWidget*>(ComboBox13), static_cast<QWidget*>(ComboBox14),
                      static_cast<QWidget*>(ComboBox15)})
@@ -362,6 +378,7 @@ void TForm2::FitToScreen() { FitWindowToScreen(this, Panel1->sizeHint()); }
 
 void TForm2::SetTabOrder() {
   QWidget* order[] = {ComboBox13, ComboBox14, ComboBox15, copyNumberEdit, ComboBox1, Button6, Edit1,  Edit4,
+                      qfbox,      Button10,   jointAuthoritiesEdit,
                       ComboBox10, ComboBox11, ComboBox12, Edit7,     Edit11,  Button7, Edit9,
                       Button2,    fj,         Button9,    Edit5,     Button8, Memo2,   Edit15,
                       Button1,    Button3,    Button5};
@@ -418,6 +435,11 @@ DocumentRequest TForm2::CurrentRequest() const {
   r.copies = ToGbk(Edit10->text());
   r.barcode = CheckBox1->isChecked();
   r.copyNumber = ToGbk(copyNumberEdit->text());
+  r.signers = gen::SignerNames(ToGbk(qfbox->currentText()));
+  for (const QString& line : jointAuthoritiesEdit->toPlainText().split('\n')) {
+    const std::string name = gen::TrimmedName(TrimControlChars(ToGbk(line)));
+    if (!name.empty()) r.jointAuthorities.push_back(name);
+  }
   return r;
 }
 
@@ -468,6 +490,22 @@ void TForm2::Button6Click() {
 void TForm2::Button10Click() {
   TForm20 editor(this);
   RunListEditor(editor, qfbox, SettingsPath + ".qf");
+}
+
+void TForm2::qfboxPick(int item) {
+  const QString picked = qfbox->itemText(item);
+  QString signers = signersBeforePick_;
+  // The design-time item names no signer.
+  const bool designItem = picked == "设置机关代字..." && item == 0;
+  const std::vector<std::string> names = gen::SignerNames(ToGbk(signers));
+  const bool already = std::find(names.begin(), names.end(), ToGbk(picked)) != names.end();
+  if (!designItem && !already) {
+    signers = signers.trimmed();
+    if (!signers.isEmpty() && !signers.endsWith(gen::kSignerSeparator)) signers += gen::kSignerSeparator;
+    signers += picked;
+  }
+  qfbox->setEditText(signers);
+  signersBeforePick_ = signers;
 }
 
 void TForm2::ChooseRecipients(QLineEdit* field, bool mainRecipients) {

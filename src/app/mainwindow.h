@@ -62,6 +62,7 @@ class TForm2 : public QWidget {
   void ComboBox1Change();  // serial-number proposal
   void Button6Click();     // agency-code list editor
   void Button10Click();    // signer list editor
+  void qfboxPick(int item);  // a signer picked from the list joins the others
   void Button7Click();     // recipient chooser for 主送
   void Button2Click();     // recipient chooser for 抄送
   void Button9Click();     // attachment window
@@ -101,9 +102,13 @@ class TForm2 : public QWidget {
   QLineEdit* Edit10;
   QCheckBox* CheckBox1;
   QPlainTextEdit* fj2;
-  QGroupBox* GroupBox11;  // "签发人"
+  // "签发人": the signers of a document to a higher authority, typed or
+  // picked, separated by "、".
+  QGroupBox* GroupBox11;
   QComboBox* qfbox;
   QPushButton* Button10;
+  // "联合发文机关": the authorities issuing with the profile's, one a line.
+  QPlainTextEdit* jointAuthoritiesEdit;
   QTextEdit* RichEdit1;
   QPlainTextEdit* Memo1;
   QPushButton* Button4;
@@ -130,6 +135,8 @@ class TForm2 : public QWidget {
   std::string dataFolder_;
   EditActions* editActions_ = nullptr;
   bool centred_ = false;
+  // The signers as they stood before the box put a picked item in their place.
+  QString signersBeforePick_;
 };
 
 // Replaces the items of an editable box with the lines of a pick-list

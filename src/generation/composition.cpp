@@ -76,6 +76,96 @@ std::string CopyNumberText(std::string_view typed) {
   return std::string(kCopyNumberDigits - typed.size(), '0') + std::string(typed);
 }
 
+namespace {
+// The byte length of the code-page character at `at` (GB18030 has four-byte
+// characters beside GBK's two-byte ones).
+size_t CharacterBytes(std::string_view gbk, size_t at) {
+  const unsigned char c = static_cast<unsigned char>(gbk[at]);
+  if (c < 0x81 || at + 1 >= gbk.size()) return 1;
+  const unsigned char next = static_cast<unsigned char>(gbk[at + 1]);
+  return next >= 0x30 && next <= 0x39 && at + 3 < gbk.size() ? 4 : 2;
+}
+
+// The first place from `start` where `what` begins on a character boundary.
+size_t FindCharacters(std::string_view gbk, std::string_view what, size_t start) {
+  for (size_t i = start; i < gbk.size(); i += CharacterBytes(gbk, i))
+    if (gbk.substr(i, what.size()) == what) return i;
+  return std::string_view::npos;
+}
+}  // namespace
+
+std::string TrimmedName(std::string_view name) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const std::string& wide = "　"_cp936;
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    while (!name.empty() && blank(name.front())) name.remove_prefix(1), trimmed = true;
+    while (!name.empty() && blank(name.back())) name.remove_suffix(1), trimmed = true;
+    if (name.size() >= 2 && name.substr(0, 2) == wide) name.remove_prefix(2), trimmed = true;
+    size_t last = 0;
+    for (size_t i = 0; i < name.size(); i += CharacterBytes(name, i)) last = i;
+    if (!name.empty() && name.substr(last) == wide) name.remove_suffix(2), trimmed = true;
+  }
+  return std::string(name);
+}
+
+std::vector<std::string> SignerNames(std::string_view typed) {
+  std::vector<std::string> names;
+  const std::string& separator = "、"_cp936;
+  for (size_t start = 0;;) {
+    size_t end = FindCharacters(typed, separator, start);
+    const std::string name =
+        TrimmedName(typed.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (!name.empty()) names.push_back(name);
+    if (end == std::string_view::npos) break;
+    start = end + separator.size();
+  }
+  return names;
+}
+
+double TextWidthCharacters(std::string_view gbk) { return static_cast<double>(gbk.size()) / 2; }
+
+namespace {
+// Characters as the word processor counts them (a Chinese character is one).
+size_t CharacterCountOf(std::string_view gbk) {
+  size_t n = 0;
+  for (char c : cp936::ToUtf8(gbk)) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+}  // namespace
+
+SignerBlock SignerLines(const std::vector<std::string>& signers, std::string_view documentNumber,
+                        double lineCharacters) {
+  SignerBlock block;
+  if (signers.empty()) return block;
+  // Two columns of names, one character apart, the second ending one
+  // character from the right edge.
+  double firstWidth = 0, secondWidth = 0;
+  for (size_t i = 0; i < signers.size(); ++i)
+    (i % 2 ? secondWidth : firstWidth) = std::max(i % 2 ? secondWidth : firstWidth, TextWidthCharacters(signers[i]));
+  const double end = lineCharacters - 1;
+  block.secondNameAt = signers.size() > 1 ? end - secondWidth : 0;
+  block.firstNameAt = signers.size() > 1 ? block.secondNameAt - 1 - firstWidth : end - firstWidth;
+  const std::string& label = "签发人："_cp936;
+  block.labelAt = block.firstNameAt - TextWidthCharacters(label);
+
+  const size_t lines = (signers.size() + 1) / 2;
+  for (size_t l = 0; l < lines; ++l) {
+    SignerLine line;
+    if (l + 1 == lines) line.text = std::string(documentNumber);
+    line.text += "\t";
+    if (l == 0) line.text += label;
+    for (size_t i = 2 * l; i < signers.size() && i < 2 * l + 2; ++i) {
+      if (i % 2) line.text += "\t";
+      const size_t first = CharacterCountOf(line.text);
+      line.text += signers[i];
+      line.names.emplace_back(first, CharacterCountOf(signers[i]));
+    }
+    block.lines.push_back(std::move(line));
+  }
+  return block;
+}
+
 std::string IssuingAuthorityMark(std::string_view profileName) { return std::string(profileName) + "文件"_cp936; }
 
 double MarkWidthPoints(int millimetres) { return millimetres * 10000.0 / 3527.0; }

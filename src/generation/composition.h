@@ -44,6 +44,38 @@ std::string CopyNumberRefusal(std::string_view typedGbk);
 inline constexpr const char* kCopyNumberMissingWarning = "涉密公文应当标注份号";
 inline constexpr size_t kCopyNumberDigits = 6;
 
+// A name without the blanks (spaces, tabs, ideographic spaces) around it.
+std::string TrimmedName(std::string_view name);
+// The signers as typed in one field: the names between the separators
+// "、", without the blanks around them; empty names left out.
+std::vector<std::string> SignerNames(std::string_view typed);
+inline constexpr const char* kSignerSeparator = "、";
+
+// The document-number line of a document with signers: "签发人：" and the
+// names stand at the right, ending one character from the right edge, two
+// names a line, the names of the following lines under those of the first;
+// the document number opens the last of these lines, indented one
+// character (GB/T 9704-2012 7.2.5, 7.2.6).
+struct SignerLine {
+  // [document number] TAB ["签发人："] name [TAB name].
+  std::string text;
+  // The names' places in the text: first character (from 0) and count, as
+  // the word processor counts characters.
+  std::vector<std::pair<size_t, size_t>> names;
+};
+struct SignerBlock {
+  std::vector<SignerLine> lines;
+  // Tab stops in characters from the line's left edge: the first line's
+  // "签发人：", the first name of each following line, the second name of
+  // every line (0 when every line has one name).
+  double labelAt = 0, firstNameAt = 0, secondNameAt = 0;
+};
+// `lineCharacters`: the characters that fill a line of the type area.
+SignerBlock SignerLines(const std::vector<std::string>& signers, std::string_view documentNumber,
+                        double lineCharacters);
+// A name's width in characters: a Chinese character 1, an ASCII one ½.
+double TextWidthCharacters(std::string_view gbk);
+
 // The profile name followed by "文件".
 std::string IssuingAuthorityMark(std::string_view profileName);
 // The mark text box's width in points: millimetres × 10000 ÷ 3527.

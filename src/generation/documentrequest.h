@@ -30,4 +30,10 @@ struct DocumentRequest {
   bool barcode = false;            // CheckBox1
   // The copy number (份号) as typed: empty, or one to six digits.
   std::string copyNumber;
+  // The signers (签发人) of a document to a higher authority, in order
+  // (qfbox, its names separated by "、"); none for other documents.
+  std::vector<std::string> signers;
+  // The authorities issuing the document jointly with the active profile's,
+  // in order after it (one a line in the window's 联合发文机关 field).
+  std::vector<std::string> jointAuthorities;
 };

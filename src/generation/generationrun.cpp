@@ -286,12 +286,39 @@ void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, c
   Para(document, kTitleParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
 }
 
-// Run step 18: document number, spacer, markings.
+// The document number with the signers at the right: one paragraph per
+// line of names, the number opening the last; the names in the 楷体 face.
+// Gives the lines added above the number's own.
+int WriteNumberAndSigners(wp::Document& document, const DocumentRequest& request, const RunProfile& profile) {
+  const std::string number = gen::DocumentNumber(request.agencyCode, request.numberYear, request.serialNumber);
+  if (request.signers.empty()) {
+    Para(document, kNumberParagraph).InsertBefore(number);
+    Para(document, kNumberParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
+    return 0;
+  }
+  wp::PageSetup page = document.PageSetup();
+  wp::Font base = document.Styles().Item(cp936::FromUtf8("正文")).Font();
+  const double character = base.Size() + base.Spacing();
+  const double lineCharacters = (page.PageWidth() - page.LeftMargin() - page.RightMargin()) / character;
+  const gen::SignerBlock block = gen::SignerLines(request.signers, number, lineCharacters);
+  std::string text;
+  for (size_t l = 0; l < block.lines.size(); ++l) text += (l ? "\r" : "") + block.lines[l].text;
+  Para(document, kNumberParagraph).InsertBefore(text);
+  for (size_t l = 0; l < block.lines.size(); ++l) {
+    wp::Range line = Para(document, kNumberParagraph + static_cast<int>(l));
+    wp::ParagraphFormat format = line.ParagraphFormat();
+    format.SetAlignment(wp::wdAlignParagraphLeft);
+    format.AddTabStop((l == 0 ? block.labelAt : block.firstNameAt) * character);
+    if (block.secondNameAt > 0) format.AddTabStop(block.secondNameAt * character);
+    if (l + 1 == block.lines.size()) format.SetCharacterUnitFirstLineIndent(1);
+    for (auto [first, count] : block.lines[l].names) line.Characters(first, count).Font().SetNameFarEast(profile.ktzt);
+  }
+  return static_cast<int>(block.lines.size()) - 1;
+}
+
+// Run step 18, after the document number: spacer, markings, copy number.
 void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, const std::string& secrecy,
                     const std::string& urgency, const std::string& copyNumber) {
-  Para(document, kNumberParagraph)
-      .InsertBefore(gen::DocumentNumber(request.agencyCode, request.numberYear, request.serialNumber));
-  Para(document, kNumberParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
   Para(document, kSpacerParagraph).InsertBefore("\r");
   Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacingRule(wp::wdLineSpaceExactly);
   Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacing(kSpacerLineSpacingPoints);
@@ -311,9 +338,10 @@ void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, cons
   }
 }
 
-// Run step 19: the mark text box and the separator line.
+// Run step 19: the mark text box and the separator line. The line stands
+// `lowered` points below its place, under a head block grown by that much.
 void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& profile,
-                      const gen::PageLayout& layout) {
+                      const gen::PageLayout& layout, double lowered) {
   wp::Shape mark = document.Shapes().Item(markShape);
   if (layout.markBoxTopMm) mark.SetTop(wp::Application::MillimetersToPoints(*layout.markBoxTopMm));
   mark.TextFrame().TextRange().SetText(gen::IssuingAuthorityMark(profile.name));
@@ -330,6 +358,7 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
   if (profile.fwblue) line.Line().SetForeColor(gen::kBlueColour);
   if (layout.separatorBelowMarginMm)
     line.SetTop(wp::Application::MillimetersToPoints(*layout.separatorBelowMarginMm));
+  if (lowered > 0) line.SetTop(line.Top() + lowered);
 }
 
 }  // namespace
@@ -467,8 +496,9 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
     WriteSignature(*document, request, profile.name);
     WriteAttachmentNote(*document, request);
     WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);
+    const int signerLines = WriteNumberAndSigners(*document, request, profile);
     WriteHeadTexts(*document, request, secrecy, urgency, copyNumber);
-    WriteMarkAndLine(*document, markShape, profile, layout);
+    WriteMarkAndLine(*document, markShape, profile, layout, signerLines * gen::kGridLinePitchPoints);
   } catch (...) {
     // The error that stopped the run is the one reported.
     try {

@@ -106,7 +106,7 @@ const RecordField kRecordFields[] = {
 const char* const kRequestFields[] = {
     "secrecyLevel", "secrecyPeriod", "urgency", "agencyCode", "numberYear", "serialNumber", "dateYear",
     "dateMonth", "dateDay", "title", "mainRecipients", "copyRecipients", "attachmentNames", "attachmentPaths",
-    "note", "body", "printingDate", "copies", "barcode", "barcodeRecord", "copyNumber"};
+    "note", "body", "printingDate", "copies", "barcode", "barcodeRecord", "copyNumber", "signers", "jointAuthorities"};
 
 std::string ItemList(const char* const* items, int count) {
   std::string text;
@@ -166,6 +166,24 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
   p.Text(root, "copyNumber", r.copyNumber);
   if (!r.copyNumber.empty() && !gen::IsCopyNumber(r.copyNumber))
     p.Fail("copyNumber", "is refused: " + gen::CopyNumberRefusal(r.copyNumber));
+  // Names as the window's fields give them: not empty, without blanks
+  // around them, and a signer's name without the separator "、".
+  auto names = [&](const char* key, bool signer) {
+    std::vector<std::string> list;
+    const std::vector<std::string> entries = p.TextList(root, key, SIZE_MAX);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const std::string gbk = cp936::FromUtf8(entries[i]);
+      const bool whole = signer ? gen::SignerNames(gbk) == std::vector<std::string>{gbk} : gen::TrimmedName(gbk) == gbk;
+      if (gbk.empty() || !whole)
+        p.Fail(std::string(key) + "[" + std::to_string(i) + "]",
+               signer ? "must be one name, not empty, without blanks around it or \"、\" in it."
+                      : "must be one name, not empty, without blanks around it.");
+      list.push_back(gbk);
+    }
+    return list;
+  };
+  r.signers = names("signers", true);
+  r.jointAuthorities = names("jointAuthorities", false);
   r.dateYearIndex = gen::YearBoxPosition(r.dateYear, today.year);
   r.dateMonthIndex = gen::MonthBoxPosition(r.dateMonth);
   r.dateDayIndex = gen::DayBoxPosition(r.dateDay);
@@ -271,6 +289,11 @@ std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confi
   text("printingDate", r.printingDate);
   text("copies", r.copies);
   text("copyNumber", r.copyNumber);
+  for (auto [key, list] : {std::pair{"signers", &r.signers}, std::pair{"jointAuthorities", &r.jointAuthorities}}) {
+    json entries = json::array();
+    for (const std::string& name : *list) entries.push_back(cp936::ToUtf8(name));
+    root[key] = entries;
+  }
   root["barcode"] = r.barcode;
   if (r.barcode && confirmedBarcode) {
     json record = json::object();

@@ -242,16 +242,16 @@ TEST_F(MainWindowTest, ControlsCarryTheirItemsCaptionsAndDefaults) {
   EXPECT_TRUE(w->Edit15->isReadOnly());
   EXPECT_TRUE(w->Edit12->isReadOnly());
   w->show();
-  for (QWidget* hidden : std::initializer_list<QWidget*>{w->Edit12, w->Edit10, w->CheckBox1, w->fj2, w->qfbox,
-                                                          w->Button10, w->RichEdit1, w->Memo1, w->Button4})
+  for (QWidget* hidden : std::initializer_list<QWidget*>{w->Edit12, w->Edit10, w->CheckBox1, w->fj2,
+                                                          w->RichEdit1, w->Memo1, w->Button4})
     EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
   for (QWidget* shown : std::initializer_list<QWidget*>{w->ComboBox13, w->Edit4, w->fj, w->Memo2, w->Edit15,
-                                                         w->Button5})
+                                                         w->Button5, w->qfbox, w->Button10, w->jointAuthoritiesEdit})
     EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
   QStringList groups;
   for (QGroupBox* g : w->findChildren<QGroupBox*>())
     if (g->isVisible()) groups << g->title();
-  for (const char* caption : {"密级        保密期限        紧急程度", "发文字号", "成文日期（签发日期）", "公文标题",
+  for (const char* caption : {"密级        保密期限        紧急程度", "发文字号", "签发人", "联合发文机关", "成文日期（签发日期）", "公文标题",
                               "主送单位", "抄送单位", "附件", "附注", "正文"})
     EXPECT_TRUE(groups.contains(caption)) << caption;
 }
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheForm) {
   auto w = Start();
   w->show();
   QWidget* expected[] = {w->ComboBox13, w->ComboBox14, w->ComboBox15, w->copyNumberEdit, w->ComboBox1, w->Button6, w->Edit1,
-                         w->Edit4,      w->ComboBox10, w->ComboBox11, w->ComboBox12, w->Edit7,  w->Edit11,
+                         w->Edit4,      w->qfbox,      w->Button10,   w->jointAuthoritiesEdit,     w->ComboBox10, w->ComboBox11, w->ComboBox12, w->Edit7,  w->Edit11,
                          w->Button7,    w->Edit9,      w->Button2,    w->fj,         w->Button9, w->Edit5,
                          w->Button8,    w->Memo2,      w->Edit15,     w->Button1,    w->Button3, w->Button5};
   for (size_t i = 1; i < std::size(expected); ++i) {
@@ -344,6 +344,37 @@ TEST_F(MainWindowTest, EnterInASingleLineFieldRunsTheGenerationAndTheWindowMinim
 
   w->Button3->click();
   EXPECT_EQ(settingsOpened, 1);
+}
+
+// Signers typed or picked from the list join with "、", a name picked twice
+// once; the joint authorities one a line, blank lines left out.
+TEST_F(MainWindowTest, SignersAndJointAuthoritiesReachTheRequest) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  w->show();
+  w->qfbox->clear();
+  w->qfbox->addItems({"张三", "李四", "王五"});
+  struct Step { const char* typed; int picked; const char* shown; };
+  const Step steps[] = {
+      {"赵六", -1, "赵六"}, {nullptr, 0, "赵六、张三"}, {nullptr, 2, "赵六、张三、王五"}, {nullptr, 0, "赵六、张三、王五"},
+      {"", 1, "李四"},
+  };
+  for (const Step& s : steps) {
+    if (s.typed) {
+      w->qfbox->lineEdit()->selectAll();
+      PressKey(w->qfbox->lineEdit(), Qt::Key_Delete, Qt::NoModifier, "");
+      Type(w->qfbox->lineEdit(), QString::fromUtf8(s.typed));
+    }
+    if (s.picked >= 0) PickFromList(w->qfbox, s.picked);
+    EXPECT_EQ(w->qfbox->currentText(), QString::fromUtf8(s.shown));
+  }
+  w->qfbox->setEditText("张三、 李四、");
+  w->jointAuthoritiesEdit->setPlainText("示例县人民政府\n\n  示例县财政局 \n");
+  w->Button5->click();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].signers, std::vector<std::string>({G("张三"), G("李四")}));
+  EXPECT_EQ(requests[0].jointAuthorities, std::vector<std::string>({G("示例县人民政府"), G("示例县财政局")}));
 }
 
 TEST_F(MainWindowTest, TheRequestTakesEveryControlAtTheClick) {

@@ -509,4 +509,68 @@ TEST_F(PrintedHeadBlock, CopyNumberOnTheFirstLineTopLeftAboveTheMarkings) {
   }
 }
 
+// The document number with signers: the number at the left, indented one
+// character, on the line of the last name; "签发人：" and the names at the
+// right, ending one character from the right edge; two names a line, the
+// following lines under the first name; the separator 4 mm below the
+// number (2012 layout) or as far below it as without signers (template
+// layout).
+TEST_F(PrintedHeadBlock, SignersRightOfTheDocumentNumber) {
+  struct Case { const char* name; std::vector<const char*> signers; };
+  const Case cases[] = {{"none", {}}, {"one", {"张三"}}, {"three", {"张三", "李四四", "王五"}}};
+  std::vector<std::pair<QString, std::string>> requests;
+  for (const Case& c : cases) {
+    std::string list;
+    for (const char* s : c.signers) list += std::string(list.empty() ? "" : ", ") + "\"" + s + "\"";
+    requests.emplace_back(c.name, R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "7",
+        "title": "关于示例工作的请示", "body": "正文。", "signers": [)" + list + "]}");
+  }
+  const auto rendered = Render(requests);
+  const QString folder = QString::fromStdString(Path("head"));
+  const double character = (kTypeRight - kTypeLeft) / 28;
+  // The red separator's top below the document number's characters, in mm.
+  auto separatorGap = [&](const QString& document, const Found& number) {
+    const QImage page = RenderPage(folder + "/" + document + ".pdf", 1, 150, folder + "/" + document);
+    const auto red = RuleRows(page, 150, 150, IsRed);
+    return red.empty() ? -1.0 : red.front() - number.box.yMax / kMm;
+  };
+  for (const char* layout : {"template-", "gb2012-"}) {
+    SCOPED_TRACE(layout);
+    const auto& plain = rendered.at(QString(layout) + "none");
+    const Found plainNumber = FindExact(plain, "示政〔2026〕7号");
+    ASSERT_EQ(plainNumber.page, 1);
+    const double plainGap = separatorGap(QString(layout) + "none", plainNumber);
+    for (const Case& c : cases) {
+      if (c.signers.empty()) continue;
+      SCOPED_TRACE(c.name);
+      const auto& pages = rendered.at(QString(layout) + c.name);
+      const Found label = FindContaining(pages, "签发人：");
+      const Found number = FindContaining(pages, "示政〔2026〕7号");
+      ASSERT_EQ(label.page, 1);
+      ASSERT_EQ(number.page, 1);
+      EXPECT_NEAR(number.box.xMin, kTypeLeft + character, 1 * kMm);
+      // The first line of names ends one character from the right edge.
+      EXPECT_NEAR(label.box.xMax, kTypeRight - character, 1 * kMm);
+      // The last name on the number's line, at the right, under the first name.
+      const QString last = c.signers.back();
+      const QString first = c.signers.front();
+      Box firstName, lastName, hao;
+      for (const Box& w : pages[0].words) {
+        if (w.text.endsWith("号") && std::abs(w.yMin - number.box.yMin) < 1) hao = w;
+        if (w.text.endsWith(first)) firstName = w, firstName.xMin = w.xMax - first.size() * character;
+        if (w.text == last || w.text.endsWith(last)) lastName = w, lastName.xMin = w.xMax - last.size() * character;
+      }
+      EXPECT_NEAR(lastName.yMin, number.box.yMin, 1) << "on the number's line";
+      EXPECT_GT(lastName.xMin, hao.xMax + 2 * character) << "the number's end";
+      EXPECT_NEAR(lastName.xMin, firstName.xMin, 1 * kMm) << "under the first name";
+      const int lines = (static_cast<int>(c.signers.size()) + 1) / 2;
+      EXPECT_NEAR(number.box.yMin - label.box.yMin, (lines - 1) * 579 / 20.0, 2);
+      // The separator under the number, as far as without signers.
+      const double gap = separatorGap(QString(layout) + c.name, number);
+      EXPECT_NEAR(gap, plainGap, 0.5);
+      if (QString(layout) == "gb2012-") EXPECT_NEAR(gap, 4, 1);
+    }
+  }
+}
+
 }  // namespace
