@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "wordprocessor/desktop.h"
+#include "wordprocessor/package.h"
+#include "wordprocessor/wordprocessor.h"
 
 namespace check {
 namespace {
@@ -29,18 +31,28 @@ std::string Extension(const std::string& path) {
   return Lower(path.substr(dot + 1));
 }
 
+// The file's bytes: a regular file only (a FIFO or a device is refused
+// without waiting on it), and no larger than the word processor opens.
 std::string ReadOrFail(const std::string& path) {
+  const size_t limit = wp::PackageLimits().maxUnpackedBytes;
   int error = 0;
-  const auto bytes = ReadFileBytes(path, &error);
-  if (!bytes) throw CheckError("无法读取文件“" + path + "”：" + SystemReason(error) + "。");
-  if (bytes->empty()) throw CheckError("无法读取文件“" + path + "”：文件是空的。");
+  const auto bytes = ReadFileBytes(path, &error, limit);
+  const std::string cannotRead = "无法读取文件“" + path + "”：";
+  if (!bytes && error == EFBIG)
+    throw CheckError(cannotRead + "文件大于 " + std::to_string(limit >> 20) + " MB，不予检查。");
+  if (!bytes && error == EINVAL) throw CheckError(cannotRead + "它不是普通文件（设备、管道或套接字）。");
+  if (!bytes) throw CheckError(cannotRead + SystemReason(error) + "。");
+  if (bytes->empty()) throw CheckError(cannotRead + "文件是空的。");
   return *bytes;
 }
 
-}  // namespace
-
-std::string PrintToPdf(const std::string& path, const std::function<bool()>& cancelled) {
-  const wp::ConversionResult r = wp::ConvertWithLibreOffice({path}, "pdf", cancelled);
+// Converts the bytes read of `path`. Only what is a word-processing document
+// by its first bytes goes to LibreOffice, and the bytes converted are the
+// ones read and checked, whatever the file holds by then.
+std::string ConvertToPdf(const std::string& path, std::string_view bytes, const std::function<bool()>& cancelled) {
+  if (wp::KindOfDocument(bytes) == wp::DocumentKind::Unknown)
+    throw CheckError("无法检查文件“" + path + "”：它不是文字处理文档（Word 97-2003、RTF、Office Open XML 或 OpenDocument）。");
+  const wp::ConversionResult r = wp::ConvertWithLibreOffice({path}, "pdf", cancelled, {bytes});
   switch (r.failure) {
     case wp::ConversionFailure::None:
       return r.outputs.front();
@@ -61,6 +73,12 @@ std::string PrintToPdf(const std::string& path, const std::function<bool()>& can
       break;
   }
   throw CheckError("无法转换文件“" + path + "”：LibreOffice 无法打开这个文档，它可能已损坏或不是文字处理文档。");
+}
+
+}  // namespace
+
+std::string PrintToPdf(const std::string& path, const std::function<bool()>& cancelled) {
+  return ConvertToPdf(path, ReadOrFail(path), cancelled);
 }
 
 CheckReport MeasurePdf(const std::string& pdfBytes, const std::string& shownPath, Layout layout,
@@ -93,7 +111,8 @@ CheckReport CheckFile(const std::string& path, Layout layout, const CheckProgres
     throw CheckError("无法检查文件“" + path + "”：只能检查 .docx、.doc 或 .pdf 文件。");
   if (progress && !progress("正在用 LibreOffice 排版", 0.05)) throw CheckCancelled();
   const auto start = std::chrono::steady_clock::now();
-  const std::string pdf = PrintToPdf(path, [&] { return progress && !progress("正在用 LibreOffice 排版", 0.25); });
+  const std::string pdf =
+      ConvertToPdf(path, bytes, [&] { return progress && !progress("正在用 LibreOffice 排版", 0.25); });
   const double conversion = SecondsSince(start);
   const std::vector<RequestedFont> fonts = RequestedFontsOfDocx(bytes);
   CheckReport report = MeasurePdf(pdf, path, layout, (extension == "docx" || extension == "dotx") ? &fonts : nullptr, progress);

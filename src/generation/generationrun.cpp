@@ -219,12 +219,17 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
     if (path.empty()) continue;
     const std::string name =
         static_cast<size_t>(k) <= request.attachmentNames.size() ? request.attachmentNames[static_cast<size_t>(k - 1)] : "";
-    AttachmentText text = ReadAttachment(path);
-    if (!text.failure.empty()) unread.push_back(UnreadAttachment{k, name, path, text.failure});
+    std::string pageText;
+    {
+      // The lines read are let go before the page grows the document.
+      AttachmentText text = ReadAttachment(path);
+      if (!text.failure.empty()) unread.push_back(UnreadAttachment{k, name, path, text.failure});
+      pageText = AttachmentPageText(text.lines) + "\r";
+    }
 
     Para(document, kNoteParagraph).InsertBefore("\r");
     Para(document, kNoteParagraph + 1).ParagraphFormat().SetCharacterUnitFirstLineIndent(2);
-    Para(document, kNoteParagraph + 1).InsertBefore(AttachmentPageText(text.lines) + "\r");
+    Para(document, kNoteParagraph + 1).InsertBefore(pageText);
     Para(document, kNoteParagraph).InsertBefore("\r");
     Para(document, kNoteParagraph + 1).InsertBefore(gen::AttachmentHeading(k, name));
     Para(document, kNoteParagraph + 1).Font().SetName(HeitiFontName);

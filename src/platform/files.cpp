@@ -79,10 +79,10 @@ ReadFailure ReadRegularFile(const std::string& path, size_t maxBytes, std::strin
 
 }  // namespace
 
-std::optional<std::string> ReadFileBytes(const std::string& path, int* errnoOut) {
+std::optional<std::string> ReadFileBytes(const std::string& path, int* errnoOut, size_t maxBytes) {
   std::string bytes;
   int error = 0;
-  ReadFailure failure = ReadRegularFile(path, SIZE_MAX - 1, bytes, error);
+  ReadFailure failure = ReadRegularFile(path, maxBytes, bytes, error);
   if (failure == ReadFailure::None) return bytes;
   if (errnoOut) *errnoOut = failure == ReadFailure::TooLarge ? EFBIG : error;
   return std::nullopt;

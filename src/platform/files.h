@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and atomic replacement. Paths are the file system's own
 // bytes (UTF-8 on Linux).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,8 +9,10 @@
 // Reads the whole file. On failure returns nullopt and sets `errnoOut`.
 // The file is opened without blocking (a FIFO never holds the read up), and
 // only a regular file is read: a folder gives EISDIR, any other kind of file
-// (a device such as /dev/zero, a FIFO, a socket) EINVAL.
-std::optional<std::string> ReadFileBytes(const std::string& path, int* errnoOut = nullptr);
+// (a device such as /dev/zero, a FIFO, a socket) EINVAL, and a file longer
+// than `maxBytes` EFBIG, before it is read.
+std::optional<std::string> ReadFileBytes(const std::string& path, int* errnoOut = nullptr,
+                                         size_t maxBytes = SIZE_MAX - 1);
 
 // Reads a regular file that a step takes in, as ReadFileBytes does, but
 // never more than `maxBytes`: a longer file is refused before it is read,

@@ -187,7 +187,7 @@ std::shared_ptr<DocumentState> DocumentState::Load(std::string_view zipBytes, co
 }
 
 std::shared_ptr<DocumentState> DocumentState::Blank() {
-  std::vector<std::pair<std::string, std::string>> parts = {
+  std::vector<ZipEntry> parts = {
       {kContentTypes, kBlankContentTypes},
       {"_rels/.rels", kBlankPackageRels},
       {"word/document.xml", kBlankDocument},

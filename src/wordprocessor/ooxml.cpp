@@ -45,6 +45,11 @@ struct StringWriter : pugi::xml_writer {
   void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
+struct CountingWriter : pugi::xml_writer {
+  size_t size = 0;
+  void write(const void*, size_t n) override { size += n; }
+};
+
 int Rank(const char* name, const char* const* order) {
   for (int i = 0; order[i]; ++i) {
     if (std::strcmp(order[i], name) == 0) return i;
@@ -54,8 +59,14 @@ int Rank(const char* name, const char* const* order) {
 }  // namespace
 
 std::string Serialize(const pugi::xml_document& dom) {
+  const unsigned flags = pugi::format_raw | pugi::format_no_declaration;
+  // Measured first, so that a large part is written into one buffer of its
+  // size instead of growing through copies of up to twice that.
+  CountingWriter counter;
+  dom.save(counter, "", flags, pugi::encoding_utf8);
   StringWriter writer;
-  dom.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  writer.out.reserve(counter.size);
+  dom.save(writer, "", flags, pugi::encoding_utf8);
   return std::move(writer.out);
 }
 
@@ -167,7 +178,9 @@ void AppendTextContent(pugi::xml_node run, std::string_view utf8) {
   auto flush = [&] {
     if (pending.empty()) return;
     pugi::xml_node t = run.append_child("w:t");
-    t.append_attribute("xml:space") = "preserve";
+    // Spaces in text without xml:space="preserve" may be collapsed or
+    // dropped; most Chinese text has none and is spared the attribute.
+    if (pending.find(' ') != std::string::npos) t.append_attribute("xml:space") = "preserve";
     t.append_child(pugi::node_pcdata).set_value(pending.c_str());
     pending.clear();
   };

@@ -154,7 +154,7 @@ Package Package::FromZip(std::string_view zipBytes, const std::string& shownPath
   return package;
 }
 
-std::string WriteDeterministicZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string WriteDeterministicZip(const std::vector<ZipEntry>& entries) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -173,7 +173,7 @@ std::string WriteDeterministicZip(const std::vector<std::pair<std::string, std::
   for (const auto& [name, bytes] : entries) {
     zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
     if (!data) { ok = false; break; }
-    zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    zip_int64_t index = zip_file_add(archive, std::string(name).c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) { zip_source_free(data); ok = false; break; }
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), dosTime, dosDate, 0);
@@ -199,7 +199,7 @@ std::string WriteDeterministicZip(const std::vector<std::pair<std::string, std::
 }
 
 std::string Package::ToZip() const {
-  std::vector<std::pair<std::string, std::string>> entries;
+  std::vector<ZipEntry> entries;
   entries.reserve(parts_.size());
   for (const Part& p : parts_) entries.emplace_back(p.name, p.bytes);
   return WriteDeterministicZip(entries);

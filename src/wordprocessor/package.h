@@ -55,8 +55,10 @@ class Package {
 };
 
 // Writes a zip archive of the given (name, bytes) pairs in the given order,
-// deflated, with a fixed time stamp (1980-01-01 00:00).
-std::string WriteDeterministicZip(const std::vector<std::pair<std::string, std::string>>& entries);
+// deflated, with a fixed time stamp (1980-01-01 00:00). The pairs only point
+// at the bytes: a large part is not copied to be packed.
+using ZipEntry = std::pair<std::string_view, std::string_view>;
+std::string WriteDeterministicZip(const std::vector<ZipEntry>& entries);
 
 // True when `name` is a safe relative part name: not empty, no leading "/",
 // no "\\", no ":" , no "." or ".." segment, no empty segment, no control

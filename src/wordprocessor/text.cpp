@@ -11,18 +11,20 @@
 namespace wp {
 namespace {
 
-// Splits text at paragraph breaks: CR LF, CR, or a lone LF.
-std::vector<std::string> SplitParagraphs(std::string_view text) {
-  std::vector<std::string> pieces(1);
+// Splits text at paragraph breaks (CR LF, CR, or a lone LF) into views of
+// the paragraphs: a long text is not copied a second time.
+std::vector<std::string_view> SplitParagraphs(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\r' || c == '\n') {
+      pieces.push_back(text.substr(start, i - start));
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      pieces.emplace_back();
-    } else {
-      pieces.back() += c;
+      start = i + 1;
     }
   }
+  pieces.push_back(text.substr(start));
   return pieces;
 }
 
@@ -157,7 +159,8 @@ pugi::xml_node FormattingAt(pugi::xml_node paragraph, bool atEnd) {
 
 void InsertTextAt(DocumentState& st, pugi::xml_node paragraph, bool atEnd, std::string_view textGbk,
                   pugi::xml_node runProperties) {
-  std::vector<std::string> pieces = SplitParagraphs(cp936::ToUtf8(textGbk));
+  const std::string utf8 = cp936::ToUtf8(textGbk);
+  const std::vector<std::string_view> pieces = SplitParagraphs(utf8);
   // Keep a copy of the formatting: the node it comes from may move.
   pugi::xml_document holder;
   pugi::xml_node format = runProperties ? runProperties : FormattingAt(paragraph, atEnd);

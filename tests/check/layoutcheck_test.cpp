@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -222,6 +224,14 @@ TEST_F(LayoutCheck, CommandRefusesFilesItCannotReadWithExitTwo) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("plain text");
   text.close();
+  // Files that must not reach LibreOffice: a pipe (opening it would wait
+  // for a writer), an endless device, and a web page named as a document.
+  ASSERT_EQ(::mkfifo(Path("pipe.docx").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", Path("zero.docx").c_str()), 0);
+  QFile page(QString::fromStdString(Path("page.doc")));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write("<html><body><img src=\"http://example.invalid/a.png\">通知</body></html>");
+  page.close();
   struct Case {
     std::string file, message;
   };
@@ -229,6 +239,9 @@ TEST_F(LayoutCheck, CommandRefusesFilesItCannotReadWithExitTwo) {
       {Path("missing.docx"), "无法读取文件“" + Path("missing.docx") + "”"},
       {Path("broken.pdf"), "无法读取文件“" + Path("broken.pdf") + "”"},
       {Path("notes.txt"), "只能检查 .docx、.doc 或 .pdf 文件"},
+      {Path("pipe.docx"), "无法读取文件“" + Path("pipe.docx") + "”：它不是普通文件"},
+      {Path("zero.docx"), "无法读取文件“" + Path("zero.docx") + "”：它不是普通文件"},
+      {Path("page.doc"), "无法检查文件“" + Path("page.doc") + "”：它不是文字处理文档"},
   };
   for (const Case& c : cases) {
     auto r = Cli({"check", QString::fromStdString(c.file)});

@@ -43,7 +43,7 @@ const char* const kDocument =
     R"(<w:body><w:p><w:r><w:t>text</w:t></w:r></w:p></w:body></w:document>)";
 
 std::string Zip(const std::vector<std::pair<std::string, std::string>>& parts) {
-  return wp::WriteDeterministicZip(parts);
+  return wp::WriteDeterministicZip(std::vector<wp::ZipEntry>(parts.begin(), parts.end()));
 }
 
 // A body of `depth` nested content controls around one paragraph.
