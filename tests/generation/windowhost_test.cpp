@@ -149,7 +149,11 @@ TEST_F(WindowGeneration, ShownDocumentsGoByTheirTitleElseTheirNumber) {
   };
   for (const Case& c : cases) {
     opened.clear();
+    // A secret document without a copy number is warned about, and made.
+    std::string warning;
+    CloseNextMessageBox(&warning);
     ASSERT_TRUE(RunGenerationFromWindow(Request(c.request, false), windows)) << c.request;
+    EXPECT_EQ(warning, "涉密公文应当标注份号") << c.request;
     ASSERT_EQ(opened.size(), 1u) << c.request;
     EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).fileName(), QString::fromUtf8(c.fileName));
   }
