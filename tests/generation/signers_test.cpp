@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "generation/composition.h"
-#include "generationtesthost.h"
+#include "support/generationtesthost.h"
 
 namespace {
 
