@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -128,6 +129,8 @@ XmlPart* DocumentState::Xml(const std::string& name) {
   auto part = std::make_unique<XmlPart>();
   pugi::xml_parse_result result = part->dom.load_buffer(bytes.data(), bytes.size(), ooxml::ParseFlags(),
                                                         pugi::encoding_auto);
+  // Memory running out is not damage: it is told as memory running out.
+  if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
   if (!result) {
     throw VmError(CannotOpenFileMessage(fullName, "The part \"" + name + "\" of the document is damaged (" +
                                                       result.description() + " at byte " +

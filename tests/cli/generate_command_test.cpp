@@ -26,6 +26,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
+#include "wordprocessor/package.h"
 
 namespace {
 
@@ -107,6 +108,46 @@ TEST_F(CliCommand, UnreadableAttachmentIsAWarningNotAFailure) {
   EXPECT_NE(r.err.find("附件1：方案"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nowhere/plan.txt"), std::string::npos) << r.err;
   EXPECT_TRUE(QFile::exists(Out("out.docx")));
+}
+
+TEST_F(CliCommand, MemoryRunningOutIsToldInTheProgramsWords) {
+  ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
+  // A long attachment: about 11 MB of XML, some 200 MB to lay out, while a
+  // one-page run needs well under the limits below.
+  std::string body;
+  for (int i = 0; i < 190000; ++i) body += "<w:p><w:r><w:t>附件正文，一段二十来个汉字的文字，用于测量内存。</w:t></w:r></w:p>";
+  const std::string docx = wp::WriteDeterministicZip(
+      {{"[Content_Types].xml",
+        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/></Types>)"},
+       {"_rels/.rels",
+        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+        R"(</Relationships>)"},
+       {"word/document.xml",
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)" + body +
+            "</w:body></w:document>"}});
+  ASSERT_EQ(ReplaceFileAtomically(Out("long.docx").toStdString(), docx), 0);
+  WriteRequest("long.json", R"({"attachmentNames": ["长附件"], "attachmentPaths": ["long.docx"]})");
+  WriteRequest("short.json", R"({"title": "通知"})");
+  // Memory runs out at different steps: while the attachment's XML is
+  // parsed, and later while its pages are made.
+  for (const size_t megabytes : {130, 160}) {
+    ProcessOptions options{.environment = Environment(), .timeoutMs = 120000};
+    options.addressSpaceLimitBytes = megabytes << 20;
+    auto plain = RunProcess(Cli(), {"generate", home.filePath("short.json"), "--out", Out("short.docx")}, options);
+    ASSERT_EQ(plain.exitCode, 0) << megabytes << " MB: " << plain.err;
+    auto r = RunProcess(Cli(), {"generate", home.filePath("long.json"), "--out", Out("long-out.docx")}, options);
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << megabytes << " MB: exit " << r.exitCode << " " << r.err;
+    const bool toldAsMemory = r.err.find("There is not enough memory to read it.") != std::string::npos ||
+                              r.err.find("内存不足") != std::string::npos;
+    EXPECT_TRUE(toldAsMemory) << megabytes << " MB: " << r.err;
+    EXPECT_EQ(r.err.find("bad_alloc"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("damaged"), std::string::npos) << r.err;
+    // An attachment that could not be read is named with its page.
+    if (r.exitCode == 0) EXPECT_NE(r.err.find("long.docx"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(CliCommand, ErrorsExitWithOneAndAMessage) {

@@ -1,6 +1,8 @@
 #pragma once
 // Running a program from a test: a tool (LibreOffice, pdftotext, ZXingReader)
 // or the built vellumark-cli, with its exit code and both outputs.
+#include <sys/resource.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -16,6 +18,9 @@ struct ProcessOptions {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   QString workingDir;
   int timeoutMs = 600000;
+  // When not 0, the program runs with this much address space at most, so
+  // that its memory runs out where a machine's would.
+  size_t addressSpaceLimitBytes = 0;
 };
 
 inline ProcessResult RunProcess(const QString& program, const QStringList& arguments,
@@ -23,6 +28,12 @@ inline ProcessResult RunProcess(const QString& program, const QStringList& argum
   QProcess process;
   process.setProcessEnvironment(options.environment);
   if (!options.workingDir.isEmpty()) process.setWorkingDirectory(options.workingDir);
+  if (const rlim_t limit = options.addressSpaceLimitBytes) {
+    process.setChildProcessModifier([limit] {
+      const struct rlimit bound {limit, limit};
+      ::setrlimit(RLIMIT_AS, &bound);
+    });
+  }
   process.start(program, arguments);
   ProcessResult result;
   if (!process.waitForStarted(10000)) {
