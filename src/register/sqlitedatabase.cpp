@@ -21,6 +21,10 @@ class SqliteDatabase : public Database {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
+    // A write-ahead log makes a commit one flush to disk instead of three;
+    // it stays set in the file. Where it cannot be had, the rollback
+    // journal serves as before.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   }
   ~SqliteDatabase() override {
     if (inTransaction_) Rollback();
