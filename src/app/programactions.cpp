@@ -52,7 +52,7 @@ TForm2Actions ProgramActions() {
     };
     windows.settingsWindow = [&window] { OpenSettingsWindow(window); };
     windows.barcodeWindow = [&window](const gen::BarcodePrefill& prefill) {
-      return ConfirmBarcodeInWindow(&window, prefill);
+      return ShowBarcodeWindow(&window, prefill);
     };
     return RunGenerationFromWindow(request, windows);
   };

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "settings/inifile.h"
+#include "settings/profile.h"
 
 using namespace cp936::literals;
 
@@ -138,3 +140,22 @@ const char* const* ReleaseLevelItemsUtf8(int* count) {
 }
 bool IsSecrecyItem(std::string_view text) { return IsItem(text, kSecrecyItems); }
 bool IsUrgencyItem(std::string_view text) { return IsItem(text, kUrgencyItems); }
+
+BarcodeRecord InitialBarcodeRecord(const BarcodePrefill& prefill, const std::string& settingsPath) {
+  const IniFile settings(settingsPath);
+  const std::string storedMaker = settings.ReadString(profile::ActiveProfileName(settings), "zzdw", "");
+  BarcodeRecord record;
+  record.number = prefill.number;
+  record.issuer = prefill.issuer;
+  record.kind = prefill.kind;
+  record.documentNumber = prefill.documentNumber;
+  record.recipients = prefill.recipients;
+  record.title = prefill.title;
+  record.secrecy = prefill.secrecy;
+  record.period = prefill.period;
+  record.urgency = prefill.urgency;
+  record.date = prefill.date;
+  record.maker = storedMaker.empty() ? prefill.printingAuthority : storedMaker;
+  record.makeDate = prefill.today;
+  return record;
+}

@@ -24,6 +24,27 @@ struct BarcodeRecord {
   std::string custom;          // 自定义字段 (Memo2)
 };
 
+// The twelve texts the barcode window receives, in its order.
+struct BarcodePrefill {
+  std::string number;          // 1 next barcode number
+  std::string issuer;          // 2 profile name
+  std::string kind;            // 3 document kind
+  std::string documentNumber;  // 4
+  std::string recipients;      // 5 main recipients, or "见报头" past 40 bytes
+  std::string title;           // 6 as typed
+  std::string secrecy;         // 7 level when it has exactly 4 bytes, else "无"
+  std::string period;          // 8 period when 7 took the level
+  std::string urgency;         // 9 as typed, or "无"
+  std::string date;            // 10 date digits
+  std::string printingAuthority;  // 11 the profile's `name`
+  std::string today;           // 12 today's date digits
+};
+
+// The record the barcode window starts with: the twelve texts in its
+// fields, the maker from the active profile's `zzdw` in the settings file
+// when that is not empty, an empty release level and custom field.
+BarcodeRecord InitialBarcodeRecord(const BarcodePrefill& prefill, const std::string& settingsPath);
+
 // A failed check: the control to mark and the message to show (UTF-8).
 struct BarcodeCheckFailure {
   const char* control;  // "Edit1", "Edit7", "Edit6", "Edit4", "Edit9", "ComboBox3" or "Edit8"

@@ -57,7 +57,7 @@ bool IsBarcodeNumberCharacter(QChar c) {
   return u == 8 || u == '-' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
 
-TForm2d::TForm2d(QWidget* owner, const gen::BarcodePrefill& prefill) : QDialog(owner) {
+TForm2d::TForm2d(QWidget* owner, const BarcodePrefill& prefill) : QDialog(owner) {
   setObjectName("Form2d");
   setWindowTitle(U("确认公文二维条码信息"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -212,24 +212,23 @@ void TForm2d::BuildControls() {
   for (QComboBox* box : {ComboBox1, ComboBox2}) box->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
-void TForm2d::Fill(const gen::BarcodePrefill& prefill) {
-  const IniFile settings(SettingsPath);
-  const std::string maker = settings.ReadString(profile::ActiveProfileName(settings), "zzdw", "");
+void TForm2d::Fill(const BarcodePrefill& prefill) {
+  const BarcodeRecord record = InitialBarcodeRecord(prefill, SettingsPath);
 
   proposedNumber_ = prefill.number;
-  Edit1->setText(FromGbk(prefill.number));
-  Edit2->setText(FromGbk(prefill.issuer));
-  Edit3->setText(FromGbk(prefill.kind));
-  Edit4->setText(FromGbk(prefill.documentNumber));
-  Edit5->setText(FromGbk(prefill.recipients));
-  Memo1->setPlainText(FromGbk(prefill.title));
-  ComboBox1->setEditText(FromGbk(prefill.secrecy));
-  Edit6->setText(FromGbk(prefill.period));
-  ComboBox2->setEditText(FromGbk(prefill.urgency));
-  Edit7->setText(FromGbk(prefill.date));
-  Edit8->setText(FromGbk(maker.empty() ? prefill.printingAuthority : maker));
-  Edit9->setText(FromGbk(prefill.today));
-  ComboBox3->setEditText(QString());
+  Edit1->setText(FromGbk(record.number));
+  Edit2->setText(FromGbk(record.issuer));
+  Edit3->setText(FromGbk(record.kind));
+  Edit4->setText(FromGbk(record.documentNumber));
+  Edit5->setText(FromGbk(record.recipients));
+  Memo1->setPlainText(FromGbk(record.title));
+  ComboBox1->setEditText(FromGbk(record.secrecy));
+  Edit6->setText(FromGbk(record.period));
+  ComboBox2->setEditText(FromGbk(record.urgency));
+  Edit7->setText(FromGbk(record.date));
+  Edit8->setText(FromGbk(record.maker));
+  Edit9->setText(FromGbk(record.makeDate));
+  ComboBox3->setEditText(FromGbk(record.releaseLevel));
   for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9}) e->setCursorPosition(0);
 }
 
@@ -398,8 +397,14 @@ void TForm2d::MinimiseProgram() {
   showMinimized();
 }
 
-bool ConfirmBarcodeInWindow(QWidget* mainWindow, const gen::BarcodePrefill& prefill) {
+bool ShowBarcodeWindow(QWidget* owner, const BarcodePrefill& prefill) {
   BarcodeConfirmed = false;
+  TForm2d form(owner, prefill);
+  form.exec();
+  return BarcodeConfirmed;
+}
+
+bool WhileTransparent(QWidget* mainWindow, const std::function<bool()>& confirm) {
   // Opaque again however the window ends, an error included.
   struct Transparent {
     QWidget* window;
@@ -410,7 +415,9 @@ bool ConfirmBarcodeInWindow(QWidget* mainWindow, const gen::BarcodePrefill& pref
       if (window) window->setWindowOpacity(1);
     }
   } transparent(mainWindow);
-  TForm2d form(mainWindow, prefill);
-  form.exec();
-  return BarcodeConfirmed;
+  return confirm();
+}
+
+bool ConfirmBarcodeInWindow(QWidget* mainWindow, const BarcodePrefill& prefill) {
+  return WhileTransparent(mainWindow, [&] { return ShowBarcodeWindow(mainWindow, prefill); });
 }

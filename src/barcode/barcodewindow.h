@@ -8,8 +8,9 @@
 #include <QString>
 #include <string>
 
+#include <functional>
+
 #include "barcode/barcoderecord.h"
-#include "generation/composition.h"
 
 class QComboBox;
 class QFrame;
@@ -31,7 +32,7 @@ class TForm2d : public QDialog {
   // The twelve texts of the generation's prefill go into their fields; the
   // barcode maker is the active profile's `zzdw`, or the printing
   // authority when that is empty. The settings file is SettingsPath.
-  TForm2d(QWidget* owner, const gen::BarcodePrefill& prefill);
+  TForm2d(QWidget* owner, const BarcodePrefill& prefill);
   ~TForm2d() override;
 
   // The particulars as the controls hold them now (code page 936; the
@@ -74,7 +75,7 @@ class TForm2d : public QDialog {
 
  private:
   void BuildControls();
-  void Fill(const gen::BarcodePrefill& prefill);
+  void Fill(const BarcodePrefill& prefill);
   // Restores the markable controls' colour, runs the checks and marks the
   // first failure; true when every check passed.
   bool Check();
@@ -99,9 +100,15 @@ class TForm2d : public QDialog {
 // backspace, "-", digits and ASCII letters.
 bool IsBarcodeNumberCharacter(QChar c);
 
-// The barcode hand-off of a generation run on the desktop: BarcodeConfirmed
-// set false, the main window made fully transparent, the barcode window
-// shown modally (owned by the main window), and the main window opaque again
-// once it has closed. Returns BarcodeConfirmed: when true, the symbol
-// picture is on the clipboard and `tmbh` and `zzdw` are stored.
-bool ConfirmBarcodeInWindow(QWidget* mainWindow, const gen::BarcodePrefill& prefill);
+// The barcode window shown modally, owned by `owner`, with BarcodeConfirmed
+// set false before. Returns BarcodeConfirmed: when true, the symbol picture
+// is on the clipboard and `tmbh` and `zzdw` are stored.
+bool ShowBarcodeWindow(QWidget* owner, const BarcodePrefill& prefill);
+
+// Runs `confirm` with `mainWindow` fully transparent, so that only the
+// barcode window is seen, and makes it opaque again however `confirm` ends.
+bool WhileTransparent(QWidget* mainWindow, const std::function<bool()>& confirm);
+
+// The barcode hand-off of a generation run on the desktop: the barcode
+// window shown while the main window is transparent.
+bool ConfirmBarcodeInWindow(QWidget* mainWindow, const BarcodePrefill& prefill);

@@ -1,4 +1,4 @@
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -34,11 +34,10 @@ CliCommandRegistration::CliCommandRegistration(const char* name, const char* usa
 }
 
 int main(int argc, char** argv) {
-  // The command line needs no display: the offscreen platform gives it
-  // images, fonts and a clipboard of its own process.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName(kApplicationTitle);
+  // The command line needs no display and no GUI application: the barcode
+  // picture goes from the confirmation straight into the document.
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(kApplicationTitle);
   if (argc < 2) return Usage();
   auto found = Commands().find(argv[1]);
   if (found == Commands().end()) {

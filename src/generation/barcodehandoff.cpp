@@ -1,7 +1,5 @@
 #include "generation/barcodehandoff.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QImage>
 
 #include "barcode/pdf417barcode.h"
@@ -50,23 +48,6 @@ std::string LaterBarcodeNumber(const std::string& proposed, const std::string& n
 
 }  // namespace
 
-BarcodeRecord InitialBarcodeRecord(const gen::BarcodePrefill& prefill, const std::string& storedMaker) {
-  BarcodeRecord record;
-  record.number = prefill.number;
-  record.issuer = prefill.issuer;
-  record.kind = prefill.kind;
-  record.documentNumber = prefill.documentNumber;
-  record.recipients = prefill.recipients;
-  record.title = prefill.title;
-  record.secrecy = prefill.secrecy;
-  record.period = prefill.period;
-  record.urgency = prefill.urgency;
-  record.date = prefill.date;
-  record.maker = storedMaker.empty() ? prefill.printingAuthority : storedMaker;
-  record.makeDate = prefill.today;
-  return record;
-}
-
 QImage BarcodePicture(const BarcodeRecord& record) {
   TPDF417Symbol symbol;
   symbol.Encode(BarcodePayload(record), TPDF417Shape{});
@@ -95,11 +76,10 @@ std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::st
   return number;
 }
 
-void ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
-                                       const std::string& settingsPath) {
+QImage ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
+                                         const std::string& settingsPath) {
   if (auto failure = CheckBarcodeRecord(record))
     throw VmError(failure->message + "（" + RequestFieldOf(failure->control) + "）");
   record.number = StoreConfirmedBarcode(settingsPath, proposedNumber, record);
-  QImage picture = BarcodePicture(record);
-  QGuiApplication::clipboard()->setImage(picture);
+  return BarcodePicture(record);
 }

@@ -2,19 +2,15 @@
 // The barcode hand-off where no barcode window is shown (command line,
 // tests): the record is the prefill with any field the request sets, checked
 // with the barcode window's checks, and then confirmed as "下一步 >>" does:
-// `tmbh` and `zzdw` stored in the active profile, the symbol encoded and its
-// print bitmap put on the clipboard.
+// `tmbh` and `zzdw` stored in the active profile and the symbol encoded. The
+// command line hands the picture to the run directly; a host with windows
+// puts it on the clipboard.
 #include <string>
 
 #include "barcode/barcoderecord.h"
 #include "generation/composition.h"
 
 class QImage;
-
-// The record the barcode window starts with: the twelve texts in its
-// fields, the maker from the profile's `zzdw` when that is not empty, an
-// empty release level and custom field.
-BarcodeRecord InitialBarcodeRecord(const gen::BarcodePrefill& prefill, const std::string& storedMaker);
 
 // The symbol of the record's payload as the barcode window's drawing
 // control makes it: one bit a pixel, a module 1 pixel wide and 3 high, no
@@ -31,10 +27,11 @@ QImage BarcodePicture(const BarcodeRecord& record);
 std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::string& proposedNumber,
                                   const BarcodeRecord& record);
 
-// Confirms `record` without a window; `proposedNumber` is the prefill's
-// number. On return the record holds the number issued. Fails with the
+// Confirms `record` without a window and gives the symbol's picture;
+// `proposedNumber` is the prefill's number. On return the record holds the
+// number issued. Fails with the
 // first check's message (and the request field to correct), and then
 // stores nothing; or with the encoder's error after the two keys are
 // stored, as in the window.
-void ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
-                                       const std::string& settingsPath);
+QImage ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
+                                         const std::string& settingsPath);

@@ -1,9 +1,10 @@
 #include "generation/commandlinehost.h"
 
+#include <QImage>
 #include <cstdio>
 
 #include "generation/barcodehandoff.h"
-#include "settings/inifile.h"
+#include "platform/errors.h"
 #include "settings/processvalues.h"
 #include "settings/profile.h"
 #include "wordprocessor/wordprocessor.h"
@@ -18,15 +19,18 @@ void CommandLineHost::ReportNoProfile() {
 }
 
 bool CommandLineHost::ConfirmBarcode(const gen::BarcodePrefill& prefill) {
-  IniFile settings(SettingsPath);
-  const std::string profileName = profile::ActiveProfileName(settings);
-  BarcodeRecord record = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
+  BarcodeRecord record = InitialBarcodeRecord(prefill, SettingsPath);
   request_.ApplyBarcodeRecord(record);
-  ConfirmBarcodeRecordWithoutWindow(record, prefill.number, SettingsPath);
+  picture_ = wp::PictureOfImage(ConfirmBarcodeRecordWithoutWindow(record, prefill.number, SettingsPath));
   // Without a window to go back to, the warning is given and the run goes on.
   if (auto warning = CharactersOutsideGbkWarning(record)) Warn(warning->message);
   confirmed_ = record;
   return true;
+}
+
+void CommandLineHost::PasteBarcodePicture(wp::Selection& selection) {
+  if (!picture_) throw VmError("The clipboard holds no picture to paste.");
+  selection.PastePicture(*picture_);
 }
 
 std::optional<BarcodeRecord> CommandLineHost::ConfirmedBarcode() const { return confirmed_; }

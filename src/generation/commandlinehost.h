@@ -8,6 +8,7 @@
 
 #include "generation/generationrun.h"
 #include "generation/requestfile.h"
+#include "wordprocessor/desktop.h"
 
 class CommandLineHost : public GenerationHost {
  public:
@@ -17,6 +18,8 @@ class CommandLineHost : public GenerationHost {
 
   void ReportNoProfile() override;
   bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override;
+  // The confirmed symbol goes straight into the document; no clipboard.
+  void PasteBarcodePicture(wp::Selection& selection) override;
   std::optional<BarcodeRecord> ConfirmedBarcode() const override;
   std::string ShowDocument(wp::Application& application, wp::Document& document) override;
   void Warn(const std::string& message) override;
@@ -37,6 +40,7 @@ class CommandLineHost : public GenerationHost {
   const RequestFile& request_;
   std::string outPath_;
   std::optional<BarcodeRecord> confirmed_;
+  std::optional<wp::Picture> picture_;
   std::vector<std::string> warnings_;
   bool saved_ = false;
 };

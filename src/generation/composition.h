@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "barcode/barcoderecord.h"
+
 struct DocumentRequest;
 
 namespace gen {
@@ -170,21 +172,8 @@ CalendarDate LocalToday();
 // "yyyymmdd".
 std::string EightDigitDate(const CalendarDate& date);
 
-// The twelve texts the barcode window receives, in its order.
-struct BarcodePrefill {
-  std::string number;          // 1 next barcode number
-  std::string issuer;          // 2 profile name
-  std::string kind;            // 3 document kind
-  std::string documentNumber;  // 4
-  std::string recipients;      // 5 main recipients, or "见报头" past 40 bytes
-  std::string title;           // 6 as typed
-  std::string secrecy;         // 7 level when it has exactly 4 bytes, else "无"
-  std::string period;          // 8 period when 7 took the level
-  std::string urgency;         // 9 as typed, or "无"
-  std::string date;            // 10 date digits
-  std::string printingAuthority;  // 11 the profile's `name`
-  std::string today;           // 12 today's date digits
-};
+// The twelve texts the barcode window receives (barcode/barcoderecord.h).
+using ::BarcodePrefill;
 // `profileName`, `printingAuthority` and `lastBarcodeNumber` are the
 // profile's `fwjg`, `name` and `tmbh`. Fails as NextBarcodeNumber does.
 BarcodePrefill MakeBarcodePrefill(const DocumentRequest& request, std::string_view profileName,

@@ -118,10 +118,11 @@ void OpenNewDocument(wp::Application& app, const RunProfile& profile, const gen:
 
 // Run step 11: the barcode picture from the clipboard into the colophon;
 // gives the mark shape number.
-int PlaceBarcodePicture(wp::Application& app, wp::Document& document, bool barcode) {
+int PlaceBarcodePicture(wp::Application& app, wp::Document& document, bool barcode, GenerationHost& host) {
   if (!barcode) return document.Shapes().Count();
   app.Selection().EndKey(wp::wdStory);
-  app.Selection().Paste();
+  wp::Selection selection = app.Selection();
+  host.PasteBarcodePicture(selection);
   const int pictures = document.InlineShapes().Count();
   document.InlineShapes().Item(pictures).ConvertToShape();
   wp::Shape picture = document.Shapes().Item(document.Shapes().Count());
@@ -369,6 +370,7 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
 }  // namespace
 
 void GenerationHost::TrimBody(std::vector<std::string>& lines) { gen::TrimBodyLines(lines); }
+void GenerationHost::PasteBarcodePicture(wp::Selection& selection) { selection.Paste(); }
 void GenerationHost::RunStopped(wp::Application&, wp::Document*) {}
 
 namespace {
@@ -494,7 +496,7 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
   std::vector<UnreadAttachment> unread;
   try {
     OpenNewDocument(app, profile, layout, document);
-    const int markShape = PlaceBarcodePicture(app, *document, request.barcode);
+    const int markShape = PlaceBarcodePicture(app, *document, request.barcode, host);
     WriteColophon(*document, request, printingLine, layout);
     unread = WriteAttachmentPages(*document, request);
     if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));

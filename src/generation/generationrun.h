@@ -25,6 +25,7 @@ class Register;
 namespace wp {
 class Application;
 class Document;
+class Selection;
 }  // namespace wp
 
 class GenerationHost {
@@ -36,10 +37,16 @@ class GenerationHost {
   virtual void ReportNoProfile() = 0;
 
   // The barcode hand-off: show the barcode record prefilled with the twelve
-  // texts and let the user confirm it. On confirmation the symbol picture is
-  // on the clipboard and `tmbh` and `zzdw` are stored; returns whether the
-  // record was confirmed (BarcodeConfirmed).
+  // texts and let the user confirm it. On confirmation `tmbh` and `zzdw` are
+  // stored and the symbol picture is ready for PasteBarcodePicture (on the
+  // clipboard where there are windows); returns whether the record was
+  // confirmed (BarcodeConfirmed).
   virtual bool ConfirmBarcode(const gen::BarcodePrefill& prefill) = 0;
+
+  // The confirmed symbol's picture goes in at the selection: by default the
+  // clipboard's picture is pasted; a host without a clipboard hands the
+  // picture over itself.
+  virtual void PasteBarcodePicture(wp::Selection& selection);
   // The barcode record as it was confirmed, once it was.
   virtual std::optional<BarcodeRecord> ConfirmedBarcode() const = 0;
   // Whether confirming the barcode waits for the user (a window). The

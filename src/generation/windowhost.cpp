@@ -2,12 +2,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QWidget>
 #include <optional>
 
 #include "platform/errors.h"
 
+#include "barcode/barcodewindow.h"
 #include "generation/barcodehandoff.h"
 #include "generation/generationrun.h"
 #include "generation/requestfile.h"
@@ -38,28 +40,18 @@ class WindowHost : public GenerationHost {
 
   bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override {
     if (!windows_.barcodeWindow) {
-      IniFile settings(SettingsPath);
-      const std::string profileName = profile::ActiveProfileName(settings);
-      confirmed_ = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
-      ConfirmBarcodeRecordWithoutWindow(*confirmed_, prefill.number, SettingsPath);
+      confirmed_ = InitialBarcodeRecord(prefill, SettingsPath);
+      QGuiApplication::clipboard()->setImage(
+          ConfirmBarcodeRecordWithoutWindow(*confirmed_, prefill.number, SettingsPath));
       return true;
     }
-    // Only the barcode window is seen while it is open.
-    if (windows_.mainWindow) windows_.mainWindow->setWindowOpacity(0);
-    bool confirmed = false;
-    try {
-      confirmed = windows_.barcodeWindow(prefill);
-    } catch (...) {
-      if (windows_.mainWindow) windows_.mainWindow->setWindowOpacity(1);
-      throw;
-    }
-    if (windows_.mainWindow) windows_.mainWindow->setWindowOpacity(1);
+    const bool confirmed =
+        WhileTransparent(windows_.mainWindow, [&] { return windows_.barcodeWindow(prefill); });
     if (confirmed) {
       // The window stored the number and the maker it confirmed.
+      confirmed_ = InitialBarcodeRecord(prefill, SettingsPath);
       IniFile settings(SettingsPath);
-      const std::string profileName = profile::ActiveProfileName(settings);
-      confirmed_ = InitialBarcodeRecord(prefill, settings.ReadString(profileName, "zzdw", ""));
-      confirmed_->number = settings.ReadString(profileName, "tmbh", "");
+      confirmed_->number = settings.ReadString(profile::ActiveProfileName(settings), "tmbh", "");
     }
     return confirmed;
   }

@@ -202,17 +202,21 @@ void Selection::HomeKey(int unit) {
 }
 
 void Selection::Paste() {
+  std::optional<Picture> picture = ClipboardPicture();
+  if (!picture) throw VmError("The clipboard holds no picture to paste.");
+  PastePicture(*picture);
+}
+
+void Selection::PastePicture(const Picture& picture) {
   DocumentState& st = ActiveState(*app_);
-  std::string png;
-  int width = 0, height = 0;
-  if (!ClipboardPicturePng(&png, &width, &height)) throw VmError("The clipboard holds no picture to paste.");
   if (!st.selectionParagraph || !st.IsMainParagraph(st.selectionParagraph)) {
     if (st.index.Size() == 0) throw VmError("The document has no text.");
     st.selectionParagraph = st.index.At(0);
     st.selectionAfter = pugi::xml_node();
     st.selectionAtEnd = false;
   }
-  pugi::xml_node run = InsertPicture(st, st.selectionParagraph, st.selectionAfter, st.selectionAtEnd, png, width, height);
+  pugi::xml_node run = InsertPicture(st, st.selectionParagraph, st.selectionAfter, st.selectionAtEnd, picture.png,
+                                        picture.widthPixels, picture.heightPixels);
   // The insertion point follows what was pasted.
   if (!st.selectionAtEnd) st.selectionAfter = run;
 }

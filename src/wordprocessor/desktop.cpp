@@ -94,13 +94,18 @@ void SetConversionTimeLimitSeconds(int seconds) {
   gTimeLimitSeconds = seconds > 0 ? seconds : 120;
 }
 
-bool ClipboardPicturePng(std::string* png, int* widthPixels, int* heightPixels) {
+std::optional<Picture> ClipboardPicture() {
   // Without a GUI application object there is no clipboard to read.
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) return false;
+  if (!clipboard) return std::nullopt;
   QImage image = clipboard->image();
-  if (image.isNull()) return false;
+  if (image.isNull()) return std::nullopt;
+  return PictureOfImage(image);
+}
+
+std::optional<Picture> PictureOfImage(QImage image) {
+  if (image.isNull()) return std::nullopt;
   // A black-and-white picture (the barcode) is kept as a one-bit PNG.
   bool blackAndWhite = true;
   for (int y = 0; y < image.height() && blackAndWhite; ++y) {
@@ -117,11 +122,12 @@ bool ClipboardPicturePng(std::string* png, int* widthPixels, int* heightPixels) 
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return false;
-  png->assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-  *widthPixels = image.width();
-  *heightPixels = image.height();
-  return true;
+  if (!image.save(&buffer, "PNG")) return std::nullopt;
+  Picture picture;
+  picture.png.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+  picture.widthPixels = image.width();
+  picture.heightPixels = image.height();
+  return picture;
 }
 
 std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8,

@@ -3,13 +3,25 @@
 // go and how they are opened (replaceable in tests, where nothing must be
 // launched).
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/errors.h"
+class QImage;
 
 namespace wp {
+
+// A picture as it goes into a document: PNG bytes and its size in pixels.
+struct Picture {
+  std::string png;
+  int widthPixels = 0, heightPixels = 0;
+};
+
+// An image as a picture for a document; a black-and-white image (the
+// barcode) is kept as a one-bit PNG. Nothing for a null image.
+std::optional<Picture> PictureOfImage(QImage image);
 
 // The folder kept for shown documents: the data folder's "documents".
 std::string ShownDocumentsFolder();

@@ -99,9 +99,9 @@ std::shared_ptr<DocumentState> LoadDocumentFile(const std::string& pathUtf8);
 // folder, with a time limit.
 std::string ConvertWithLibreOffice(const std::string& pathUtf8, std::string_view bytes);
 
-// The clipboard's picture as PNG bytes and its size in pixels; false when
-// the clipboard holds no picture.
-bool ClipboardPicturePng(std::string* png, int* widthPixels, int* heightPixels);
+// The clipboard's picture; nothing when the clipboard holds no picture or
+// there is no GUI application object.
+std::optional<Picture> ClipboardPicture();
 
 // Writes `bytes` as a new file in the folder kept for shown documents,
 // under a name made from `titleUtf8`, and opens it in the desktop's word

@@ -447,6 +447,8 @@ class Selection {
   // The clipboard's picture goes in at the insertion point as an inline
   // picture (a PNG part). Fails when the clipboard holds no picture.
   void Paste();
+  // `picture` goes in at the insertion point as Paste puts the clipboard's.
+  void PastePicture(const Picture& picture);
   explicit Selection(std::shared_ptr<ApplicationState> app);
 
  private:

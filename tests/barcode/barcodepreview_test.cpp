@@ -52,8 +52,8 @@ class PreviewForm2d : public TForm2d {
   }
 };
 
-gen::BarcodePrefill Example() {
-  gen::BarcodePrefill p;
+BarcodePrefill Example() {
+  BarcodePrefill p;
   p.number = "ZX000124";
   p.issuer = G("示例市人民政府");
   p.kind = G("通知");

@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "barcode/pdf417barcode.h"
+#include "generation/composition.h"
 #include "generation/documentrequest.h"
 #include "generation/runprofile.h"
 #include "support/pdf417_decode.h"
@@ -91,8 +92,8 @@ class SettingsFixture : public ::testing::Test {
 };
 
 // The record of the worked example: its payload is 139 bytes.
-gen::BarcodePrefill ExamplePrefill() {
-  gen::BarcodePrefill p;
+BarcodePrefill ExamplePrefill() {
+  BarcodePrefill p;
   p.number = "ZX000124";
   p.issuer = G("示例市人民政府");
   p.kind = G("通知");
@@ -242,7 +243,7 @@ TEST_F(BarcodeWindow, PrefillFromTheRequestAndTheProfile) {
     request.title = G("关于示例工作的通知");
     IniFile settings(SettingsPath);
     RunProfile profile = ReadRunProfile(settings);
-    gen::BarcodePrefill prefill =
+    BarcodePrefill prefill =
         gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority, profile.tmbh, {2013, 3, 6});
     TestForm2d form(nullptr, prefill);
     SCOPED_TRACE(c.what);
@@ -281,7 +282,7 @@ TEST_F(BarcodeWindow, BarcodeMakerFromZzdwThenNameThenDefault) {
     WriteProfile(c.name, c.zzdw);
     IniFile settings(SettingsPath);
     RunProfile profile = ReadRunProfile(settings);
-    gen::BarcodePrefill prefill = ExamplePrefill();
+    BarcodePrefill prefill = ExamplePrefill();
     prefill.printingAuthority = profile.printingAuthority;
     TestForm2d form(nullptr, prefill);
     EXPECT_EQ(form.Edit8->text(), Q(c.maker)) << c.maker;
@@ -427,7 +428,7 @@ TEST_F(BarcodeWindow, FirstFailureOnlyAndColourBackOnTheNextClick) {
 
 TEST_F(BarcodeWindow, EmptyLastNumberGivesAnEmptyNumberThatFailsTheFirstCheck) {
   WriteProfile("印发机关", std::nullopt);
-  gen::BarcodePrefill prefill = ExamplePrefill();
+  BarcodePrefill prefill = ExamplePrefill();
   prefill.number = gen::NextBarcodeNumber("");
   TestForm2d form(nullptr, prefill);
   EXPECT_EQ(form.Edit1->text(), QString());
