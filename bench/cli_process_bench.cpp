@@ -64,11 +64,19 @@ void BM_CliGenerateOnePage(benchmark::State& state) {
     return;
   }
   const std::string request = home + "/notice.json";
-  std::ofstream(request) << R"({"agencyCode": "示政", "serialNumber": "5", "title": "关于示例工作的通知",
-    "mainRecipients": "各区人民政府", "body": "第一段正文。\n第二段正文。", "copies": "30",
-    "barcode": )" << (state.range(0) ? "true" : "false") << "}";
+  // The register refuses a serial number used before: each run its own.
+  int serial = 0;
   for (auto _ : state) {
-    if (RunCli(home, {"generate", request, home + "/out.docx"}) != 0) {
+    state.PauseTiming();
+    std::string json = R"({"agencyCode": "示政", "serialNumber": ")" + std::to_string(++serial) +
+                       R"(", "title": "关于示例工作的通知", "mainRecipients": "各区人民政府",
+      "body": "第一段正文。\n第二段正文。", "copies": "30", "barcode": )";
+    // With the barcode, a barcode number of its own too (8 characters).
+    json += state.range(0) ? R"(true, "barcodeRecord": {"number": "ZX)" + std::to_string(100000 + serial) + "\"}}"
+                           : std::string("false}");
+    std::ofstream(request) << json;
+    state.ResumeTiming();
+    if (RunCli(home, {"generate", request, "--out", home + "/out.docx"}) != 0) {
       state.SkipWithError("generate failed");
       return;
     }

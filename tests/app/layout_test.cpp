@@ -153,7 +153,7 @@ TEST_F(LayoutTest, EveryWindowShowsItsTextsUncut) {
   EXPECT_EQ(CutTexts(&settings, true).join('\n').toStdString(), "");
   Save(&settings, "TForm10");
 
-  gen::BarcodePrefill prefill;
+  BarcodePrefill prefill;
   TForm2d barcode(&main, prefill);
   barcode.Memo1->setPlainText("关于做好2027年元旦春节期间有关工作的通知，关于做好2027年元旦春节期间有关工作的通知");
   barcode.show();

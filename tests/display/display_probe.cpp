@@ -66,7 +66,7 @@ int Confirm(QApplication& app, const char* settingsPath) {
   QApplication::processEvents();
   qApp->sync();
 
-  gen::BarcodePrefill prefill;
+  BarcodePrefill prefill;
   prefill.number = "ZX00001000";
   prefill.issuer = cp936::FromUtf8("某市人民政府");
   prefill.documentNumber = cp936::FromUtf8("某政发〔2026〕7号");
