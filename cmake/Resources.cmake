@@ -17,7 +17,7 @@ add_custom_command(
 list(APPEND VELLUMARK_GENERATED_SOURCES ${VELLUMARK_TEMPLATE_CPP})
 
 # Help pages: every file of resources/help/ becomes the Qt resource
-# ":/help/<file name>" (platform/helppages.h opens them from a local copy).
+# ":/help/<file name>" (widgets/helppages.h opens them from a local copy).
 file(GLOB VELLUMARK_HELP_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/help/*)
 set(_vellumark_help_qrc "<RCC>\n  <qresource prefix=\"/help\">\n")
 foreach(_file IN LISTS VELLUMARK_HELP_FILES)

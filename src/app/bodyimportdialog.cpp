@@ -6,7 +6,7 @@
 #include <QTextEdit>
 
 #include "app/bodyimport.h"
-#include "platform/errorbox.h"
+#include "widgets/errorbox.h"
 #include "platform/qtext.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // then the chosen file's text in the body editor.
 #include <QString>
 
+#include "widgets/windowside.h"
+
 class QLineEdit;
 class QTextEdit;
 class QWidget;

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/mainwindow.h"
-#include "platform/errorbox.h"
+#include "widgets/errorbox.h"
 #include "platform/translations.h"
 
 int main(int argc, char** argv) {

@@ -18,9 +18,10 @@
 #include <exception>
 
 #include "barcode/barcodepreview.h"
-#include "barcode/pdf417barcode.h"
+#include "widgets/pdf417barcodecontrol.h"
 #include "platform/applicationtitle.h"
 #include "platform/desktopopen.h"
+#include "widgets/notopenedmessage.h"
 #include "platform/qtext.h"
 #include "generation/barcodehandoff.h"
 #include "settings/inifile.h"

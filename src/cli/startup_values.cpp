@@ -1,6 +1,6 @@
 #include "cli/startup_values.h"
 
-#include "app/startup.h"
+#include "session/startup.h"
 
 CommandLineStartValues RunCommandLineStartUp() {
   const StartValues start = RunStartUp();

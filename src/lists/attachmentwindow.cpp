@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/textdrop.h"
-#include "platform/buttonkeys.h"
+#include "widgets/textdrop.h"
+#include "widgets/buttonkeys.h"
 #include "platform/qtext.h"
-#include "platform/screenfit.h"
+#include "widgets/screenfit.h"
 
 namespace {
 const QString kExpand = "↓展开↓";

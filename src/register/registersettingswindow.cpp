@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "platform/errorbox.h"
+#include "widgets/errorbox.h"
 #include "platform/errors.h"
 #include "register/registerlocation.h"
-#include "register/registerlogin.h"
+#include "register/registerlogindialog.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "platform/errorbox.h"
+#include "widgets/errorbox.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 

@@ -21,11 +21,11 @@
 #include <QToolButton>
 
 #include "platform/applicationtitle.h"
-#include "platform/buttonkeys.h"
+#include "widgets/buttonkeys.h"
 #include "platform/codepage.h"
 #include "platform/datafolder.h"
 #include "platform/errors.h"
-#include "platform/helppages.h"
+#include "widgets/helppages.h"
 #include "platform/qtext.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"

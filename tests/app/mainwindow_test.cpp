@@ -18,7 +18,7 @@
 
 #include "app/editactions.h"
 #include "support/keys.h"
-#include "app/startup.h"
+#include "session/startup.h"
 #include "support/widgettesting.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"

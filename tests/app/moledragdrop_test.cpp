@@ -1,6 +1,6 @@
 // The drop component: synthetic drags sent to a real window, through Qt's
 // own routing from the window to the widget under the pointer.
-#include "app/dragdrop/moledragdrop.h"
+#include "widgets/dragdrop/moledragdrop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The text drop: dragged text lands in the field under the pointer.
-#include "app/textdrop.h"
+#include "widgets/textdrop.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
-#include "app/dragdrop/moledragdrop.h"
+#include "widgets/dragdrop/moledragdrop.h"
 
 namespace {
 

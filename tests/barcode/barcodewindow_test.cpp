@@ -23,7 +23,7 @@
 #include <memory>
 #include <optional>
 
-#include "barcode/pdf417barcode.h"
+#include "widgets/pdf417barcodecontrol.h"
 #include "generation/composition.h"
 #include "generation/documentrequest.h"
 #include "generation/runprofile.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "barcode/pdf417barcode.h"
+#include "widgets/pdf417barcodecontrol.h"
 #include "support/pdf417_decode.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"

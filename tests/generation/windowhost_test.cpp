@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "generation/windowhost.h"
+#include "app/windowhost.h"
 #include "platform/desktopopen.h"
-#include "platform/helppages.h"
+#include "widgets/helppages.h"
 #include "support/generationtesthost.h"
 #include "wordprocessor/desktop.h"
 

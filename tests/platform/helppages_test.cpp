@@ -1,4 +1,4 @@
-#include "platform/helppages.h"
+#include "widgets/helppages.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <QTableWidget>
 
 #include "support/generationtesthost.h"
-#include "generation/windowhost.h"
+#include "app/windowhost.h"
 #include "register/registerlocation.h"
 #include "register/registerwindow.h"
 #include "wordprocessor/desktop.h"

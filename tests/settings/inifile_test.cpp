@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/startup.h"
+#include "session/startup.h"
 #include "generation/composition.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"

@@ -1,4 +1,4 @@
-#include "generation/windowhost.h"
+#include "app/windowhost.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,8 +14,9 @@
 #include "generation/generationrun.h"
 #include "generation/requestfile.h"
 #include "platform/applicationtitle.h"
-#include "register/registerlogin.h"
+#include "register/registerlogindialog.h"
 #include "platform/desktopopen.h"
+#include "widgets/notopenedmessage.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
 #include "settings/profile.h"

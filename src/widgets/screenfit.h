@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QSize>
 
+#include "widgets/windowside.h"
+
 class QWidget;
 
 // The plain rule, for any window: the size a window wanting `wanted` (its

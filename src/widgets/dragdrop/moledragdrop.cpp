@@ -1,4 +1,4 @@
-#include "app/dragdrop/moledragdrop.h"
+#include "widgets/dragdrop/moledragdrop.h"
 
 #include <QBuffer>
 #include <QChildEvent>

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <string>
 
+#include "widgets/windowside.h"
+
 class QWidget;
 class TMOleDragDrop;
 

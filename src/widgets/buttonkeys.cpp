@@ -1,4 +1,4 @@
-#include "platform/buttonkeys.h"
+#include "widgets/buttonkeys.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/textdrop.h"
+#include "widgets/textdrop.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "app/dragdrop/moledragdrop.h"
+#include "widgets/dragdrop/moledragdrop.h"
 #include "platform/qtext.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/applicationtitle.h"
+#include "widgets/windowside.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "register/registerlogin.h"
+#include "register/registerlogindialog.h"
 
 #include <QInputDialog>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "platform/helppages.h"
+#include "widgets/helppages.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "platform/desktopopen.h"
+#include "widgets/notopenedmessage.h"
 
 // The resources live in the static library; this pulls them into the program.
 // (Q_INIT_RESOURCE must stand outside any namespace.)

@@ -9,6 +9,7 @@
 
 #include "generation/composition.h"
 #include "generation/documentrequest.h"
+#include "widgets/windowside.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "lists/recipientchooser.h"
+#include "lists/recipientchooserwindow.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -14,7 +14,7 @@
 
 #include "lists/picklist.h"
 #include "lists/recipients.h"
-#include "platform/errorbox.h"
+#include "widgets/errorbox.h"
 #include "platform/qtext.h"
 #include "settings/processvalues.h"
 

@@ -8,6 +8,7 @@
 
 #include "register/documentregister.h"
 #include "register/registerlocation.h"
+#include "widgets/windowside.h"
 
 class QWidget;
 

@@ -6,6 +6,8 @@
 // of that file name.
 #include <QString>
 
+#include "widgets/windowside.h"
+
 class QWidget;
 
 // Writes the carried help pages (all of them, so that links between them

@@ -1,4 +1,4 @@
-#include "lists/listeditor.h"
+#include "lists/listeditorwindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "lists/picklist.h"
-#include "platform/errorbox.h"
+#include "widgets/errorbox.h"
 #include "platform/memolines.h"
 #include "platform/qtext.h"
 #include "settings/processvalues.h"
