@@ -166,6 +166,28 @@ SignerBlock SignerLines(const std::vector<std::string>& signers, std::string_vie
   return block;
 }
 
+namespace {
+// The names' lines stand 1.2 times the mark's size apart.
+constexpr double kJointLinePitch = 1.2;
+}  // namespace
+
+double JointMarkGrowth(int fontSize, size_t others) { return static_cast<double>(others) * kJointLinePitch * fontSize; }
+
+JointMark JointMarkPlaces(double markWidth, int fontSize, int scalingPercent, size_t authorities,
+                          double typeAreaWidth) {
+  JointMark m;
+  m.linePitch = kJointLinePitch * fontSize;
+  const double character = fontSize * scalingPercent / 100.0;
+  // "文件" with half a character to spare, so that it never breaks.
+  m.wenjianWidth = 2.5 * character;
+  m.namesWidth = markWidth - 3 * character;
+  // The mark as a whole centred in the type area, as a single one is.
+  m.namesLeft = (typeAreaWidth - markWidth) / 2;
+  m.wenjianLeft = m.namesLeft + markWidth - m.wenjianWidth;
+  m.wenjianBelowTop = JointMarkGrowth(fontSize, authorities - 1) / 2;
+  return m;
+}
+
 std::string IssuingAuthorityMark(std::string_view profileName) { return std::string(profileName) + "文件"_cp936; }
 
 double MarkWidthPoints(int millimetres) { return millimetres * 10000.0 / 3527.0; }

@@ -78,6 +78,22 @@ SignerBlock SignerLines(const std::vector<std::string>& signers, std::string_vie
 // A name's width in characters: a Chinese character 1, an ASCII one ½.
 double TextWidthCharacters(std::string_view gbk);
 
+// The mark of authorities issuing jointly (GB/T 9704-2012 7.2.4): their
+// names stacked, each spread over the mark's width less "文件" and a
+// character, "文件" once at their right, centred on the stack. Points;
+// places from the type area's left edge, "文件"'s box top below the names'
+// box top.
+struct JointMark {
+  double linePitch = 0;  // from one name's line to the next
+  double namesWidth = 0, namesLeft = 0;
+  double wenjianWidth = 0, wenjianLeft = 0, wenjianBelowTop = 0;
+};
+JointMark JointMarkPlaces(double markWidth, int fontSize, int scalingPercent, size_t authorities,
+                          double typeAreaWidth);
+// How much taller the mark grows with `others` authorities beside the
+// profile's: one line pitch for each.
+double JointMarkGrowth(int fontSize, size_t others);
+
 // The profile name followed by "文件".
 std::string IssuingAuthorityMark(std::string_view profileName);
 // The mark text box's width in points: millimetres × 10000 ÷ 3527.

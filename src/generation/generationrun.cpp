@@ -1,5 +1,6 @@
 #include "generation/generationrun.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -239,24 +240,41 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
   return std::vector<UnreadAttachment>(unread.rbegin(), unread.rend());
 }
 
-// Run step 15: the authority and the date of writing. The signature block
-// (authority, date and the note under it) stays on one page.
+// Run step 15: the authority and the date of writing; with joint
+// authorities one line for each, in order, each placed as a single
+// authority's line is, and the date once below them, placed as for the
+// longest. The signature block (authorities, date and the note under it)
+// stays on one page.
 void WriteSignature(wp::Document& document, const DocumentRequest& request, const std::string& authority) {
   const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
-  const gen::SignatureLayout layout = gen::SignatureBlock(authority, date);
-  if (layout.rightAligned) {
-    Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(2);
-    Para(document, kSignatureParagraph).InsertBefore(layout.text);
-  } else {
-    Para(document, kSignatureParagraph).InsertBefore(layout.text);
-    Para(document, kSignatureParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphLeft);
-    Para(document, kSignatureParagraph + 1).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
-    Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(1);
-    // The leading spaces count half a character of the line each.
-    Para(document, kSignatureParagraph).Font().SetNameAscii(gen::HalfEmSpaceFace());
-    Para(document, kSignatureParagraph).Font().SetSpacing(gen::kHalfEmSpacingPoints);
+  std::vector<std::string> authorities = {authority};
+  authorities.insert(authorities.end(), request.jointAuthorities.begin(), request.jointAuthorities.end());
+  const std::string longest =
+      *std::max_element(authorities.begin(), authorities.end(), [](auto& a, auto& b) { return a.size() < b.size(); });
+  const bool dateRightAligned = gen::SignatureBlock(longest, date).rightAligned;
+  if (dateRightAligned) Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(2);
+  std::string text;
+  for (const std::string& a : authorities) {
+    const gen::SignatureLayout layout = gen::SignatureBlock(a, date);
+    text += layout.text.substr(0, layout.text.size() - date.size());  // the authority's line and its CR
   }
-  KeepOnOnePage(document, kSignatureParagraph, kSignatureParagraph + (request.note.empty() ? 1 : 2), false);
+  Para(document, kSignatureParagraph).InsertBefore(text + date);
+  const int dateParagraph = kSignatureParagraph + static_cast<int>(authorities.size());
+  for (size_t i = 0; i < authorities.size(); ++i) {
+    const wp::Range line = Para(document, kSignatureParagraph + static_cast<int>(i));
+    if (gen::SignatureBlock(authorities[i], date).rightAligned) {
+      line.ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
+      line.ParagraphFormat().SetCharacterUnitRightIndent(2);
+      continue;
+    }
+    line.ParagraphFormat().SetAlignment(wp::wdAlignParagraphLeft);
+    line.ParagraphFormat().SetCharacterUnitRightIndent(1);
+    // The leading spaces count half a character of the line each.
+    line.Font().SetNameAscii(gen::HalfEmSpaceFace());
+    line.Font().SetSpacing(gen::kHalfEmSpacingPoints);
+  }
+  if (!dateRightAligned) Para(document, dateParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
+  KeepOnOnePage(document, kSignatureParagraph, dateParagraph + (request.note.empty() ? 0 : 1), false);
 }
 
 // Run step 16.
@@ -324,10 +342,16 @@ int WriteNumberAndSigners(wp::Document& document, const DocumentRequest& request
 
 // Run step 18, after the document number: spacer, markings, copy number.
 void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, const std::string& secrecy,
-                    const std::string& urgency, const std::string& copyNumber) {
+                    const std::string& urgency, const std::string& copyNumber, double markGrowth) {
   Para(document, kSpacerParagraph).InsertBefore("\r");
   Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacingRule(wp::wdLineSpaceExactly);
   Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacing(kSpacerLineSpacingPoints);
+  // A taller mark pushes the head block's lines below it down as far.
+  if (markGrowth > 0) {
+    Para(document, kSpacerParagraph).InsertBefore("\r");
+    Para(document, kSpacerParagraph).ParagraphFormat().SetDisableLineHeightGrid(true);
+    Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacing(markGrowth);
+  }
   if (request.secrecyLevel.empty()) {
     Para(document, kSecrecyParagraph).InsertBefore(urgency);
   } else {
@@ -346,11 +370,17 @@ void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, cons
 
 // Run step 19: the mark text box and the separator line. The line stands
 // `lowered` points below its place, under a head block grown by that much.
+// With joint authorities the box holds their names one a line, spread over
+// the mark's width less "文件", which a copy of the box holds at their right,
+// centred on the stack.
 void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& profile,
-                      const gen::PageLayout& layout, double lowered) {
+                      const std::vector<std::string>& jointAuthorities, const gen::PageLayout& layout,
+                      double lowered) {
   wp::Shape mark = document.Shapes().Item(markShape);
   if (layout.markBoxTopMm) mark.SetTop(wp::Application::MillimetersToPoints(*layout.markBoxTopMm));
-  mark.TextFrame().TextRange().SetText(gen::IssuingAuthorityMark(profile.name));
+  std::string names = profile.name;
+  for (const std::string& other : jointAuthorities) names += "\r" + other;
+  mark.TextFrame().TextRange().SetText(jointAuthorities.empty() ? gen::IssuingAuthorityMark(profile.name) : names);
   mark.TextFrame().TextRange().Font().SetName(profile.fwzt);
   if (profile.fwblue) mark.TextFrame().TextRange().Font().SetColor(gen::kBlueColour);
   mark.SetWidth(gen::MarkWidthPoints(profile.wtkd));
@@ -359,6 +389,26 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
   mark.TextFrame().TextRange().Font().SetScaling(ProfileInteger(profile.fontbl));
   mark.TextFrame().TextRange().ParagraphFormat().SetAlignment(wp::wdAlignParagraphDistribute);
   mark.Line().SetVisible(false);
+  if (!jointAuthorities.empty()) {
+    wp::PageSetup page = document.PageSetup();
+    const gen::JointMark joint =
+        gen::JointMarkPlaces(gen::MarkWidthPoints(profile.wtkd), ProfileInteger(profile.fontsize),
+                             ProfileInteger(profile.fontbl), jointAuthorities.size() + 1,
+                             page.PageWidth() - page.LeftMargin() - page.RightMargin());
+    for (int n = 2; n <= static_cast<int>(jointAuthorities.size()) + 1; ++n) {
+      wp::ParagraphFormat line = mark.TextFrame().TextRange().ParagraphItem(n).ParagraphFormat();
+      line.SetLineSpacingRule(wp::wdLineSpaceExactly);
+      line.SetLineSpacing(joint.linePitch);
+    }
+    wp::Shape wenjian = mark.Duplicate();
+    wenjian.TextFrame().TextRange().SetText("文件"_cp936);
+    wenjian.TextFrame().TextRange().ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
+    wenjian.SetWidth(joint.wenjianWidth);
+    wenjian.SetLeft(joint.wenjianLeft);
+    wenjian.SetTop(mark.Top() + joint.wenjianBelowTop);
+    mark.SetWidth(joint.namesWidth);
+    mark.SetLeft(joint.namesLeft);
+  }
   wp::Shape line = document.Shapes().Item(1);
   line.Line().SetWeight(gen::SeparatorWeightPoints(profile.hxcx));
   if (profile.fwblue) line.Line().SetForeColor(gen::kBlueColour);
@@ -504,8 +554,12 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
     WriteAttachmentNote(*document, request);
     WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);
     const int signerLines = WriteNumberAndSigners(*document, request, profile);
-    WriteHeadTexts(*document, request, secrecy, urgency, copyNumber);
-    WriteMarkAndLine(*document, markShape, profile, layout, signerLines * gen::kGridLinePitchPoints);
+    const double markGrowth = request.jointAuthorities.empty()
+                                  ? 0
+                                  : gen::JointMarkGrowth(ProfileInteger(profile.fontsize), request.jointAuthorities.size());
+    WriteHeadTexts(*document, request, secrecy, urgency, copyNumber, markGrowth);
+    WriteMarkAndLine(*document, markShape, profile, request.jointAuthorities, layout,
+                     signerLines * gen::kGridLinePitchPoints + markGrowth);
   } catch (...) {
     // The error that stopped the run is the one reported.
     try {

@@ -114,6 +114,28 @@ LineFormat Shape::Line() const {
   return LineFormat(doc_, anchor_);
 }
 
+Shape Shape::Duplicate() {
+  doc_->CheckOpen();
+  pugi::xml_node run = anchor_;
+  while (run && std::strcmp(run.name(), "w:r") != 0) run = run.parent();
+  if (!run) throw VmError("The shape stands in no run of the text and cannot be duplicated.");
+  unsigned long long top = 0, id = 0;
+  for (pugi::xml_node a : MainAnchorsInDrawingOrder(*doc_)) top = std::max<unsigned long long>(top, RelativeHeight(a));
+  for (const auto& x : doc_->body.select_nodes(".//wp:docPr"))
+    id = std::max<unsigned long long>(id, x.node().attribute("id").as_ullong());
+  pugi::xml_node copy = run.parent().insert_copy_after(run, run);
+  // The copy speaks DrawingML only: a legacy fallback would show the
+  // original's look.
+  while (pugi::xml_node fallback = copy.find_node([](pugi::xml_node n) { return !std::strcmp(n.name(), "mc:Fallback"); }))
+    fallback.parent().remove_child(fallback);
+  pugi::xml_node anchor = copy.find_node([](pugi::xml_node n) { return !std::strcmp(n.name(), "wp:anchor"); });
+  if (!anchor) throw VmError("The shape cannot be duplicated.");
+  SetAttribute(anchor, "relativeHeight", std::to_string(top + 1));
+  SetAttribute(anchor.child("wp:docPr"), "id", std::to_string(id + 1));
+  doc_->TouchMain();
+  return Shape(doc_, anchor);
+}
+
 double Shape::Width() const {
   doc_->CheckOpen();
   return anchor_.child("wp:extent").attribute("cx").as_llong() / kEmuPerPoint;

@@ -256,6 +256,15 @@ std::vector<pugi::xml_node> Range::Paragraphs() const {
   return out;
 }
 
+Range Range::ParagraphItem(int n) const {
+  RefuseCharacterRange("Paragraphs");
+  std::vector<pugi::xml_node> paragraphs = Paragraphs();
+  if (n < 1 || n > static_cast<int>(paragraphs.size()))
+    throw VmError("The requested member of the collection does not exist: paragraph " + std::to_string(n) +
+                  " of a range with " + std::to_string(paragraphs.size()) + " paragraphs.");
+  return Range(doc_, paragraphs[static_cast<size_t>(n - 1)], pugi::xml_node());
+}
+
 std::string Range::Text() const {
   if (!span_.whole) return cp936::FromUtf8(SpanText(ooxml::ParagraphText(Paragraphs().front()), span_));
   std::string utf8;

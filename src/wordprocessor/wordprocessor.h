@@ -208,6 +208,8 @@ class Range {
   // only; the character range refuses InsertBefore, InsertAfter, SetText
   // and AddFrame. Fails when the characters are not all in the paragraph.
   Range Characters(size_t first, size_t count) const;
+  // Paragraph n (from 1) of the range, as a range of its own.
+  Range ParagraphItem(int n) const;
 
   // The story: the main text (the document's body) or a text box's content.
   Range(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent,
@@ -276,6 +278,9 @@ class Shape {
  public:
   wp::TextFrame TextFrame() const;
   LineFormat Line() const;
+  // A copy of the shape, anchored beside it in the same paragraph, in front
+  // of every other shape (the last in drawing order).
+  Shape Duplicate();
   double Width() const;  // points
   void SetWidth(double points);
   double Height() const;

@@ -171,11 +171,12 @@ void UseInstalledFonts() {
 struct SweepCase {
   const char* layout;  // the profile's bs value
   bool barcode;
+  bool joint = false;  // three authorities sign
 };
 
 std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
   return std::string(*info.param.layout ? "Layout2012" : "TemplateLayout") +
-         (info.param.barcode ? "WithBarcode" : "WithoutBarcode");
+         (info.param.barcode ? "WithBarcode" : "WithoutBarcode") + (info.param.joint ? "ThreeAuthorities" : "");
 }
 
 class PrintedPageSweep : public ::testing::TestWithParam<SweepCase>, public GenerationFixture {};
@@ -189,8 +190,12 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
   if (*GetParam().layout) SetKey("bs", GetParam().layout);
   const QString folder = QString::fromStdString(Path("sweep"));
   ASSERT_TRUE(QDir().mkpath(folder));
+  const char* const others[] = {"示例市财政局", "示例市发展改革委"};
   for (int n = kFirstLength; n <= kLastLength; ++n) {
-    auto r = Generate(SweepRequest(n), GetParam().barcode);
+    std::string request = SweepRequest(n);
+    if (GetParam().joint)
+      request.insert(1, std::string(R"("jointAuthorities": [")") + others[0] + R"(", ")" + others[1] + R"("], )");
+    auto r = Generate(request, GetParam().barcode);
     ASSERT_EQ(r.error, "") << n;
     ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(n, 2, 10, QChar('0'))));
   }
@@ -202,7 +207,16 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
     SCOPED_TRACE("body of " + std::to_string(n) + " lines");
     const auto pages = ReadPdf(folder + QString("/d%1.pdf").arg(n, 2, 10, QChar('0')), folder);
     ASSERT_FALSE(pages.empty());
-    const Found authority = FindExact(pages, "示例市人民政府");
+    // The signature's authority: the last line that reads it (the mark's
+    // first line reads it too when authorities issue jointly).
+    auto findLast = [&](const QString& text) {
+      Found last;
+      for (size_t p = 0; p < pages.size(); ++p)
+        for (const Line& l : pages[p].lines)
+          if (l.box.text == text) last = {static_cast<int>(p) + 1, l.box};
+      return last;
+    };
+    const Found authority = findLast("示例市人民政府");
     const Found date = FindExact(pages, "2026年3月5日");
     const Found note = FindExact(pages, "（此件公开发布）");
     const Found lastBody = FindExact(pages, QString("正文第%1段。").arg(n));
@@ -216,6 +230,17 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
     EXPECT_EQ(note.page, authority.page);
     EXPECT_EQ(lastBody.page, authority.page);
     EXPECT_LT(lastBody.box.yMax, authority.box.yMin);
+    // Joint authorities: one line each, in order, between the first and the date.
+    if (GetParam().joint) {
+      Found above = authority;
+      for (const char* other : others) {
+        const Found line = findLast(other);
+        ASSERT_EQ(line.page, authority.page) << other;
+        EXPECT_NEAR(line.box.yMin - above.box.yMin, linePitch, 2) << other;
+        above = line;
+      }
+      EXPECT_NEAR(date.box.yMin - above.box.yMin, linePitch, 2);
+    }
 
     // The colophon whole, on the last page.
     const int last = static_cast<int>(pages.size());
@@ -266,7 +291,8 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PrintedPageSweep,
                          ::testing::Values(SweepCase{"", false}, SweepCase{"", true}, SweepCase{"2012", false},
-                                           SweepCase{"2012", true}),
+                                           SweepCase{"2012", true}, SweepCase{"", false, true},
+                                           SweepCase{"2012", false, true}),
                          CaseName);
 
 class PrintedBarcode : public ::testing::Test, public GenerationFixture {};
@@ -569,6 +595,73 @@ TEST_F(PrintedHeadBlock, SignersRightOfTheDocumentNumber) {
       const double gap = separatorGap(QString(layout) + c.name, number);
       EXPECT_NEAR(gap, plainGap, 0.5);
       if (QString(layout) == "gb2012-") EXPECT_NEAR(gap, 4, 1);
+    }
+  }
+}
+
+// Joint issuing: the authorities' names stacked, each spread over the same
+// width, "文件" once at their right, vertically between the first and the
+// last name; the head block below moves down by as much as the mark grew,
+// the separator with it.
+TEST_F(PrintedHeadBlock, JointAuthoritiesStackedWithWenjianAtTheirRight) {
+  struct Case { const char* name; std::vector<const char*> others; };
+  const Case cases[] = {{"one", {}}, {"two", {"示例市财政局"}}, {"three", {"示例市财政局", "示例市发展改革委"}}};
+  std::vector<std::pair<QString, std::string>> requests;
+  for (const Case& c : cases) {
+    std::string list;
+    for (const char* s : c.others) list += std::string(list.empty() ? "" : ", ") + "\"" + s + "\"";
+    requests.emplace_back(c.name, R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "8",
+        "title": "关于示例工作的通知", "body": "正文。", "jointAuthorities": [)" + list + "]}");
+  }
+  const auto rendered = Render(requests);
+  const QString folder = QString::fromStdString(Path("head"));
+  // The words of the mark's lines: a spread name reads as single characters.
+  auto lineAt = [](const Page& page, double yMin) {
+    Box line{1e9, yMin, 0, 0, ""};
+    for (const Box& w : page.words)
+      if (std::abs(w.yMin - yMin) < 3 && w.text != "文件")
+        line.xMin = std::min(line.xMin, w.xMin), line.xMax = std::max(line.xMax, w.xMax), line.yMax = w.yMax;
+    return line;
+  };
+  for (const char* layout : {"template-", "gb2012-"}) {
+    SCOPED_TRACE(layout);
+    const auto& single = rendered.at(QString(layout) + "one");
+    const Found singleNumber = FindExact(single, "示政〔2026〕8号");
+    const Found singleMark = FindContaining(single, "文件");
+    ASSERT_EQ(singleNumber.page, 1);
+    const QImage singlePage = RenderPage(folder + "/" + layout + "one.pdf", 1, 150, folder + "/" + layout + "one");
+    const double singleGap = RuleRows(singlePage, 150, 150, IsRed).front() - singleNumber.box.yMax / kMm;
+    for (const Case& c : cases) {
+      if (c.others.empty()) continue;
+      SCOPED_TRACE(c.name);
+      const auto& pages = rendered.at(QString(layout) + c.name);
+      const Page& page = pages[0];
+      Box wenjian;
+      for (const Box& w : page.words)
+        if (w.text == "文件") wenjian = w;
+      ASSERT_GT(wenjian.xMax, 0) << "文件 stands once, on its own";
+      const Box first = lineAt(page, singleMark.box.yMin);
+      const Found lastFound = FindContaining(pages, QString(c.others.back()));
+      ASSERT_EQ(lastFound.page, 1);
+      const Box last = lineAt(page, lastFound.box.yMin);
+      // The mark's first line where a single authority's mark stands.
+      EXPECT_NEAR(first.yMin, singleMark.box.yMin, 1);
+      // Each name spread over one width, the mark as wide as a single one.
+      EXPECT_NEAR(first.xMin, singleMark.box.xMin, 1);
+      EXPECT_NEAR(last.xMin, first.xMin, 1);
+      EXPECT_NEAR(last.xMax, first.xMax, 1);
+      EXPECT_NEAR(wenjian.xMax, singleMark.box.xMax, 1);
+      EXPECT_GT(wenjian.xMin, first.xMax);
+      // "文件" between the first and the last name, centred on them.
+      EXPECT_GT(wenjian.yMin, first.yMin);
+      EXPECT_LT(wenjian.yMin, last.yMin);
+      EXPECT_NEAR((wenjian.yMin + wenjian.yMax) / 2, (first.yMin + last.yMax) / 2, 2);
+      // Everything below down by as much as the mark grew.
+      const Found number = FindExact(pages, "示政〔2026〕8号");
+      ASSERT_EQ(number.page, 1);
+      EXPECT_NEAR(number.box.yMin - singleNumber.box.yMin, last.yMin - first.yMin, 3);
+      const QImage rendered = RenderPage(folder + "/" + layout + c.name + ".pdf", 1, 150, folder + "/" + layout + c.name);
+      EXPECT_NEAR(RuleRows(rendered, 150, 150, IsRed).front() - number.box.yMax / kMm, singleGap, 0.5);
     }
   }
 }

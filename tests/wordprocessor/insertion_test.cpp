@@ -209,6 +209,28 @@ TEST_F(Insertion, TabStopsAreKeptInOrderOfTheirPlaces) {
   EXPECT_EQ(P().Item(5).Range().ParagraphFormat().TabStopPositions(), (std::vector<double>{110.6}));
 }
 
+// A duplicated text box: a second shape, in front of all the others, with
+// the original's text and look; the original and its number unchanged.
+TEST_F(Insertion, DuplicatedShapeComesLastAndLeavesTheOriginal) {
+  wp::Shape mark = doc_->Shapes().Item(6);
+  mark.TextFrame().TextRange().SetText(G("示例市人民政府\r示例市财政局"));
+  wp::Shape copy = mark.Duplicate();
+  ASSERT_EQ(doc_->Shapes().Count(), 7);
+  copy.TextFrame().TextRange().SetText(G("文件"));
+  copy.SetLeft(300);
+  EXPECT_EQ(U(doc_->Shapes().Item(7).TextFrame().TextRange().Text()), "文件\r");
+  EXPECT_EQ(U(doc_->Shapes().Item(6).TextFrame().TextRange().Text()), "示例市人民政府\r示例市财政局\r");
+  EXPECT_DOUBLE_EQ(doc_->Shapes().Item(7).Left(), 300);
+  EXPECT_DOUBLE_EQ(doc_->Shapes().Item(7).Width(), mark.Width());
+  EXPECT_EQ(U(mark.TextFrame().TextRange().ParagraphItem(2).Text()), "示例市财政局\r");
+  EXPECT_THROW(mark.TextFrame().TextRange().ParagraphItem(3), VmError);
+  QTemporaryDir out;
+  doc_->SaveAs(out.filePath("d.docx").toStdString());
+  wp::Document again = app_.Documents().Open(out.filePath("d.docx").toStdString());
+  EXPECT_EQ(again.Shapes().Count(), 7);
+  EXPECT_EQ(U(again.Shapes().Item(7).TextFrame().TextRange().Text()), "文件\r");
+}
+
 TEST_F(Insertion, OutOfRangeNumbersAreRejected) {
   EXPECT_THROW(P().Item(0), VmError);
   EXPECT_THROW(P().Item(20), VmError);
