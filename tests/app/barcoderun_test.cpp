@@ -19,6 +19,7 @@
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
 #include "support/widgettesting.h"
+#include "support/showndocuments.h"
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
@@ -31,15 +32,10 @@ class BarcodeRunFromMainWindow : public TempDataHome {
  protected:
   void SetUp() override {
     TempDataHome::SetUp();
-    wp::SetShownDocumentsFolder((home_.path() + "/shown").toStdString());
-    wp::SetDocumentOpener([this](const std::string& path) {
-      shown.push_back(path);
-      return true;
-    });
+    CaptureShownDocuments((home_.path() + "/shown").toStdString(), &shown);
   }
   void TearDown() override {
-    wp::SetShownDocumentsFolder("");
-    wp::SetDocumentOpener({});
+    ReleaseShownDocuments();
     TempDataHome::TearDown();
   }
   std::vector<std::string> shown;

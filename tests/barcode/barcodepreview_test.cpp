@@ -22,12 +22,14 @@
 #include <optional>
 
 #include "barcode/barcodewindow.h"
+#include "support/barcodeexample.h"
 #include "support/pdf417_decode.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "pugixml.hpp"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
+#include "support/showndocuments.h"
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
@@ -52,22 +54,6 @@ class PreviewForm2d : public TForm2d {
   }
 };
 
-BarcodePrefill Example() {
-  BarcodePrefill p;
-  p.number = "ZX000124";
-  p.issuer = G("示例市人民政府");
-  p.kind = G("通知");
-  p.documentNumber = G("示政〔2013〕5号");
-  p.recipients = G("各区人民政府");
-  p.title = G("关于示例工作的通知");
-  p.secrecy = G("无");
-  p.urgency = G("特急");
-  p.date = "20130305";
-  p.printingAuthority = G("示例市人民政府办公厅");
-  p.today = "20130306";
-  return p;
-}
-
 // Settings, the folder for shown documents, a recorded desktop opener and
 // a PATH without WPS Office (tests add a stand-in where they want one).
 class BarcodePreview : public ::testing::Test {
@@ -78,11 +64,7 @@ class BarcodePreview : public ::testing::Test {
     SettingsPath = dir_.filePath("kvx.ini").toStdString();
     IniFile settings(SettingsPath);
     settings.WriteString("kvx", "fwjg", G("示例市人民政府"));
-    wp::SetShownDocumentsFolder(dir_.filePath("shown").toStdString());
-    wp::SetDocumentOpener([this](const std::string& path) {
-      opened_.push_back(path);
-      return true;
-    });
+    CaptureShownDocuments(dir_.filePath("shown").toStdString(), &opened_);
     savedPath_ = qgetenv("PATH");
     qputenv("PATH", dir_.filePath("bin").toUtf8() + ":/usr/bin:/bin");
     QDir().mkpath(dir_.filePath("bin"));
@@ -90,8 +72,7 @@ class BarcodePreview : public ::testing::Test {
   }
   void TearDown() override {
     SettingsPath = savedSettings_;
-    wp::SetShownDocumentsFolder("");
-    wp::SetDocumentOpener({});
+    ReleaseShownDocuments();
     qputenv("PATH", savedPath_);
   }
 
@@ -171,7 +152,7 @@ const std::vector<std::string> kExampleTable = {
 
 TEST_F(BarcodePreview, WordButtonShowsTheFieldTableOverTheSymbol) {
   QWidget mainWindow;
-  PreviewForm2d form(&mainWindow, Example());
+  PreviewForm2d form(&mainWindow, ExampleBarcodePrefill());
   mainWindow.show();
   form.show();
   ASSERT_EQ(form.BitBtn1->text(), QString::fromUtf8("查看(Word)"));
@@ -211,7 +192,7 @@ TEST_F(BarcodePreview, WpsButtonOpensTheDocumentInWpsWhenInstalled) {
   IniFile(SettingsPath).WriteString(G("示例市人民政府"), "wwww", "wps");
   {
     // Not installed: the desktop's word processor shows it.
-    PreviewForm2d form(nullptr, Example());
+    PreviewForm2d form(nullptr, ExampleBarcodePrefill());
     form.show();
     ASSERT_EQ(form.BitBtn1->text(), QString::fromUtf8("查看(WPS)"));
     form.BitBtn1Click();
@@ -219,7 +200,7 @@ TEST_F(BarcodePreview, WpsButtonOpensTheDocumentInWpsWhenInstalled) {
     EXPECT_EQ(opened_.size(), 1u);
   }
   InstallWps();
-  PreviewForm2d form(nullptr, Example());
+  PreviewForm2d form(nullptr, ExampleBarcodePrefill());
   form.show();
   form.Memo2->setPlainText(QString::fromUtf8("第一行\n第二行"));
   form.BitBtn1Click();
@@ -238,7 +219,7 @@ TEST_F(BarcodePreview, WpsButtonOpensTheDocumentInWpsWhenInstalled) {
 
 TEST_F(BarcodePreview, FailuresLeaveTheWindowOpen) {
   // A check failure opens nothing.
-  PreviewForm2d form(nullptr, Example());
+  PreviewForm2d form(nullptr, ExampleBarcodePrefill());
   form.show();
   form.Edit4->clear();
   form.BitBtn1Click();

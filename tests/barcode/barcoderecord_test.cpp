@@ -3,25 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "support/barcodeexample.h"
 
 namespace {
 std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
 
-BarcodeRecord Valid() {
-  BarcodeRecord r;
-  r.number = "ZX000124";
-  r.issuer = G("示例市人民政府");
-  r.kind = G("通知");
-  r.documentNumber = G("示政〔2013〕5号");
-  r.recipients = G("各区人民政府");
-  r.title = G("关于示例工作的通知");
-  r.secrecy = G("无");
-  r.urgency = G("特急");
-  r.date = "20130305";
-  r.maker = G("示例市人民政府办公厅");
-  r.makeDate = "20130306";
-  return r;
-}
 }  // namespace
 
 TEST(BarcodeRecordChecks, EachCheckInItsOrderWithItsMessage) {
@@ -53,9 +39,9 @@ TEST(BarcodeRecordChecks, EachCheckInItsOrderWithItsMessage) {
       {[](BarcodeRecord& r) { r.maker = "a|b"; }, "Edit8", "注意：条码制作单位不能含有“^”或“|”！"},
       {[](BarcodeRecord& r) { r.custom = "x\r\n^"; }, "Memo2", "注意：自定义字段不能含有“^”或“|”！"},
   };
-  EXPECT_FALSE(CheckBarcodeRecord(Valid()).has_value());
+  EXPECT_FALSE(CheckBarcodeRecord(ExampleBarcodeRecord()).has_value());
   for (const auto& c : cases) {
-    BarcodeRecord r = Valid();
+    BarcodeRecord r = ExampleBarcodeRecord();
     c.spoil(r);
     auto failure = CheckBarcodeRecord(r);
     ASSERT_TRUE(failure.has_value()) << c.message;
@@ -64,7 +50,7 @@ TEST(BarcodeRecordChecks, EachCheckInItsOrderWithItsMessage) {
   }
   // Limits themselves pass: 8 and 20 bytes of number, 4 of period, 30 of
   // number, 8 of release level, 20 of maker.
-  BarcodeRecord edge = Valid();
+  BarcodeRecord edge = ExampleBarcodeRecord();
   edge.number = std::string(20, 'A');
   edge.period = G("长期");
   edge.documentNumber = std::string(30, '1');
@@ -72,12 +58,12 @@ TEST(BarcodeRecordChecks, EachCheckInItsOrderWithItsMessage) {
   edge.maker = std::string(20, 'm');
   EXPECT_FALSE(CheckBarcodeRecord(edge).has_value());
   // The first failure wins: a 7-byte number and a 7-byte date report the number.
-  BarcodeRecord both = Valid();
+  BarcodeRecord both = ExampleBarcodeRecord();
   both.number = "1234567";
   both.date = "1234567";
   EXPECT_STREQ(CheckBarcodeRecord(both)->control, "Edit1");
   // "^" and "|" as second bytes of Chinese characters (癪 B0 5E, 皘 B0 7C) pass.
-  BarcodeRecord trail = Valid();
+  BarcodeRecord trail = ExampleBarcodeRecord();
   trail.title = "\xB0\x5E\xB0\x7C";
   trail.custom = "\xB0\x7C";
   EXPECT_FALSE(CheckBarcodeRecord(trail).has_value());
@@ -86,8 +72,8 @@ TEST(BarcodeRecordChecks, EachCheckInItsOrderWithItsMessage) {
 // Characters outside GBK are no failed check but a warning that names each
 // field and its characters; the first such field gets the focus.
 TEST(BarcodeRecordChecks, CharactersOutsideGbkAreNamedByField) {
-  EXPECT_FALSE(CharactersOutsideGbkWarning(Valid()).has_value());
-  BarcodeRecord r = Valid();
+  EXPECT_FALSE(CharactersOutsideGbkWarning(ExampleBarcodeRecord()).has_value());
+  BarcodeRecord r = ExampleBarcodeRecord();
   r.title = G("关于𠀀字的通知𠀀");
   r.custom = G("😀");
   r.issuer = G("示例市");  // GBK only
@@ -100,10 +86,8 @@ TEST(BarcodeRecordChecks, CharactersOutsideGbkAreNamedByField) {
 }
 
 TEST(BarcodeRecordPayload, TheExampleRecordGives139Bytes) {
-  std::string payload = BarcodePayload(Valid());
-  EXPECT_EQ(cp936::ToUtf8(payload),
-            "GB0626-2005^ZX000124^示例市人民政府^通知^示政〔2013〕5号^各区人民政府^关于示例工作的通知^无^特急^"
-            "20130305^^示例市人民政府办公厅^20130306^^|");
+  std::string payload = BarcodePayload(ExampleBarcodeRecord());
+  EXPECT_EQ(cp936::ToUtf8(payload), kExampleBarcodePayload);
   EXPECT_EQ(payload.size(), 139u);
 }
 
@@ -132,7 +116,7 @@ TEST(BarcodeRecordItems, PickOnlyBoxes) {
 }
 
 TEST(BarcodeRecordFieldTable, HeadingLinesAndBreaksOfThePreviewText) {
-  BarcodeRecord r = Valid();
+  BarcodeRecord r = ExampleBarcodeRecord();
   r.period = G("1年");
   r.secrecy = G("秘密");
   r.custom = "a\r\nb";

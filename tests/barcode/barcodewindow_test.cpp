@@ -27,6 +27,7 @@
 #include "generation/composition.h"
 #include "generation/documentrequest.h"
 #include "generation/runprofile.h"
+#include "support/barcodeexample.h"
 #include "support/pdf417_decode.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -91,27 +92,6 @@ class SettingsFixture : public ::testing::Test {
   std::string saved_;
 };
 
-// The record of the worked example: its payload is 139 bytes.
-BarcodePrefill ExamplePrefill() {
-  BarcodePrefill p;
-  p.number = "ZX000124";
-  p.issuer = G("示例市人民政府");
-  p.kind = G("通知");
-  p.documentNumber = G("示政〔2013〕5号");
-  p.recipients = G("各区人民政府");
-  p.title = G("关于示例工作的通知");
-  p.secrecy = G("无");
-  p.period = "";
-  p.urgency = G("特急");
-  p.date = "20130305";
-  p.printingAuthority = G("示例市人民政府办公厅");
-  p.today = "20130306";
-  return p;
-}
-const char kExamplePayload[] =
-    "GB0626-2005^ZX000124^示例市人民政府^通知^示政〔2013〕5号^各区人民政府^关于示例工作的通知^无^特急^"
-    "20130305^^示例市人民政府办公厅^20130306^^|";
-
 // Types `text` into `w` as key presses, one character each.
 void Type(QWidget* w, const QString& text) {
   for (QChar c : text) {
@@ -160,7 +140,7 @@ using BarcodeWindow = SettingsFixture;
 
 TEST_F(BarcodeWindow, ControlsCarryTheirNamesCaptionsAndItems) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExamplePrefill());
+  TestForm2d form(nullptr, ExampleBarcodePrefill());
   EXPECT_EQ(form.windowTitle(), Q("确认公文二维条码信息"));
   EXPECT_EQ(form.size(), QSize(459, 448));
   EXPECT_EQ(form.GroupBox1->title(), Q("公文二维条码信息字段表（带*为必填项）"));
@@ -198,7 +178,7 @@ TEST_F(BarcodeWindow, ButtonCaptionFollowsTheProfilesWordProcessor) {
                         Case{std::nullopt, "查看(Word)"}}) {
     QFile::remove(QString::fromStdString(SettingsPath));
     WriteProfile("印发机关", std::nullopt, c.wwww);
-    TestForm2d form(nullptr, ExamplePrefill());
+    TestForm2d form(nullptr, ExampleBarcodePrefill());
     form.show();
     EXPECT_EQ(form.BitBtn1->text(), Q(c.caption)) << c.wwww.value_or("(none)");
   }
@@ -282,7 +262,7 @@ TEST_F(BarcodeWindow, BarcodeMakerFromZzdwThenNameThenDefault) {
     WriteProfile(c.name, c.zzdw);
     IniFile settings(SettingsPath);
     RunProfile profile = ReadRunProfile(settings);
-    BarcodePrefill prefill = ExamplePrefill();
+    BarcodePrefill prefill = ExampleBarcodePrefill();
     prefill.printingAuthority = profile.printingAuthority;
     TestForm2d form(nullptr, prefill);
     EXPECT_EQ(form.Edit8->text(), Q(c.maker)) << c.maker;
@@ -291,7 +271,7 @@ TEST_F(BarcodeWindow, BarcodeMakerFromZzdwThenNameThenDefault) {
 
 TEST_F(BarcodeWindow, TypingRules) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExamplePrefill());
+  TestForm2d form(nullptr, ExampleBarcodePrefill());
   // The barcode number takes "-", digits and ASCII letters, and backspace.
   form.Edit1->clear();
   Type(form.Edit1, Q("zx 0-9_AZ中。\t.+é"));
@@ -353,7 +333,7 @@ TEST_F(BarcodeWindow, ChecksInOrderMarkOnlyTheFailingField) {
   const std::string before = FileBytes();
   for (const Case& c : cases) {
     for (auto click : {&TForm2d::BitBtn3Click, &TForm2d::BitBtn1Click}) {
-      TestForm2d form(nullptr, ExamplePrefill());
+      TestForm2d form(nullptr, ExampleBarcodePrefill());
       form.show();
       c.spoil(form);
       (form.*click)();
@@ -376,7 +356,7 @@ TEST_F(BarcodeWindow, ChecksInOrderMarkOnlyTheFailingField) {
 TEST_F(BarcodeWindow, EmptyCheckedFieldsShowTheFormTheyExpect) {
   // Each placeholder names the limit its check holds the field to.
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, gen::BarcodePrefill{});
+  TestForm2d form(nullptr, BarcodePrefill{});
   struct Case {
     QLineEdit* field;
     const char* mentions;
@@ -395,7 +375,7 @@ TEST_F(BarcodeWindow, EmptyCheckedFieldsShowTheFormTheyExpect) {
 
 TEST_F(BarcodeWindow, FirstFailureOnlyAndColourBackOnTheNextClick) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExamplePrefill());
+  TestForm2d form(nullptr, ExampleBarcodePrefill());
   form.show();
   form.Edit1->setText("ZX00012");
   form.Edit7->setText("2013030");
@@ -428,7 +408,7 @@ TEST_F(BarcodeWindow, FirstFailureOnlyAndColourBackOnTheNextClick) {
 
 TEST_F(BarcodeWindow, EmptyLastNumberGivesAnEmptyNumberThatFailsTheFirstCheck) {
   WriteProfile("印发机关", std::nullopt);
-  BarcodePrefill prefill = ExamplePrefill();
+  BarcodePrefill prefill = ExampleBarcodePrefill();
   prefill.number = gen::NextBarcodeNumber("");
   TestForm2d form(nullptr, prefill);
   EXPECT_EQ(form.Edit1->text(), QString());
@@ -439,9 +419,9 @@ TEST_F(BarcodeWindow, EmptyLastNumberGivesAnEmptyNumberThatFailsTheFirstCheck) {
 
 TEST_F(BarcodeWindow, PayloadOfTheControlsAsTheyStand) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExamplePrefill());
+  TestForm2d form(nullptr, ExampleBarcodePrefill());
   std::string payload = BarcodePayload(form.Record());
-  EXPECT_EQ(cp936::ToUtf8(payload), kExamplePayload);
+  EXPECT_EQ(cp936::ToUtf8(payload), kExampleBarcodePayload);
   EXPECT_EQ(payload.size(), 139u);
 
   // Edited fields are read at the click; the memos keep CR LF; the level and
@@ -457,7 +437,7 @@ TEST_F(BarcodeWindow, PayloadOfTheControlsAsTheyStand) {
 
 TEST_F(BarcodeWindow, ConfirmStoresPutsTheSymbolOnTheClipboardAndCloses) {
   WriteProfile("印发机关", std::nullopt, std::nullopt, "ZX000123");
-  TestForm2d form(nullptr, ExamplePrefill());
+  TestForm2d form(nullptr, ExampleBarcodePrefill());
   form.show();
   form.Edit8->setText(Q("示例市档案局"));
   QGuiApplication::clipboard()->setText("before");
@@ -484,7 +464,7 @@ TEST_F(BarcodeWindow, ConfirmStoresPutsTheSymbolOnTheClipboardAndCloses) {
 // like any failed check, the title marked; nothing stored or built.
 TEST_F(BarcodeWindow, SeparatorInAFieldIsRefusedAndMarked) {
   WriteProfile("印发机关", std::nullopt, std::nullopt, "ZX000123");
-  TestForm2d form(nullptr, ExamplePrefill());
+  TestForm2d form(nullptr, ExampleBarcodePrefill());
   form.show();
   form.Memo1->setPlainText(Q("关于A^B的通知"));
   QGuiApplication::clipboard()->setText("before");
@@ -506,7 +486,7 @@ TEST_F(BarcodeWindow, SeparatorInAFieldIsRefusedAndMarked) {
 // confirms with the character in the symbol as its four GB18030 bytes.
 TEST_F(BarcodeWindow, CharactersOutsideGbkAreConfirmedOnlyAfterTheWarning) {
   WriteProfile("印发机关", std::nullopt, std::nullopt, "ZX000123");
-  gen::BarcodePrefill prefill = ExamplePrefill();
+  BarcodePrefill prefill = ExampleBarcodePrefill();
   prefill.title = G("关于𠀀字的通知");
   TestForm2d form(nullptr, prefill);
   form.show();
@@ -531,20 +511,20 @@ TEST_F(BarcodeWindow, CharactersOutsideGbkAreConfirmedOnlyAfterTheWarning) {
 
 TEST_F(BarcodeWindow, TheExampleRecordGivesA154By78Symbol) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExamplePrefill());
+  TestForm2d form(nullptr, ExampleBarcodePrefill());
   form.BitBtn3Click();
   ASSERT_TRUE(BarcodeConfirmed);
   const QImage picture = QGuiApplication::clipboard()->image();
   EXPECT_EQ(picture.size(), QSize(154, 78));
   EXPECT_EQ(picture.depth(), 1);
-  EXPECT_EQ(pdf417test::DecodeImage(picture), G(kExamplePayload));
+  EXPECT_EQ(pdf417test::DecodeImage(picture), G(kExampleBarcodePayload));
 }
 
 TEST_F(BarcodeWindow, BackAndCloseHandNothingBack) {
   WriteProfile("印发机关", std::nullopt);
   const std::string before = FileBytes();
   {
-    TestForm2d form(nullptr, ExamplePrefill());
+    TestForm2d form(nullptr, ExampleBarcodePrefill());
     form.show();
     BarcodeConfirmed = true;  // whatever it was, going back says no
     form.BitBtn2Click();
@@ -553,7 +533,7 @@ TEST_F(BarcodeWindow, BackAndCloseHandNothingBack) {
     EXPECT_FALSE(form.isVisible());
   }
   {
-    TestForm2d form(nullptr, ExamplePrefill());
+    TestForm2d form(nullptr, ExampleBarcodePrefill());
     form.show();
     form.close();
     EXPECT_FALSE(BarcodeConfirmed);
@@ -564,7 +544,7 @@ TEST_F(BarcodeWindow, BackAndCloseHandNothingBack) {
 
 TEST_F(BarcodeWindow, TooBigTextKeepsTheWindowOpen) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExamplePrefill());
+  TestForm2d form(nullptr, ExampleBarcodePrefill());
   form.show();
   form.Memo2->setPlainText(QString(6000, 'x'));
   QGuiApplication::clipboard()->setText("before");
@@ -606,7 +586,7 @@ TEST_F(BarcodeWindow, HandOffMakesTheMainWindowTransparentWhileShown) {
       (form->*c.click)();
     });
     BarcodeConfirmed = !c.confirmed;
-    EXPECT_EQ(ConfirmBarcodeInWindow(&mainWindow, ExamplePrefill()), c.confirmed);
+    EXPECT_EQ(ConfirmBarcodeInWindow(&mainWindow, ExampleBarcodePrefill()), c.confirmed);
     EXPECT_EQ(BarcodeConfirmed, c.confirmed);
     EXPECT_EQ(opacityWhileShown, 0.0);
     EXPECT_TRUE(ownedByMain);

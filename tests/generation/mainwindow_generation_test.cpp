@@ -1,6 +1,7 @@
 // "输出到Word >>" in the main window: the request taken from the controls,
-// the body trimmed in its editor, the document shown and the window
-// minimised; without a profile the message and the settings window.
+// the body trimmed in its editor, the document shown (and opened by
+// LibreOffice) and the window minimised; without a profile the message and
+// the settings window.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,6 +9,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include "support/widgettesting.h"
@@ -18,21 +21,18 @@
 #include "lists/attachmentwindow.h"
 #include "platform/files.h"
 #include "settings/settingswindow.h"
+#include "support/process.h"
+#include "support/showndocuments.h"
 #include "wordprocessor/desktop.h"
 
 class MainWindowGeneration : public TempDataHome {
  protected:
   void SetUp() override {
     TempDataHome::SetUp();
-    wp::SetShownDocumentsFolder(home_.path().toStdString() + "/shown");
-    wp::SetDocumentOpener([this](const std::string& path) {
-      opened.push_back(path);
-      return true;
-    });
+    CaptureShownDocuments(home_.path().toStdString() + "/shown", &opened);
   }
   void TearDown() override {
-    wp::SetDocumentOpener({});
-    wp::SetShownDocumentsFolder("");
+    ReleaseShownDocuments();
     TempDataHome::TearDown();
   }
   void PutProfile() {
@@ -42,29 +42,77 @@ class MainWindowGeneration : public TempDataHome {
   std::vector<std::string> opened;
 };
 
+// Each case typed into a fresh window: the body trimmed in its editor, the
+// serial number stored, the document shown with its blocks in place, and
+// LibreOffice opening the shown file with the texts in it.
 TEST_F(MainWindowGeneration, GenerationFromTheWindow) {
-  PutProfile();
-  TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
-  window.show();
-  window.Edit7->setText("关于示例工作的通知");
-  window.ComboBox1->setCurrentText("示政");
-  window.Edit4->setText("5");
-  window.Memo2->setPlainText("  第一段。\t\n\t第二段。 ");
-  {
-    ModalAnswers answers;
-    window.Button5->click();
-    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  struct Case {
+    const char *profile, *printingAuthority, *agencyCode, *serial, *title, *recipients, *typedBody;
+    std::vector<const char*> bodyParagraphs;  // as printed below the title
+    const char* number;
+    std::vector<const char*> printedTexts;    // found in LibreOffice's text of the document
+  };
+  const Case cases[] = {
+      {"示例市人民政府", "", "示政", "5", "关于示例工作的通知", "", "  第一段。\t\n\t第二段。 ",
+       {"第一段。", "第二段。"}, "示政〔2026〕5号", {"关于示例工作的通知", "示政〔2026〕5号", "第一段。", "第二段。"}},
+      {"某某市人民政府", "某某市人民政府办公室", "某政发", "7", "关于开展春季植树活动的通知", "各区人民政府",
+       "  为改善生态环境，现将有关事项通知如下。\t\n　一、时间安排",
+       {"为改善生态环境，现将有关事项通知如下。", "　一、时间安排"}, "某政发〔2026〕7号",
+       {"关于开展春季植树活动的通知", "各区人民政府：", "某政发〔2026〕7号", "为改善生态环境，现将有关事项通知如下。",
+        "某某市人民政府办公室"}},
+  };
+  const QString soffice = QStandardPaths::findExecutable("soffice");
+  ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (soffice) is not installed; scripts/deps.sh installs it";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    opened.clear();
+    const std::string name = cp936::FromUtf8(c.profile);
+    std::string ini = "[kvx]\r\nfwjg=" + name + "\r\n[" + name + "]\r\nhtzt=" + cp936::FromUtf8("黑体") + "\r\n";
+    if (*c.printingAuthority) ini += "name=" + cp936::FromUtf8(c.printingAuthority) + "\r\n";
+    Put("kvx.ini", ini);
+    auto quiet = std::make_unique<ModalAnswers>();
+    TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
+    ASSERT_TRUE(quiet->boxes.empty()) << quiet->Texts().join("|").toStdString();
+    quiet.reset();
+    window.show();
+    window.ComboBox1->setEditText(c.agencyCode);
+    window.Edit4->setText(c.serial);
+    window.Edit7->setText(c.title);
+    window.Edit11->setText(c.recipients);
+    window.Memo2->setPlainText(c.typedBody);
+    {
+      ModalAnswers answers;
+      window.Button5->click();
+      EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(window.isMinimized());
+    QStringList trimmed;
+    for (const char* paragraph : c.bodyParagraphs) trimmed << QString::fromUtf8(paragraph);
+    EXPECT_EQ(window.Memo2->toPlainText(), trimmed.join("\n"));
+    EXPECT_EQ(IniFile(KvxFile("kvx.ini")).ReadString("jg", cp936::FromUtf8(c.agencyCode), ""), c.serial);
+
+    Docx shown(opened[0]);
+    const int title = shown.Find(c.title);
+    ASSERT_GT(title, 0);
+    for (size_t k = 0; k < c.bodyParagraphs.size(); ++k)
+      EXPECT_EQ(shown.P(title + 3 + static_cast<int>(k)).text, c.bodyParagraphs[k]);
+    EXPECT_GT(shown.Find(c.number), 0);
+
+    QTemporaryDir out, profile;
+    // LibreOffice picks the import filter by the file's content.
+    const QString document = out.filePath("shown.docx");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(opened[0]), document));
+    const ProcessResult convert =
+        RunProcess(soffice, {"-env:UserInstallation=file://" + profile.path(), "--headless", "--convert-to",
+                             "txt:Text (encoded):UTF8", "--outdir", out.path(), document},
+                   {.timeoutMs = 180000});
+    QFile text(out.filePath("shown.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.err;
+    const QString content = QString::fromUtf8(text.readAll());
+    for (const char* expected : c.printedTexts)
+      EXPECT_TRUE(content.contains(expected)) << expected << "\n" << content.toStdString();
   }
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_TRUE(window.isMinimized());
-  EXPECT_EQ(window.Memo2->toPlainText(), "第一段。\n第二段。");
-  Docx shown(opened[0]);
-  const int title = shown.Find("关于示例工作的通知");
-  ASSERT_GT(title, 0);
-  EXPECT_EQ(shown.P(title + 3).text, "第一段。");
-  EXPECT_EQ(shown.P(title + 4).text, "第二段。");
-  EXPECT_GT(shown.Find("示政〔2026〕5号"), 0);
-  EXPECT_EQ(IniFile(KvxFile("kvx.ini")).ReadString("jg", cp936::FromUtf8("示政"), ""), "5");
 }
 
 // Paths chosen in the attachment window reach the file system as its own

@@ -15,6 +15,7 @@
 #include "platform/desktopopen.h"
 #include "widgets/helppages.h"
 #include "support/generationtesthost.h"
+#include "support/showndocuments.h"
 #include "wordprocessor/desktop.h"
 
 namespace {
@@ -22,20 +23,10 @@ namespace {
 class WindowGeneration : public ::testing::Test, public GenerationFixture {
  protected:
   void SetUp() override {
-    wp::SetShownDocumentsFolder(Path("shown"));
-    wp::SetDocumentOpener([this](const std::string& path) {
-      opened.push_back(path);
-      return true;
-    });
+    CaptureShownDocuments(Path("shown"), &opened);
   }
   void TearDown() override {
-    wp::SetDocumentOpener({});
-    wp::SetShownDocumentsFolder("");
-  }
-  DocumentRequest Request(const std::string& json, bool barcode) {
-    RequestFile file = ParseRequestFile(json, Path("r.json"), {2026, 3, 5});
-    file.request.barcode = barcode;
-    return file.request;
+    ReleaseShownDocuments();
   }
   std::vector<std::string> opened;
   QWidget mainWindow;
@@ -62,7 +53,7 @@ TEST_F(WindowGeneration, CompletedRunShowsTheDocument) {
     trimmed = true;
     return std::vector<std::string>{G("正文")};
   };
-  EXPECT_TRUE(RunGenerationFromWindow(Request(R"({"title": "通知"})", false), windows));
+  EXPECT_TRUE(RunGenerationFromWindow(WindowRequest(R"({"title": "通知"})", false), windows));
   EXPECT_TRUE(trimmed);
   ASSERT_EQ(opened.size(), 1u);
   Docx shown(opened[0]);
@@ -81,7 +72,7 @@ TEST_F(WindowGeneration, BarcodeWindowWithTheMainWindowTransparent) {
     number = prefill.number;
     return false;  // "<< 上一步"
   };
-  EXPECT_FALSE(RunGenerationFromWindow(Request("{}", true), windows));
+  EXPECT_FALSE(RunGenerationFromWindow(WindowRequest("{}", true), windows));
   EXPECT_EQ(opacityWhileOpen, 0.0);
   EXPECT_EQ(mainWindow.windowOpacity(), 1.0);
   EXPECT_EQ(number, "ZX001000");
@@ -96,7 +87,7 @@ TEST_F(WindowGeneration, NoProfileSaysSoAndOpensTheSettingsWindow) {
   windows.settingsWindow = [&] { settingsOpened = true; };
   std::string message;
   CloseNextMessageBox(&message);
-  EXPECT_FALSE(RunGenerationFromWindow(Request("{}", false), windows));
+  EXPECT_FALSE(RunGenerationFromWindow(WindowRequest("{}", false), windows));
   EXPECT_EQ(message, "请先设置发文单位信息！");
   EXPECT_TRUE(settingsOpened);
   EXPECT_TRUE(opened.empty());
@@ -108,7 +99,7 @@ TEST_F(WindowGeneration, UnreadAttachmentsWarnAfterTheDocumentIsShown) {
   std::string message;
   CloseNextMessageBox(&message);
   EXPECT_TRUE(RunGenerationFromWindow(
-      Request(R"({"attachmentNames": ["方案"], "attachmentPaths": ["missing.doc"]})", false), windows));
+      WindowRequest(R"({"attachmentNames": ["方案"], "attachmentPaths": ["missing.doc"]})", false), windows));
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_NE(message.find("附件1：方案"), std::string::npos) << message;
 }
@@ -152,7 +143,7 @@ TEST_F(WindowGeneration, ShownDocumentsGoByTheirTitleElseTheirNumber) {
     // A secret document without a copy number is warned about, and made.
     std::string warning;
     CloseNextMessageBox(&warning);
-    ASSERT_TRUE(RunGenerationFromWindow(Request(c.request, false), windows)) << c.request;
+    ASSERT_TRUE(RunGenerationFromWindow(WindowRequest(c.request, false), windows)) << c.request;
     EXPECT_EQ(warning, "涉密公文应当标注份号") << c.request;
     ASSERT_EQ(opened.size(), 1u) << c.request;
     EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).fileName(), QString::fromUtf8(c.fileName));
@@ -170,7 +161,7 @@ TEST_F(WindowGeneration, ADocumentTheDesktopCannotOpenIsNamedWithItsFolder) {
   windows.mainWindow = &mainWindow;
   QString message;
   PressOpenFolderInNextMessage(&message);
-  EXPECT_TRUE(RunGenerationFromWindow(Request(R"({"title": "通知"})", false), windows));
+  EXPECT_TRUE(RunGenerationFromWindow(WindowRequest(R"({"title": "通知"})", false), windows));
   SetDesktopOpener({});
   const QString written = QString::fromStdString(Path("shown")) + QString::fromUtf8("/通知.dotx");
   EXPECT_TRUE(QFileInfo::exists(written));

@@ -17,22 +17,7 @@ class RegisteredRun : public ::testing::Test, public GenerationFixture {
   // Runs the generation with the register; the result as the fixture
   // gives it.
   Result Generate(const std::string& json, reg::Register* withRegister) {
-    Result result;
-    const gen::CalendarDate today{2026, 3, 5};
-    result.request = ParseRequestFile(json, Path("request.json"), today);
-    result.request.request.barcode = result.request.barcode.value_or(false);
-    const std::string out = Path("out.docx"), stopped = Path("stopped.docx");
-    std::remove(out.c_str());
-    std::remove(stopped.c_str());
-    result.host = std::make_unique<TestHost>(result.request, out, stopped);
-    try {
-      result.outcome = RunGeneration(result.request.request, *result.host, today, withRegister);
-    } catch (const VmError& error) {
-      result.error = error.what();
-    }
-    if (result.host->Saved()) result.docx = std::make_unique<Docx>(out);
-    if (result.host->stoppedWithDocument) result.stopped = std::make_unique<Docx>(stopped);
-    return result;
+    return GenerationFixture::Generate(json, false, {2026, 3, 5}, withRegister);
   }
   Result Generate(const std::string& json) { return Generate(json, documentRegister.get()); }
 

@@ -16,6 +16,7 @@
 #include "app/windowhost.h"
 #include "register/registerlocation.h"
 #include "register/registerwindow.h"
+#include "support/showndocuments.h"
 #include "wordprocessor/desktop.h"
 
 namespace {
@@ -23,22 +24,15 @@ namespace {
 class RegisterWindowTest : public ::testing::Test, public GenerationFixture {
  protected:
   void SetUp() override {
-    wp::SetShownDocumentsFolder(Path("shown"));
-    wp::SetDocumentOpener([this](const std::string& path) {
-      opened.push_back(path);
-      return true;
-    });
+    CaptureShownDocuments(Path("shown"), &opened);
   }
   void TearDown() override {
-    wp::SetDocumentOpener({});
-    wp::SetShownDocumentsFolder("");
+    ReleaseShownDocuments();
   }
   void Generate(const std::string& json) {
     GenerationWindows windows;
     windows.mainWindow = &mainWindow;
-    RequestFile file = ParseRequestFile(json, Path("r.json"), {2026, 3, 5});
-    file.request.barcode = file.barcode.value_or(false);
-    ASSERT_TRUE(RunGenerationFromWindow(file.request, windows));
+    ASSERT_TRUE(RunGenerationFromWindow(WindowRequest(json), windows));
   }
   std::vector<std::string> Column(const RegisterWindow& w, int column) {
     std::vector<std::string> texts;

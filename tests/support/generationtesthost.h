@@ -80,6 +80,14 @@ class GenerationFixture {
   void SetKey(const char* key, const std::string& utf8Value) { Ini().WriteString(profileName, key, G(utf8Value)); }
   void WriteFile(const std::string& name, const std::string& bytes) const { ReplaceFileAtomically(Path(name), bytes); }
 
+  // The request a window hands over for a request in JSON of 5 March 2026:
+  // the request's own barcode switch, else `barcode`.
+  DocumentRequest WindowRequest(const std::string& json, bool barcode = false) const {
+    RequestFile file = ParseRequestFile(json, Path("request.json"), {2026, 3, 5});
+    file.request.barcode = file.barcode.value_or(barcode);
+    return file.request;
+  }
+
   // Runs the generation for a request in JSON (attachment paths from the
   // data folder); the finished document, when there is one, in `docx`.
   struct Result {
@@ -90,7 +98,8 @@ class GenerationFixture {
     std::unique_ptr<TestHost> host;
     RequestFile request;
   };
-  Result Generate(const std::string& json, bool barcode = false, gen::CalendarDate today = {2026, 3, 5}) {
+  Result Generate(const std::string& json, bool barcode = false, gen::CalendarDate today = {2026, 3, 5},
+                  reg::Register* documentRegister = nullptr) {
     Result result;
     result.request = ParseRequestFile(json, Path("request.json"), today);
     result.request.request.barcode = result.request.barcode.value_or(barcode);
@@ -100,7 +109,7 @@ class GenerationFixture {
     std::remove(stopped.c_str());
     result.host = std::make_unique<TestHost>(result.request, out, stopped);
     try {
-      result.outcome = RunGeneration(result.request.request, *result.host, today);
+      result.outcome = RunGeneration(result.request.request, *result.host, today, documentRegister);
     } catch (const VmError& error) {
       result.error = error.what();
     }

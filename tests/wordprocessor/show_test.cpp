@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "support/showndocuments.h"
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/ooxml.h"
 #include "wordprocessor/wordprocessor.h"
@@ -18,15 +19,10 @@ namespace {
 class Showing : public ::testing::Test {
  protected:
   void SetUp() override {
-    wp::SetShownDocumentsFolder(folder_.filePath("documents").toStdString());
-    wp::SetDocumentOpener([this](const std::string& path) {
-      opened_.push_back(path);
-      return true;
-    });
+    CaptureShownDocuments(folder_.filePath("documents").toStdString(), &opened_);
   }
   void TearDown() override {
-    wp::SetShownDocumentsFolder("");
-    wp::SetDocumentOpener(nullptr);
+    ReleaseShownDocuments();
   }
   QTemporaryDir folder_;
   QTemporaryDir templateDir_;
