@@ -4,24 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <map>
 
+#include "benchsupport.h"
 #include "check/layoutcheck.h"
 #include "platform/files.h"
 
 namespace {
-
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "vellumark_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(argc, argv);
-  return app;
-}
 
 // Documents made by vellumark-cli (beside this program) in a data folder of
 // their own: the .docx and its printed PDF, by page count.
@@ -39,14 +30,11 @@ struct Documents {
   }
 
   Documents() {
-    App();
+    BenchApplication();
     Cli({"init-profile", "示例市人民政府", "--printing-authority", "示例市人民政府办公厅"});
     // About 20 full body lines make a page.
     for (auto [pages, paragraphs] : {std::pair{2, 12}, std::pair{20, 200}}) {
-      std::string body;
-      for (int i = 0; i < paragraphs; ++i)
-        body += (i ? "\\n" : "") + std::string("这是正文的第") + std::to_string(i + 1) +
-                "段，用于测量版式检查的速度，每段文字排成两行左右，以便页面排满。";
+      const std::string body = NumberedBody(paragraphs, "用于测量版式检查的速度，每段文字排成两行左右，以便页面排满。");
       const std::string request = home.filePath("r.json").toStdString();
       // Each document its own number: the register refuses a repeat.
       ReplaceFileAtomically(request, R"({"agencyCode": "示政", "serialNumber": ")" + std::to_string(pages) + R"(", "title": "关于示例工作的通知",

@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
 
+#include "benchsupport.h"
 #include "generation/commandlinehost.h"
 #include "generation/generationrun.h"
 #include "generation/requestfile.h"
@@ -30,20 +30,11 @@ class QuietHost : public CommandLineHost {
   void Print(const std::string&) override {}
 };
 
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "vellumark_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(argc, argv);
-  return app;
-}
-
 struct Setup {
   QTemporaryDir dir;
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
   Setup() {
-    App();
+    BenchApplication();
     SettingsPath = Path("kvx.ini");
     TemplateFolder = dir.path().toStdString();
     ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
@@ -62,12 +53,7 @@ std::string OnePageRequest() {
     "barcodeRecord": {"number": "ZX00000001"}})";
 }
 
-std::string Body(int paragraphs) {
-  std::string body;
-  for (int i = 0; i < paragraphs; ++i)
-    body += (i ? "\\n" : "") + std::string("这是正文的第") + std::to_string(i + 1) + "段，用于测量生成的速度。";
-  return body;
-}
+std::string Body(int paragraphs) { return NumberedBody(paragraphs, "用于测量生成的速度。"); }
 
 // A body of `paragraphs` lines and ten attachment files of 100 KB.
 std::string LongRequest(const Setup& setup, int paragraphs) {

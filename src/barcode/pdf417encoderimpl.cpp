@@ -295,12 +295,11 @@ int32_t CompactText(TPDF417Request& request, const TSegment& segment, int32_t po
         break;
       }
       const bool nextTwoPunctuation = inMode(i + 1, Punctuation) && inMode(i + 2, Punctuation);
-      if (mode == Alpha) {
-        if (v[Lower] >= 0) {
-          values[count++] = kToLower;
-          values[count++] = static_cast<uint16_t>(v[Lower]);
-          mode = Lower;
-        } else if (v[Mixed] >= 0) {
+      // From Alpha or Lower to a character they do not hold: latch to Mixed,
+      // on through Mixed to Punctuation when the next two characters are
+      // punctuation too, else shift to Punctuation for this one.
+      auto throughMixed = [&] {
+        if (v[Mixed] >= 0) {
           values[count++] = kToMixed;
           values[count++] = static_cast<uint16_t>(v[Mixed]);
           mode = Mixed;
@@ -313,6 +312,15 @@ int32_t CompactText(TPDF417Request& request, const TSegment& segment, int32_t po
           values[count++] = kPunctuationShift;
           values[count++] = static_cast<uint16_t>(v[Punctuation]);
         }
+      };
+      if (mode == Alpha) {
+        if (v[Lower] >= 0) {
+          values[count++] = kToLower;
+          values[count++] = static_cast<uint16_t>(v[Lower]);
+          mode = Lower;
+        } else {
+          throughMixed();
+        }
       } else if (mode == Lower) {
         if (v[Alpha] >= 0) {
           if (inMode(i + 1, Alpha) && inMode(i + 2, Alpha)) {
@@ -323,18 +331,8 @@ int32_t CompactText(TPDF417Request& request, const TSegment& segment, int32_t po
             values[count++] = kToLower;
           }
           values[count++] = static_cast<uint16_t>(v[Alpha]);
-        } else if (v[Mixed] >= 0) {
-          values[count++] = kToMixed;
-          values[count++] = static_cast<uint16_t>(v[Mixed]);
-          mode = Mixed;
-        } else if (nextTwoPunctuation) {
-          values[count++] = kToMixed;
-          values[count++] = kMixedToPunctuation;
-          values[count++] = static_cast<uint16_t>(v[Punctuation]);
-          mode = Punctuation;
         } else {
-          values[count++] = kPunctuationShift;
-          values[count++] = static_cast<uint16_t>(v[Punctuation]);
+          throughMixed();
         }
       } else if (mode == Mixed) {
         if (v[Lower] >= 0) {

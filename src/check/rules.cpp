@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace check {
@@ -116,6 +117,49 @@ const char* KindName(FontKind kind) {
 }
 
 std::string Text(const Row& row) { return ToUtf8(WithoutSpaces(row.text)); }
+
+// A rule on the text of one row, its spaces removed: the finding on the
+// row's page shows the text, and fails with `label` on the row when
+// `holds` says the text breaks the rule.
+template <typename Holds>
+Finding TextRule(const Row& row, Holds holds, const char* label) {
+  const std::u32string t = WithoutSpaces(row.text);
+  Finding f;
+  f.page = row.page;
+  f.measured = ToUtf8(t);
+  if (!holds(t)) Fail(f, row.page, row.box, label);
+  return f;
+}
+
+// One measurement of a printed element against its expected value.
+struct Measurement {
+  double value = 0, expected = 0, tolerance = 0;
+  std::string shown;  // what the finding says was measured
+  std::string label;  // the mark's text when the value is off
+};
+
+// Measures every printed page number (`measure` gives nothing for one it
+// cannot measure): the finding shows the first measurement, or the first
+// that is off by more than its tolerance, and marks each that is off.
+template <typename Measure>
+Finding MeasurePageNumbers(const DocumentFacts& facts, Measure measure) {
+  Finding f;
+  bool any = false;
+  for (const PageFacts& p : facts.pages) {
+    if (!p.pageNumber) continue;
+    const Row& n = *p.pageNumber;
+    const std::optional<Measurement> m = measure(n);
+    if (!m) continue;
+    any = true;
+    if (!f.page) f.page = n.page, f.measured = m->shown;
+    if (!Near(m->value, m->expected, m->tolerance)) {
+      if (f.pass) f.measured = m->shown;
+      Fail(f, n.page, n.box, m->label);
+    }
+  }
+  if (!any) return NotFound("无页码");
+  return f;
+}
 
 // ---- Page and grid --------------------------------------------------------
 
@@ -497,13 +541,7 @@ bool IsStandardDate(const std::u32string& t) {
 
 Finding Date(const DocumentFacts& facts) {
   if (!facts.date) return NotFound("未找到成文日期");
-  const Row& row = facts.At(*facts.date);
-  const std::u32string t = WithoutSpaces(row.text);
-  Finding f;
-  f.page = row.page;
-  f.measured = ToUtf8(t);
-  if (!IsStandardDate(t)) Fail(f, row.page, row.box, "成文日期格式");
-  return f;
+  return TextRule(facts.At(*facts.date), IsStandardDate, "成文日期格式");
 }
 
 Finding SignatureWithText(const DocumentFacts& facts) {
@@ -528,13 +566,9 @@ Finding SignatureWithText(const DocumentFacts& facts) {
 
 Finding Note(const DocumentFacts& facts) {
   if (!facts.note) return NotFound("无附注");
-  const Row& row = facts.At(*facts.note);
-  const std::u32string t = WithoutSpaces(row.text);
-  Finding f;
-  f.page = row.page;
-  f.measured = ToUtf8(t);
-  if (t.size() < 2 || t.front() != U'（' || t.back() != U'）') Fail(f, row.page, row.box, "附注未加圆括号");
-  return f;
+  return TextRule(
+      facts.At(*facts.note), [](const std::u32string& t) { return t.size() >= 2 && t.front() == U'（' && t.back() == U'）'; },
+      "附注未加圆括号");
 }
 
 // ---- Colophon -------------------------------------------------------------
@@ -565,12 +599,9 @@ Finding ColophonPosition(const DocumentFacts& facts) {
 
 Finding CopyTo(const DocumentFacts& facts) {
   if (facts.copyTo.empty()) return NotFound("无抄送机关");
-  const Row& last = facts.At(facts.copyTo.back());
-  Finding f;
-  f.page = last.page;
-  f.measured = Text(last);
-  if (last.text.empty() || WithoutSpaces(last.text).back() != U'。') Fail(f, last.page, last.box, "抄送未以句号结尾");
-  return f;
+  return TextRule(
+      facts.At(facts.copyTo.back()), [](const std::u32string& t) { return !t.empty() && t.back() == U'。'; },
+      "抄送未以句号结尾");
 }
 
 Finding Printing(const DocumentFacts& facts) {
@@ -613,45 +644,23 @@ Finding PageNumberForm(const DocumentFacts& facts) {
 }
 
 Finding PageNumberSide(const DocumentFacts& facts) {
-  Finding f;
-  bool any = false;
   const double oneChar = kPageNumberSizePt * kMillimetresPerPoint;
-  for (const PageFacts& p : facts.pages) {
-    if (!p.pageNumber) continue;
-    any = true;
-    const Row& n = *p.pageNumber;
+  return MeasurePageNumbers(facts, [&](const Row& n) -> std::optional<Measurement> {
     const bool odd = n.page % 2 == 1;
     const double inset = odd ? kBlockRight - n.box.x1 : n.box.x0 - kBlockLeft;
-    const std::string m = PageText(n.page) + (odd ? "距右 " : "距左 ") + Mm(inset);
-    if (!f.page) f.page = n.page, f.measured = m;
-    if (!Near(inset, oneChar, 1.5)) {
-      if (f.pass) f.measured = m;
-      Fail(f, n.page, n.box, odd ? "单页码应居右空一字" : "双页码应居左空一字");
-    }
-  }
-  if (!any) return NotFound("无页码");
-  return f;
+    return Measurement{inset, oneChar, 1.5, PageText(n.page) + (odd ? "距右 " : "距左 ") + Mm(inset),
+                       odd ? "单页码应居右空一字" : "双页码应居左空一字"};
+  });
 }
 
 Finding PageNumberGap(const DocumentFacts& facts) {
-  Finding f;
-  bool any = false;
-  for (const PageFacts& p : facts.pages) {
-    if (!p.pageNumber) continue;
-    const Row& n = *p.pageNumber;
+  return MeasurePageNumbers(facts, [&](const Row& n) -> std::optional<Measurement> {
     // The top of the printed page number, the figures being its tallest part.
     const auto top = InkTop(facts.PageAt(n.page), n.box);
-    if (!top) continue;
-    any = true;
+    if (!top) return std::nullopt;
     const double gap = *top - kBlockBottom;
-    if (!f.page) f.page = n.page, f.measured = Mm(gap);
-    if (!Near(gap, kPageNumberBelowBlock, 1.5)) {
-      if (f.pass) f.measured = Mm(gap);
-      Fail(f, n.page, n.box, "页码距版心 " + Mm(gap));
-    }
-  }
-  if (!any) return NotFound("无页码");
-  return f;
+    return Measurement{gap, kPageNumberBelowBlock, 1.5, Mm(gap), "页码距版心 " + Mm(gap)};
+  });
 }
 
 // ---- Fonts ----------------------------------------------------------------
@@ -731,25 +740,24 @@ const std::vector<Rule>& Rules() {
   return rules;
 }
 
+namespace {
+
+Verdict VerdictOf(const Finding& f, bool required) {
+  if (!f.found) return Verdict::NotFound;
+  if (!f.pass) return required ? Verdict::Fail : Verdict::NotRequired;
+  return f.warn ? Verdict::Warn : Verdict::Pass;
+}
+
+}  // namespace
+
 std::vector<RuleResult> CheckRules(const PrintedDocument& document, Layout layout) {
   const DocumentFacts facts = FindFacts(document);
   std::vector<RuleResult> results;
   for (const Rule& rule : Rules()) {
     const Finding f = rule.measure(facts);
-    RuleResult r;
-    r.id = rule.id;
-    r.name = rule.name;
-    r.clause = rule.clause;
-    r.expected = rule.expected;
-    r.measured = f.measured;
-    r.page = f.page;
-    r.marks = f.marks;
-    r.required = layout == Layout::Standard2012 || rule.requiredInTemplate;
-    if (!f.found) r.verdict = Verdict::NotFound;
-    else if (!f.pass) r.verdict = r.required ? Verdict::Fail : Verdict::NotRequired;
-    else if (f.warn) r.verdict = Verdict::Warn;
-    else r.verdict = Verdict::Pass;
-    results.push_back(std::move(r));
+    const bool required = layout == Layout::Standard2012 || rule.requiredInTemplate;
+    results.push_back(RuleResult{rule.id, rule.name, rule.clause, rule.expected, f.measured, VerdictOf(f, required),
+                                 f.page, required, f.marks});
   }
   return results;
 }

@@ -321,7 +321,7 @@ int WriteNumberAndSigners(wp::Document& document, const DocumentRequest& request
     return 0;
   }
   wp::PageSetup page = document.PageSetup();
-  wp::Font base = document.Styles().Item(cp936::FromUtf8("正文")).Font();
+  wp::Font base = document.Styles().Item("正文"_cp936).Font();
   const double character = base.Size() + base.Spacing();
   const double lineCharacters = (page.PageWidth() - page.LeftMargin() - page.RightMargin()) / character;
   const gen::SignerBlock block = gen::SignerLines(request.signers, number, lineCharacters);
