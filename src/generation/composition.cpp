@@ -222,13 +222,17 @@ std::string SignatureDate(std::string_view year, std::string_view month, std::st
   return YearWording(year) + MonthWording(month) + DayWording(day);
 }
 
+int SignatureSpaces(std::string_view authority, std::string_view date) {
+  const long long n = 46 - static_cast<long long>(date.size() / 2) - static_cast<long long>(authority.size() / 2);
+  return n > 0 ? static_cast<int>(n) : 0;
+}
+
 SignatureLayout SignatureBlock(std::string_view authority, std::string_view date) {
   SignatureLayout layout;
   if (authority.size() < date.size()) {
     layout.rightAligned = true;
   } else {
-    const long long n = 46 - static_cast<long long>(date.size() / 2) - static_cast<long long>(authority.size() / 2);
-    layout.spaces = n > 0 ? static_cast<int>(n) : 0;
+    layout.spaces = SignatureSpaces(authority, date);
   }
   layout.text = std::string(static_cast<size_t>(layout.spaces), ' ') + std::string(authority) + "\r" +
                 std::string(date);

@@ -132,6 +132,9 @@ struct SignatureLayout {
   std::string text;
 };
 SignatureLayout SignatureBlock(std::string_view authority, std::string_view date);
+// The leading spaces of an authority's line: 46 − ⌊date ÷ 2⌋ − ⌊authority ÷
+// 2⌋, none when that is 0 or less; they centre every authority on one axis.
+int SignatureSpaces(std::string_view authority, std::string_view date);
 
 // The attachment note: the first-line indent to set on its paragraph and
 // the texts to insert, in the order of insertion, in front of it.

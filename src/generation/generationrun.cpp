@@ -241,39 +241,35 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
 }
 
 // Run step 15: the authority and the date of writing; with joint
-// authorities one line for each, in order, each placed as a single
-// authority's line is, and the date once below them, placed as for the
-// longest. The signature block (authorities, date and the note under it)
-// stays on one page.
+// authorities one line for each, in order, all placed as the longest one's
+// line is (right-aligned, or centred on one axis by their leading spaces),
+// and the date once below them. The signature block (authorities, date and
+// the note under it) stays on one page.
 void WriteSignature(wp::Document& document, const DocumentRequest& request, const std::string& authority) {
   const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
   std::vector<std::string> authorities = {authority};
   authorities.insert(authorities.end(), request.jointAuthorities.begin(), request.jointAuthorities.end());
   const std::string longest =
       *std::max_element(authorities.begin(), authorities.end(), [](auto& a, auto& b) { return a.size() < b.size(); });
-  const bool dateRightAligned = gen::SignatureBlock(longest, date).rightAligned;
-  if (dateRightAligned) Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(2);
+  const bool rightAligned = gen::SignatureBlock(longest, date).rightAligned;
   std::string text;
-  for (const std::string& a : authorities) {
-    const gen::SignatureLayout layout = gen::SignatureBlock(a, date);
-    text += layout.text.substr(0, layout.text.size() - date.size());  // the authority's line and its CR
-  }
-  Para(document, kSignatureParagraph).InsertBefore(text + date);
+  for (const std::string& a : authorities)
+    text += std::string(rightAligned ? 0 : static_cast<size_t>(gen::SignatureSpaces(a, date)), ' ') + a + "\r";
   const int dateParagraph = kSignatureParagraph + static_cast<int>(authorities.size());
-  for (size_t i = 0; i < authorities.size(); ++i) {
-    const wp::Range line = Para(document, kSignatureParagraph + static_cast<int>(i));
-    if (gen::SignatureBlock(authorities[i], date).rightAligned) {
-      line.ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
-      line.ParagraphFormat().SetCharacterUnitRightIndent(2);
-      continue;
+  if (rightAligned) {
+    Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(2);
+    Para(document, kSignatureParagraph).InsertBefore(text + date);
+  } else {
+    Para(document, kSignatureParagraph).InsertBefore(text + date);
+    for (int n = kSignatureParagraph; n < dateParagraph; ++n) {
+      Para(document, n).ParagraphFormat().SetAlignment(wp::wdAlignParagraphLeft);
+      Para(document, n).ParagraphFormat().SetCharacterUnitRightIndent(1);
+      // The leading spaces count half a character of the line each.
+      Para(document, n).Font().SetNameAscii(gen::HalfEmSpaceFace());
+      Para(document, n).Font().SetSpacing(gen::kHalfEmSpacingPoints);
     }
-    line.ParagraphFormat().SetAlignment(wp::wdAlignParagraphLeft);
-    line.ParagraphFormat().SetCharacterUnitRightIndent(1);
-    // The leading spaces count half a character of the line each.
-    line.Font().SetNameAscii(gen::HalfEmSpaceFace());
-    line.Font().SetSpacing(gen::kHalfEmSpacingPoints);
+    Para(document, dateParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
   }
-  if (!dateRightAligned) Para(document, dateParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
   KeepOnOnePage(document, kSignatureParagraph, dateParagraph + (request.note.empty() ? 0 : 1), false);
 }
 
