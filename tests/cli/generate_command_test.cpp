@@ -26,7 +26,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
-#include "wordprocessor/package.h"
+#include "support/wptest.h"
 
 namespace {
 
@@ -116,18 +116,9 @@ TEST_F(CliCommand, MemoryRunningOutIsToldInTheProgramsWords) {
   // one-page run needs well under the limits below.
   std::string body;
   for (int i = 0; i < 190000; ++i) body += "<w:p><w:r><w:t>附件正文，一段二十来个汉字的文字，用于测量内存。</w:t></w:r></w:p>";
-  const std::string docx = wp::WriteDeterministicZip(
-      {{"[Content_Types].xml",
-        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-        R"(<Default Extension="xml" ContentType="application/xml"/></Types>)"},
-       {"_rels/.rels",
-        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-        R"(</Relationships>)"},
-       {"word/document.xml",
-        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)" + body +
-            "</w:body></w:document>"}});
+  const std::string docx = wptest::MinimalDocx(
+      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)" + body +
+      "</w:body></w:document>");
   ASSERT_EQ(ReplaceFileAtomically(Out("long.docx").toStdString(), docx), 0);
   WriteRequest("long.json", R"({"attachmentNames": ["长附件"], "attachmentPaths": ["long.docx"]})");
   WriteRequest("short.json", R"({"title": "通知"})");

@@ -18,7 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "wordprocessor/desktop.h"
-#include "wordprocessor/package.h"
+#include "support/wptest.h"
 
 namespace {
 
@@ -29,16 +29,7 @@ std::string EmptyParagraphsDocx(size_t paragraphs) {
   body.reserve(body.size() + paragraphs * 6 + 32);
   for (size_t i = 0; i < paragraphs; ++i) body += "<w:p/>";
   body += "</w:body></w:document>";
-  return wp::WriteDeterministicZip(
-      {{"[Content_Types].xml",
-        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-        R"(<Default Extension="xml" ContentType="application/xml"/></Types>)"},
-       {"_rels/.rels",
-        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-        R"(</Relationships>)"},
-       {"word/document.xml", body}});
+  return wptest::MinimalDocx(body);
 }
 
 std::string RandomBytes(size_t n) {

@@ -49,4 +49,21 @@ inline std::vector<std::string> ParagraphTexts(const wp::Document& doc) {
   return texts;
 }
 
+// The two parts every word-processing package needs besides its main part:
+// the content types and the relationship that names word/document.xml.
+inline constexpr const char* kContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/></Types>)";
+inline constexpr const char* kRels =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+    R"(</Relationships>)";
+
+// A .docx of just those parts and `documentXml` as its main part.
+inline std::string MinimalDocx(std::string_view documentXml) {
+  return wp::WriteDeterministicZip(
+      {{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRels}, {"word/document.xml", documentXml}});
+}
+
 }  // namespace wptest
