@@ -22,6 +22,7 @@ Row MakeRow(int page, std::vector<const Word*> words) {
   row.page = page;
   row.box = words.front()->box;
   row.font = words.front()->font;
+  row.words = words;
   std::map<double, size_t> sizes;
   for (const Word* w : words) {
     row.box = row.box.United(w->box);
@@ -43,6 +44,16 @@ Row MakeRow(int page, std::vector<const Word*> words) {
   while (last > 1 && (IsHangingPunctuation(row.text[last - 1]) || IsSpace(row.text[last - 1]))) --last;
   if (last < row.text.size() && last > 0 && last <= row.chars.size()) row.end = row.chars[last - 1].x1;
   return row;
+}
+
+// Splits row `index` of a page before its word `word`: the words from
+// there on become a row of their own, next to it.
+void SplitRow(PageFacts& page, size_t index, size_t word) {
+  const Row whole = page.rows[index];
+  const std::vector<const Word*> left(whole.words.begin(), whole.words.begin() + static_cast<long>(word));
+  const std::vector<const Word*> right(whole.words.begin() + static_cast<long>(word), whole.words.end());
+  page.rows[index] = MakeRow(whole.page, left);
+  page.rows.insert(page.rows.begin() + static_cast<long>(index) + 1, MakeRow(whole.page, right));
 }
 
 bool IsPageNumberText(const std::u32string& text) {
@@ -210,6 +221,13 @@ std::u32string WithoutSpaces(const std::u32string& text) {
   return out;
 }
 
+Box DocumentFacts::MarkBox() const {
+  Box box = At(mark.front()).box;
+  for (const RowRef& r : mark) box = box.United(At(r).box);
+  if (markWenjian) box = box.United(At(*markWenjian).box);
+  return box;
+}
+
 DocumentFacts FindFacts(const PrintedDocument& document) {
   DocumentFacts f;
   f.document = &document;
@@ -251,20 +269,41 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
     if (count > best) best = count, f.linePitch = step / 20.0;
 
   if (f.pages.empty()) return f;
-  const PageFacts& first = f.pages.front();
   const auto ref = [](int page, size_t index) { return RowRef{page, index}; };
 
-  // The mark: the largest text on the first page, well above the body size.
+  // The mark: the largest text in the upper half of the first page, well
+  // above the body size; authorities issuing jointly stack their names in
+  // rows of that size, with "文件" once at their right.
+  PageFacts& head = f.pages.front();
   double markSize = 0;
-  for (size_t i = 0; i < first.rows.size(); ++i)
-    if (first.rows[i].sizePt > markSize && first.rows[i].box.y0 < kPageHeight / 2) {
-      markSize = first.rows[i].sizePt;
-      f.mark = ref(1, i);
+  size_t markAt = 0;
+  for (size_t i = 0; i < head.rows.size(); ++i)
+    if (head.rows[i].sizePt > markSize && head.rows[i].box.y0 < kPageHeight / 2) {
+      markSize = head.rows[i].sizePt;
+      markAt = i;
     }
-  if (f.mark && markSize < 1.6 * f.bodySizePt) f.mark.reset();
-  const double markBottom = f.mark ? f.At(*f.mark).box.y1 : kBlockTop;
-  if (f.mark)
-    for (size_t i = 0; i < f.mark->index; ++i)
+  if (markSize >= 1.6 * f.bodySizePt) {
+    while (markAt > 0 && head.rows[markAt - 1].sizePt >= 1.6 * f.bodySizePt) --markAt;
+    size_t markEnd = markAt;
+    while (markEnd < head.rows.size() && head.rows[markEnd].sizePt >= 1.6 * f.bodySizePt) ++markEnd;
+    if (markEnd - markAt > 1) {
+      for (size_t i = markAt; i < markEnd; ++i) {
+        const Row& row = head.rows[i];
+        if (row.words.size() < 2 || WithoutSpaces(row.words.back()->text) != U"文件") continue;
+        SplitRow(head, i, row.words.size() - 1);
+        ++markEnd;
+        break;
+      }
+    }
+    for (size_t i = markAt; i < markEnd; ++i) {
+      if (markEnd - markAt > 1 && WithoutSpaces(head.rows[i].text) == U"文件") f.markWenjian = ref(1, i);
+      else f.mark.push_back(ref(1, i));
+    }
+  }
+  const PageFacts& first = f.pages.front();
+  const double markBottom = f.mark.empty() ? kBlockTop : f.MarkBox().y1;
+  if (!f.mark.empty())
+    for (size_t i = 0; i < markAt; ++i)
       if (first.rows[i].box.y0 >= kBlockTop - 1) f.markings.push_back(ref(1, i));
 
   // The separator: the first long rule under the mark, red by preference.
@@ -275,14 +314,32 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
     }
   if (!f.separator)
     for (const HorizontalRule& rule : first.rules)
-      if (rule.box.y0 > markBottom && rule.box.Width() > 100 && f.mark) {
+      if (rule.box.y0 > markBottom && rule.box.Width() > 100 && !f.mark.empty()) {
         f.separator = rule;
         break;
       }
-  size_t next = f.mark ? f.mark->index + 1 : 0;
+  size_t next = f.mark.empty() ? 0 : std::max(f.mark.back().index, f.markWenjian ? f.markWenjian->index : 0) + 1;
   if (f.separator) {
     for (size_t i = next; i < first.rows.size(); ++i)
       if (first.rows[i].box.y1 <= f.separator->box.y0 + 0.5) f.number = ref(1, i);
+    // Signers: from the row of "签发人" to the number's, whose names at the
+    // right follow the number ("…〔2026〕21号" and "王五" on one line).
+    for (size_t i = next; f.number && i <= f.number->index; ++i) {
+      if (WithoutSpaces(first.rows[i].text).find(U"签发人") == std::u32string::npos) continue;
+      const Row& line = first.rows[f.number->index];
+      bool bracket = false;
+      for (size_t w = 0; w + 1 < line.words.size(); ++w) {
+        const std::u32string t = WithoutSpaces(line.words[w]->text);
+        bracket = bracket || t.find(U'〕') != std::u32string::npos;
+        if (bracket && !t.empty() && t.back() == U'号') {
+          SplitRow(head, f.number->index, w + 1);
+          break;
+        }
+      }
+      for (size_t s = i; s < first.rows.size() && first.rows[s].box.y0 < f.separator->box.y0; ++s)
+        if (s != f.number->index) f.signers.push_back(ref(1, s));
+      break;
+    }
     while (next < first.rows.size() && first.rows[next].box.y0 < f.separator->box.y0) ++next;
   }
 

@@ -35,6 +35,7 @@ struct Row {
   // Its right end without a closing punctuation mark that hangs past the
   // text block.
   double end = 0;
+  std::vector<const Word*> words;  // left to right
 };
 
 struct HorizontalRule {
@@ -62,9 +63,15 @@ struct DocumentFacts {
   double linePitch = 0;  // mm; 0 when no two body lines follow each other
 
   std::vector<RowRef> markings;  // secrecy and urgency, above the mark
-  std::optional<RowRef> mark;
+  // The mark's rows, top to bottom: one, or one name a row when
+  // authorities issue jointly, with "文件" once at their right.
+  std::vector<RowRef> mark;
+  std::optional<RowRef> markWenjian;  // only for a stacked mark
   std::optional<HorizontalRule> separator;
-  std::optional<RowRef> number;
+  std::optional<RowRef> number;  // the document number alone
+  // With signers (签发人): the rows of "签发人：" and the names, top to
+  // bottom; the last holds the names on the document number's line.
+  std::vector<RowRef> signers;
   std::vector<RowRef> title;
   std::vector<RowRef> recipients;
   std::vector<RowRef> body;  // between the recipients and the closing blocks
@@ -77,6 +84,8 @@ struct DocumentFacts {
   std::vector<RowRef> copyTo;
   std::optional<RowRef> printing;
 
+  // The box around the whole mark, "文件" included.
+  Box MarkBox() const;
   const Row& At(const RowRef& r) const { return pages[static_cast<size_t>(r.page - 1)].rows[r.index]; }
   const Page& PageAt(int page) const { return document->pages[static_cast<size_t>(page - 1)]; }
 };

@@ -234,12 +234,22 @@ Finding MarginLeft(const DocumentFacts& facts) {
   return f;
 }
 
-Finding MarginRight(const DocumentFacts& facts) {
+// The right end of the text block: the furthest that a line of body text
+// reaches (the head block, the title and the colophon have places and
+// widths of their own).
+const Row* RightmostBodyRow(const DocumentFacts& facts) {
   const Row* right = nullptr;
   for (const PageFacts& p : facts.pages)
-    for (const Row& r : p.rows)
-      if (!right || r.end > right->end) right = &r;
-  if (!right || right->end < kBlockRight - 10) return NotFound("无排满的行");
+    for (const Row& r : p.rows) {
+      const bool head = r.page == 1 && facts.separator && r.box.y1 <= facts.separator->box.y0;
+      if (r.sizePt == facts.bodySizePt && !head && (!right || r.end > right->end)) right = &r;
+    }
+  return right && right->end >= kBlockRight - 10 ? right : nullptr;
+}
+
+Finding MarginRight(const DocumentFacts& facts) {
+  const Row* right = RightmostBodyRow(facts);
+  if (!right) return NotFound("无排满的行");
   Finding f;
   f.page = right->page;
   f.measured = Mm(kPageWidth - right->end);
@@ -252,18 +262,20 @@ int LinesPerPage(double pitch) { return static_cast<int>(std::floor(kBlockHeight
 
 Finding BlockSize(const DocumentFacts& facts) {
   if (facts.linePitch <= 0) return NotFound("无相邻的正文行");
-  double left = kPageWidth, right = 0;
+  double left = kPageWidth;
   for (const PageFacts& p : facts.pages)
-    for (const Row& r : p.rows) {
-      left = std::min(left, r.box.x0);
-      right = std::max(right, r.end);
-    }
+    for (const Row& r : p.rows) left = std::min(left, r.box.x0);
+  const Row* right = RightmostBodyRow(facts);
   Finding f;
-  const double width = right - left, height = LinesPerPage(facts.linePitch) * facts.linePitch;
-  f.measured = Mm(width) + " × " + Mm(height);
+  const double height = LinesPerPage(facts.linePitch) * facts.linePitch;
   f.page = 1;
-  if (right < kBlockRight - 10) f.measured = "宽未测 × " + Mm(height);
-  else if (!Near(width, kBlockWidth, 1)) Fail(f, 1, kBlock, "版心宽 " + Mm(width));
+  if (!right) {
+    f.measured = "宽未测 × " + Mm(height);
+  } else {
+    const double width = right->end - left;
+    f.measured = Mm(width) + " × " + Mm(height);
+    if (!Near(width, kBlockWidth, 1)) Fail(f, 1, kBlock, "版心宽 " + Mm(width));
+  }
   if (!Near(height, kBlockHeight, 1)) Fail(f, 1, kBlock, "版心高 " + Mm(height));
   return f;
 }
@@ -337,32 +349,65 @@ Finding Markings(const DocumentFacts& facts) {
 }
 
 Finding MarkColour(const DocumentFacts& facts) {
-  if (!facts.mark) return NotFound("未找到发文机关标志");
-  const Row& mark = facts.At(*facts.mark);
-  const double share = RedShare(facts.PageAt(1), mark.box);
+  if (facts.mark.empty()) return NotFound("未找到发文机关标志");
+  const Box mark = facts.MarkBox();
+  const double share = RedShare(facts.PageAt(1), mark);
   Finding f;
   f.page = 1;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "红色占 %.0f%%", share * 100);
   f.measured = buffer;
-  if (share < 0.6) Fail(f, 1, mark.box, "标志不是红色");
+  if (share < 0.6) Fail(f, 1, mark, "标志不是红色");
   return f;
 }
 
+// The mark as a whole: a stacked mark of joint authorities is one block.
 Finding MarkPosition(const DocumentFacts& facts) {
-  if (!facts.mark) return NotFound("未找到发文机关标志");
-  const Row& mark = facts.At(*facts.mark);
-  const auto top = InkTop(facts.PageAt(1), mark.box);
+  if (facts.mark.empty()) return NotFound("未找到发文机关标志");
+  const Box mark = facts.MarkBox();
+  const auto top = InkTop(facts.PageAt(1), mark);
   if (!top) return NotFound("标志无墨迹");
   Finding f;
   f.page = 1;
   const double below = *top - kBlockTop;
-  const double centre = (mark.box.x0 + mark.box.x1) / 2 - (kBlockLeft + kBlockRight) / 2;
+  const double centre = (mark.x0 + mark.x1) / 2 - (kBlockLeft + kBlockRight) / 2;
   f.measured = "上边缘距版心 " + Mm(below) + "，偏离中线 " + Mm(centre);
-  if (!Near(below, kMarkBelowBlockTop, 1)) Fail(f, 1, mark.box, "标志上边缘距版心 " + Mm(below));
-  if (!Near(centre, 0, 1.5)) Fail(f, 1, mark.box, "标志未居中");
+  if (!Near(below, kMarkBelowBlockTop, 1)) Fail(f, 1, mark, "标志上边缘距版心 " + Mm(below));
+  if (!Near(centre, 0, 1.5)) Fail(f, 1, mark, "标志未居中");
   return f;
 }
+
+// Authorities issuing jointly: their names one under another, each as wide
+// as the others; "文件" at their right, centred on them from top to bottom.
+Finding JointMark(const DocumentFacts& facts) {
+  if (facts.mark.size() < 2) return NotFound("非联合行文");
+  Finding f;
+  f.page = 1;
+  const Row& first = facts.At(facts.mark.front());
+  const Row& last = facts.At(facts.mark.back());
+  for (const RowRef& ref : facts.mark) {
+    const Row& name = facts.At(ref);
+    f.measured += (f.measured.empty() ? "名称 " : "、") + Mm(name.box.x0) + "–" + Mm(name.box.x1);
+    if (!Near(name.box.x0, first.box.x0, 1) || !Near(name.box.x1, first.box.x1, 1))
+      Fail(f, 1, name.box, "机关名称未对齐");
+  }
+  if (!facts.markWenjian) {
+    f.measured += "；未找到居右的“文件”";
+    Fail(f, 1, facts.MarkBox(), "“文件”未置于名称右侧");
+    return f;
+  }
+  const Row& wenjian = facts.At(*facts.markWenjian);
+  const double stackCentre = (first.box.y0 + last.box.y1) / 2;
+  f.measured += "；“文件” " + Mm(wenjian.box.x0) + "–" + Mm(wenjian.box.x1) + "，中心 " + Mm(wenjian.box.CentreY()) +
+                "（名称 " + Mm(stackCentre) + "）";
+  if (wenjian.box.x0 < first.box.x1) Fail(f, 1, wenjian.box, "“文件”未置于名称右侧");
+  if (!Near(wenjian.box.CentreY(), stackCentre, 1.5)) Fail(f, 1, wenjian.box, "“文件”未上下居中");
+  return f;
+}
+
+// One character of the body's grid: the text block's width over its
+// characters a line.
+constexpr double kCharacter = kBlockWidth / kCharsPerLine;
 
 Finding Number(const DocumentFacts& facts) {
   if (!facts.number) return NotFound("未找到发文字号");
@@ -378,8 +423,54 @@ Finding Number(const DocumentFacts& facts) {
   if (form && t[close + 1] == U'0') form = false;
   if (t.find(U'第') != std::u32string::npos) form = false;
   if (!form) Fail(f, 1, row.box, "字号格式");
+  if (!facts.signers.empty()) {
+    // With signers, at the left, indented one character.
+    const double indent = row.box.x0 - kBlockLeft;
+    f.measured += "，居左空 " + Mm(indent);
+    if (!Near(indent, kCharacter, 1)) Fail(f, 1, row.box, "有签发人时字号应居左空一字");
+    return f;
+  }
   const double centre = (row.box.x0 + row.box.x1) / 2 - (kBlockLeft + kBlockRight) / 2;
   if (!Near(centre, 0, 1.5)) Fail(f, 1, row.box, "字号未居中");
+  return f;
+}
+
+// "签发人：" and the names at the right, one character from the edge; the
+// following lines under the first name; the last name on the number's line.
+Finding Signers(const DocumentFacts& facts) {
+  if (facts.signers.empty()) return NotFound("无签发人");
+  Finding f;
+  f.page = 1;
+  const Row& label = facts.At(facts.signers.front());
+  const std::u32string labelText = WithoutSpaces(label.text);
+  const size_t colon = labelText.find(U'：');
+  if (labelText.compare(0, 4, U"签发人：") != 0 || colon == std::u32string::npos)
+    Fail(f, 1, label.box, "应为“签发人：”加姓名");
+  const double inset = kBlockRight - label.end;
+  f.measured = "首行距右 " + Mm(inset);
+  if (!Near(inset, kCharacter, 1)) Fail(f, 1, label.box, "签发人应居右空一字");
+  // The first name: the word after the colon (or the characters after it
+  // in the label's own word).
+  double firstName = label.box.x1;
+  size_t seen = 0;
+  for (size_t i = 0; i < label.text.size() && i < label.chars.size(); ++i) {
+    if (label.text[i] == U' ' || label.text[i] == U'\u3000') continue;
+    if (seen++ == 4) {
+      firstName = label.chars[i].x0;
+      break;
+    }
+  }
+  for (size_t i = 1; i < facts.signers.size(); ++i) {
+    const Row& names = facts.At(facts.signers[i]);
+    f.measured += "；第" + std::to_string(i + 1) + "行姓名起 " + Mm(names.box.x0) + "（首个姓名 " + Mm(firstName) + "）";
+    if (!Near(names.box.x0, firstName, 1)) Fail(f, 1, names.box, "姓名未与首个姓名对齐");
+  }
+  if (facts.number) {
+    const Row& number = facts.At(*facts.number);
+    const Row& lastNames = facts.At(facts.signers.back());
+    if (std::abs(lastNames.box.CentreY() - number.box.CentreY()) > 1)
+      Fail(f, 1, lastNames.box, "最后一个签发人姓名应与发文字号同行");
+  }
   return f;
 }
 
@@ -717,7 +808,9 @@ const std::vector<Rule>& Rules() {
       {"head.markings", "密级和紧急程度", "7.2.2、7.2.3", "版心左上角顶格，自上而下密级、紧急程度", true, Markings},
       {"head.mark.colour", "发文机关标志颜色", "7.2.4", "红色", true, MarkColour},
       {"head.mark.position", "发文机关标志位置", "7.2.4", "居中，上边缘距版心上边缘 35 mm ±1 mm", false, MarkPosition},
-      {"head.number", "发文字号", "7.2.5", "居中；〔年份全称〕序号号，无“第”字，不编虚位", true, Number},
+      {"head.mark.joint", "联合行文机关标志", "7.2.4", "机关名称上下排列、左右对齐，“文件”居其右侧、上下居中", true, JointMark},
+      {"head.number", "发文字号", "7.2.5", "居中（有签发人时居左空一字）；〔年份全称〕序号号，无“第”字，不编虚位", true, Number},
+      {"head.signers", "签发人", "7.2.6", "居右空一字，回行与首个姓名对齐，最后一个姓名与发文字号同行", true, Signers},
       {"head.separator", "版头分隔线", "7.2.7", "红色，与版心等宽 156 mm ±1 mm", true, Separator},
       {"head.separator.gap", "版头分隔线位置", "7.2.7", "发文字号之下 4 mm ±1 mm", false, SeparatorGap},
       {"main.title", "标题", "7.3.1", "居中，字号大于正文", true, Title},

@@ -47,6 +47,45 @@ constexpr const char* kRequest = R"({
   "barcode": false
 })";
 
+// Documents of the other head blocks, each made in a layout: signers (签发人)
+// beside the document number, and authorities issuing jointly (联合行文).
+struct MadeDocument {
+  const char* name;
+  Layout layout;
+  const char* request;
+};
+
+const std::vector<MadeDocument>& MadeDocuments() {
+  static const std::vector<MadeDocument> documents = {
+      {"notice", Layout::Template, kRequest},
+      {"signers3", Layout::Standard2012,
+       R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "21", "title": "关于申请示例工作专项资金的请示",
+           "mainRecipients": "省人民政府", "signers": ["张三", "李四", "王五"],
+           "body": "为推进示例工作，现申请专项资金，请予审批。\n妥否，请批示。"})"},
+      {"signers5", Layout::Template,
+       R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "22", "title": "关于示例工作的报告",
+           "mainRecipients": "省人民政府", "signers": ["欧阳一二", "李四", "王五", "赵六", "钱七"],
+           "body": "现将示例工作情况报告如下。"})"},
+      {"signers1", Layout::Standard2012,
+       R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "23", "title": "关于示例工作的请示",
+           "mainRecipients": "省人民政府", "signers": ["张三"], "body": "妥否，请批示。"})"},
+      {"joint3", Layout::Standard2012,
+       R"({"agencyCode": "示政联", "numberYear": "2026", "serialNumber": "3", "title": "关于联合开展示例工作检查的通知",
+           "mainRecipients": "各区人民政府", "jointAuthorities": ["示例市财政局", "示例市发展改革委"],
+           "body": "经研究，决定联合开展示例工作检查。"})"},
+      {"joint2", Layout::Template,
+       R"({"agencyCode": "示政联", "numberYear": "2026", "serialNumber": "4", "title": "关于联合开展示例工作的通知",
+           "mainRecipients": "各区人民政府", "jointAuthorities": ["示例市财政局"], "body": "现将有关事项通知如下。"})"},
+  };
+  return documents;
+}
+
+Layout LayoutOf(const std::string& document) {
+  for (const MadeDocument& d : MadeDocuments())
+    if (d.name == document) return d.layout;
+  return Layout::Template;
+}
+
 // The parts of a .docx changed by a spoiling: part, text, replacement (the
 // first occurrence only).
 struct Edit {
@@ -58,6 +97,7 @@ struct SpoiledCase {
   const char* name;
   std::vector<Edit> edits;
   std::set<std::string> fails;  // the rules that must fail, and no other
+  const char* base = "notice";  // the made document spoiled
 };
 
 
@@ -66,18 +106,26 @@ class LayoutCheck : public ::testing::Test {
   static void SetUpTestSuite() {
     home = new QTemporaryDir;
     ASSERT_EQ(Cli({"init-profile", "示例市人民政府", "--printing-authority", "示例市人民政府办公厅"}).exitCode, 0);
-    QFile request(home->filePath("notice.json"));
-    ASSERT_TRUE(request.open(QIODevice::WriteOnly));
-    request.write(kRequest);
-    request.close();
-    auto made = Cli({"generate", home->filePath("notice.json"), "--out", home->filePath("notice.docx")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    base = new std::string(*ReadFileBytes(Path("notice.docx")));
+    std::vector<std::string> paths;
+    made = new std::map<std::string, std::string>;
+    for (const MadeDocument& d : MadeDocuments()) {
+      const char* layout = d.layout == Layout::Standard2012 ? "2012" : "template";
+      ASSERT_EQ(Cli({"init-profile", "示例市人民政府", "--layout", layout}).exitCode, 0);
+      const QString request = home->filePath(QString(d.name) + ".json");
+      QFile file(request);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(d.request);
+      file.close();
+      const std::string path = Path(std::string(d.name) + ".docx");
+      auto r = Cli({"generate", request, "--out", QString::fromStdString(path)});
+      ASSERT_EQ(r.exitCode, 0) << d.name << r.err;
+      (*made)[d.name] = *ReadFileBytes(path);
+      paths.push_back(path);
+    }
 
     // Every document printed in one LibreOffice run.
-    std::vector<std::string> paths = {Path("notice.docx")};
     for (const SpoiledCase& c : Cases()) {
-      wp::Package package = wp::Package::FromZip(*base, "notice.docx");
+      wp::Package package = wp::Package::FromZip(made->at(c.base), std::string(c.base) + ".docx");
       for (const Edit& e : c.edits) {
         std::string xml = package.Get(e.part);
         const size_t at = xml.find(e.from);
@@ -99,7 +147,7 @@ class LayoutCheck : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete pdfs;
-    delete base;
+    delete made;
     delete home;
   }
 
@@ -142,17 +190,34 @@ class LayoutCheck : public ::testing::Test {
           {"word/document.xml", "<a:ext cx=\"5616000\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"12700\">",
            "<a:ext cx=\"4000000\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"12700\">"}},
          {"colophon.rules"}},
+        // With signers, the number centred as if there were none.
+        {"signers-number",
+         {{"word/document.xml", "<w:ind w:firstLine=\"315\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:t>示政〔2026〕21号",
+           "<w:jc w:val=\"left\"/></w:pPr><w:r><w:t>示政〔2026〕21号"}},
+         {"head.number"},
+         "signers3"},
+        // "签发人：" 600 twips (10.6 mm) further left, the names with it.
+        {"signers-label",
+         {{"word/document.xml", "<w:tab w:val=\"left\" w:pos=\"5695\"/>", "<w:tab w:val=\"left\" w:pos=\"5095\"/>"}},
+         {"head.signers"},
+         "signers3"},
+        // The second authority's name centred instead of spread like the others.
+        {"joint-name",
+         {{"word/document.xml", "<w:spacing w:line=\"1056\" w:lineRule=\"exact\"/><w:jc w:val=\"distribute\"/>",
+           "<w:spacing w:line=\"1056\" w:lineRule=\"exact\"/><w:jc w:val=\"center\"/>"}},
+         {"head.mark.joint"},
+         "joint3"},
     };
     return cases;
   }
 
   static QTemporaryDir* home;
-  static std::string* base;
+  static std::map<std::string, std::string>* made;  // .docx bytes by document name
   static std::map<std::string, std::string>* pdfs;
 };
 
 QTemporaryDir* LayoutCheck::home = nullptr;
-std::string* LayoutCheck::base = nullptr;
+std::map<std::string, std::string>* LayoutCheck::made = nullptr;
 std::map<std::string, std::string>* LayoutCheck::pdfs = nullptr;
 
 }  // namespace
@@ -175,9 +240,39 @@ TEST_F(LayoutCheck, VellumarkDocumentPassesWhatItsLayoutMust) {
   EXPECT_EQ(Failing(Measure(Path("notice.docx"), Layout::Standard2012)), departures);
 }
 
+// Signers and joint authorities as Vellumark places them, which is where
+// GB/T 9704-2012 puts them: the number alone is read as the number, at the
+// left with signers; the stacked mark is measured as one block. Nothing
+// fails in the layout each was made in.
+TEST_F(LayoutCheck, SignerAndJointHeadBlocksAreReadAsTheStandardLaysThemOut) {
+  for (const MadeDocument& d : MadeDocuments()) {
+    SCOPED_TRACE(d.name);
+    const auto results = Measure(Path(std::string(d.name) + ".docx"), d.layout);
+    EXPECT_EQ(Failing(results), std::set<std::string>{});
+    const std::string name = d.name;
+    const bool signers = name.starts_with("signers"), joint = name.starts_with("joint");
+    EXPECT_EQ(results.at("head.signers").verdict, signers ? Verdict::Pass : Verdict::NotFound)
+        << results.at("head.signers").measured;
+    EXPECT_EQ(results.at("head.mark.joint").verdict, joint ? Verdict::Pass : Verdict::NotFound)
+        << results.at("head.mark.joint").measured;
+    // The number read alone, without the last signer's name.
+    const std::string number = results.at("head.number").measured;
+    EXPECT_EQ(results.at("head.number").verdict, Verdict::Pass) << number;
+    EXPECT_TRUE(number.ends_with("号") || number.find("号，") != std::string::npos) << number;
+    // The mark's place is measured on the whole stack: centred in both
+    // layouts (the template's own sets it higher).
+    const check::RuleResult& mark = results.at("head.mark.position");
+    if (d.layout == Layout::Standard2012) EXPECT_EQ(mark.verdict, Verdict::Pass) << mark.measured;
+    for (const check::Mark& m : mark.marks) EXPECT_NE(m.label, "标志未居中") << mark.measured;
+    // The head block's lines are not taken for the text block's edge.
+    EXPECT_NE(results.at("margin.right").verdict, Verdict::Fail) << results.at("margin.right").measured;
+    EXPECT_NE(results.at("block.size").verdict, Verdict::Fail) << results.at("block.size").measured;
+  }
+}
+
 TEST_F(LayoutCheck, EachSpoiledDocumentFailsItsRuleAndOnlyThat) {
   for (const SpoiledCase& c : Cases()) {
-    const auto results = Measure(Path(std::string(c.name) + ".docx"), Layout::Template);
+    const auto results = Measure(Path(std::string(c.name) + ".docx"), LayoutOf(c.base));
     EXPECT_EQ(Failing(results), c.fails) << c.name;
     for (const auto& id : c.fails) {
       EXPECT_FALSE(results.at(id).marks.empty()) << c.name << ": no place marked";
