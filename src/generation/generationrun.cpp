@@ -222,16 +222,27 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
     const std::string name =
         static_cast<size_t>(k) <= request.attachmentNames.size() ? request.attachmentNames[static_cast<size_t>(k - 1)] : "";
     std::string pageText;
+    std::vector<bool> lineHasText;
     {
       // The lines read are let go before the page grows the document.
       AttachmentText text = ReadAttachment(path);
       if (!text.failure.empty()) unread.push_back(UnreadAttachment{k, name, path, text.failure});
       pageText = AttachmentPageText(text.lines) + "\r";
+      lineHasText.reserve(text.lines.size());
+      for (const std::string& line : text.lines) lineHasText.push_back(!line.empty());
     }
 
     Para(document, kNoteParagraph).InsertBefore("\r");
-    Para(document, kNoteParagraph + 1).ParagraphFormat().SetCharacterUnitFirstLineIndent(2);
     Para(document, kNoteParagraph + 1).InsertBefore(pageText);
+    pageText = std::string();
+    // Lines with text are indented two characters. An empty line shows no
+    // indent, so its paragraph is left without properties: the cheapest
+    // paragraph the document holds, which keeps a page of many empty lines
+    // small.
+    for (size_t line = 0; line < lineHasText.size(); ++line) {
+      if (lineHasText[line])
+        Para(document, kNoteParagraph + 1 + static_cast<int>(line)).ParagraphFormat().SetCharacterUnitFirstLineIndent(2);
+    }
     Para(document, kNoteParagraph).InsertBefore("\r");
     Para(document, kNoteParagraph + 1).InsertBefore(gen::AttachmentHeading(k, name));
     Para(document, kNoteParagraph + 1).Font().SetName(HeitiFontName);
