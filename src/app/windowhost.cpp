@@ -10,7 +10,7 @@
 #include "platform/errors.h"
 
 #include "barcode/barcodewindow.h"
-#include "generation/barcodehandoff.h"
+#include "barcode/barcodehandoff.h"
 #include "generation/generationrun.h"
 #include "generation/requestfile.h"
 #include "platform/applicationtitle.h"

@@ -1,9 +1,11 @@
 #include "barcode/barcoderecord.h"
 
+#include <climits>
 #include <utility>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/errors.h"
 #include "settings/inifile.h"
 #include "settings/profile.h"
 
@@ -45,6 +47,21 @@ const TypedField kTypedFields[] = {
 };
 
 }  // namespace
+
+std::string NextBarcodeNumber(std::string_view last) {
+  if (last.empty()) return "";
+  size_t start = last.size();
+  while (start > 0 && last[start - 1] >= '0' && last[start - 1] <= '9') --start;
+  const std::string_view prefix = last.substr(0, start);
+  const std::string_view digits = last.substr(start);
+  if (digits.empty()) throw VmError(NotValidIntegerMessage(digits));
+  const long long value = StrToInt64(digits);  // fails past the signed 64-bit range
+  // The sum must fit as well: a run at the largest number cannot grow.
+  if (value == LLONG_MAX) throw VmError(NotValidIntegerMessage(digits));
+  std::string sum = std::to_string(value + 1);
+  if (sum.size() < digits.size()) sum.insert(0, digits.size() - sum.size(), '0');
+  return std::string(prefix) + sum;
+}
 
 std::optional<BarcodeCheckFailure> CheckBarcodeRecord(const BarcodeRecord& r) {
   struct Check {

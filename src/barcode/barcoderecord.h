@@ -40,6 +40,13 @@ struct BarcodePrefill {
   std::string today;           // 12 today's date digits
 };
 
+// The barcode number after `last`: the trailing digits plus one, padded
+// with "0" to the length of the digit run. Empty for an empty `last`.
+// Fails with "'%s' is not a valid integer value" (the digit run in place of
+// "%s") when there are no trailing digits or the run, or the sum, does not
+// fit a signed 64-bit number.
+std::string NextBarcodeNumber(std::string_view last);
+
 // The record the barcode window starts with: the twelve texts in its
 // fields, the maker from the active profile's `zzdw` in the settings file
 // when that is not empty, an empty release level and custom field.

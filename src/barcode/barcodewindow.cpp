@@ -23,7 +23,7 @@
 #include "platform/desktopopen.h"
 #include "widgets/notopenedmessage.h"
 #include "platform/qtext.h"
-#include "generation/barcodehandoff.h"
+#include "barcode/barcodehandoff.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
 #include "settings/profile.h"

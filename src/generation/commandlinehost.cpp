@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cstdio>
 
-#include "generation/barcodehandoff.h"
+#include "barcode/barcodehandoff.h"
 #include "platform/errors.h"
 #include "settings/processvalues.h"
 #include "settings/profile.h"

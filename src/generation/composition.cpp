@@ -297,21 +297,6 @@ std::string DocumentKind(std::string_view title) {
   return "";
 }
 
-std::string NextBarcodeNumber(std::string_view last) {
-  if (last.empty()) return "";
-  size_t start = last.size();
-  while (start > 0 && last[start - 1] >= '0' && last[start - 1] <= '9') --start;
-  const std::string_view prefix = last.substr(0, start);
-  const std::string_view digits = last.substr(start);
-  if (digits.empty()) throw VmError(NotValidIntegerMessage(digits));
-  const long long value = StrToInt64(digits);  // fails past the signed 64-bit range
-  // The sum must fit as well: a run at the largest number cannot grow.
-  if (value == LLONG_MAX) throw VmError(NotValidIntegerMessage(digits));
-  std::string sum = std::to_string(value + 1);
-  if (sum.size() < digits.size()) sum.insert(0, digits.size() - sum.size(), '0');
-  return std::string(prefix) + sum;
-}
-
 std::string BarcodeDateDigits(std::string_view yearText, int monthIndex, int dayIndex) {
   std::string year = YearWording(yearText);
   std::string digits = "0000";

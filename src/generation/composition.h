@@ -169,13 +169,6 @@ std::string AttachmentHeading(int slot, std::string_view name);
 // or nothing.
 std::string DocumentKind(std::string_view title);
 
-// The barcode number after `last`: the trailing digits plus one, padded
-// with "0" to the length of the digit run. Empty for an empty `last`.
-// Fails with "'%s' is not a valid integer value" (the digit run in place of
-// "%s") when there are no trailing digits or the run, or the sum, does not
-// fit a signed 64-bit number.
-std::string NextBarcodeNumber(std::string_view last);
-
 // The date of writing as eight digits for the barcode: the year from the
 // year wording when that gives four digits and "年" ("0000" otherwise), the
 // month and day box positions plus one as two digits each ("00" for a typed

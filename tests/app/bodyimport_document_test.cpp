@@ -4,8 +4,6 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <string>
@@ -15,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "wordprocessor/wordprocessor.h"
+#include "support/printedpdf.h"
 
 namespace {
 
@@ -51,18 +50,11 @@ TEST(BodyImportDocument, DocxParagraphsBecomeLines) {
 }
 
 TEST(BodyImportDocument, DocMadeByLibreOffice) {
-  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (soffice) is not installed; scripts/deps.sh installs it";
   QTemporaryDir dir;
   const QString docx = MakeDocx(dir, QStringLiteral("source.docx"));
-  QTemporaryDir profile;
-  QProcess convert;
-  convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                          QStringLiteral("--convert-to"), QStringLiteral("doc"), QStringLiteral("--outdir"), dir.path(),
-                          docx});
-  ASSERT_TRUE(convert.waitForFinished(180000));
+  const ProcessResult convert = ConvertWithLibreOffice({docx}, QStringLiteral("doc"), dir.path());
   const QString doc = dir.filePath(QStringLiteral("source.doc"));
-  ASSERT_TRUE(QFile::exists(doc)) << convert.readAllStandardError().toStdString();
+  ASSERT_TRUE(QFile::exists(doc)) << convert.err;
   // A .doc under a Chinese name, as users keep them.
   const QString named = dir.filePath(QStringLiteral("来文.DOC"));
   ASSERT_TRUE(QFile::rename(doc, named));

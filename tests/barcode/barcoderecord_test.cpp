@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "platform/errors.h"
 #include "support/barcodeexample.h"
 
 namespace {
@@ -136,4 +137,33 @@ TEST(BarcodeRecordFieldTable, HeadingLinesAndBreaksOfThePreviewText) {
             "条码制作单位：示例市人民政府办公厅\r"
             "条码制作日期：20130306\r"
             "自定义字段：a\r\nb\n\r");
+}
+
+TEST(Barcode, NextBarcodeNumber) {
+  const char* cases[][2] = {
+      {"ZX000123", "ZX000124"}, {"ZW-0999", "ZW-1000"},   {"X99", "X100"},
+      {"ZX000999", "ZX001000"}, {"0099", "0100"},         {"", ""},
+      {"7", "8"},               {"A-9-0009", "A-9-0010"}, {"9223372036854775806", "9223372036854775807"},
+      {"00000000000000000000001", "00000000000000000000002"},
+  };
+  for (auto& c : cases) EXPECT_EQ(NextBarcodeNumber(c[0]), c[1]) << c[0];
+}
+
+TEST(Barcode, NextBarcodeNumberFailsWithTheDigitRun) {
+  const char* cases[][2] = {
+      {"ABC", "''"},
+      {"ZX12-", "''"},
+      {"X99999999999999999999", "'99999999999999999999'"},
+      {"N9223372036854775807", "'9223372036854775807'"},  // the sum would not fit
+      {"X18446744073709551616", "'18446744073709551616'"},  // 2^64 must not wrap round to 0
+      {"X36893488147419103233", "'36893488147419103233'"},  // 2^65 + 1 must not wrap round to 1
+  };
+  for (auto& c : cases) {
+    try {
+      NextBarcodeNumber(c[0]);
+      ADD_FAILURE() << c[0] << " was accepted";
+    } catch (const VmError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string(c[1]) + " is not a valid integer value") << c[0];
+    }
+  }
 }

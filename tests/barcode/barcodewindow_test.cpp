@@ -409,7 +409,7 @@ TEST_F(BarcodeWindow, FirstFailureOnlyAndColourBackOnTheNextClick) {
 TEST_F(BarcodeWindow, EmptyLastNumberGivesAnEmptyNumberThatFailsTheFirstCheck) {
   WriteProfile("印发机关", std::nullopt);
   BarcodePrefill prefill = ExampleBarcodePrefill();
-  prefill.number = gen::NextBarcodeNumber("");
+  prefill.number = NextBarcodeNumber("");
   TestForm2d form(nullptr, prefill);
   EXPECT_EQ(form.Edit1->text(), QString());
   form.BitBtn3Click();

@@ -8,6 +8,7 @@
 
 #include "barcode/barcoderecord.h"
 #include "support/generationtesthost.h"
+#include "support/printedpdf.h"
 #include "support/process.h"
 
 namespace {
@@ -16,33 +17,14 @@ ProcessResult RunTool(const QString& program, const QStringList& arguments) {
   return RunProcess(program, arguments, {.timeoutMs = 180000});
 }
 
-std::string PageText(const std::string& pdf, int page) {
-  auto r = RunTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout",
-                                 QString::fromStdString(pdf), "-"});
-  return r.out;
-}
-
-int PageCount(const std::string& pdf) {
-  auto r = RunTool("pdfinfo", {QString::fromStdString(pdf)});
-  QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(r.out));
-  return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
 // The page-number word ("1", "2", ...) in the footer area (below the type
 // area, which ends 99 points above the bottom of the 842-point page): its
 // left and right edges in points, from pdftotext's word boxes.
-std::pair<double, double> PageNumberEdges(const std::string& pdf, int page) {
-  auto r = RunTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-bbox",
-                                 QString::fromStdString(pdf), "-"});
-  QRegularExpression word(
-      "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>");
-  auto matches = word.globalMatch(QString::fromUtf8(r.out));
-  while (matches.hasNext()) {
-    auto m = matches.next();
-    QString text = m.captured(4);
+std::pair<double, double> PageNumberEdges(const QString& pdf, int page) {
+  for (const PdfWord& w : PdfPageWords(pdf, page)) {
+    QString text = w.text;
     text.remove(QChar(0x2014)).remove(' ');
-    if (text == QString::number(page) && m.captured(2).toDouble() > 745)
-      return {m.captured(1).toDouble(), m.captured(3).toDouble()};
+    if (text == QString::number(page) && w.yMin > 745) return {w.xMin, w.xMax};
   }
   return {-1, -1};
 }
@@ -71,14 +53,10 @@ TEST_F(GenerationInLibreOffice, FullDocumentRendersInOrderWithPageNumbersAndBarc
   ASSERT_EQ(r.error, "");
   ASSERT_TRUE(r.docx);
 
-  const std::string profileDir = Path("lo-profile");
-  auto converted = RunTool("soffice", {"-env:UserInstallation=file://" + QString::fromStdString(profileDir),
-                                       "--headless", "--convert-to", "pdf", "--outdir",
-                                       QString::fromStdString(dir.path().toStdString()),
-                                       QString::fromStdString(Path("out.docx"))});
+  auto converted = ConvertWithLibreOffice({QString::fromStdString(Path("out.docx"))}, "pdf", dir.path());
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
-  const std::string pdf = Path("out.pdf");
-  const int pages = PageCount(pdf);
+  const QString pdf = QString::fromStdString(Path("out.pdf"));
+  const int pages = PdfPageCount(pdf);
   ASSERT_GE(pages, 2);
 
   // Every block in order, and on its page: the head block and the start of
@@ -87,7 +65,7 @@ TEST_F(GenerationInLibreOffice, FullDocumentRendersInOrderWithPageNumbersAndBarc
   std::vector<size_t> pageStarts;
   for (int p = 1; p <= pages; ++p) {
     pageStarts.push_back(all.size());
-    all += PageText(pdf, p);
+    all += PdfPageText(pdf, p).toStdString();
   }
   auto pageOf = [&](size_t at) {
     int page = 0;
@@ -130,7 +108,7 @@ TEST_F(GenerationInLibreOffice, FullDocumentRendersInOrderWithPageNumbersAndBarc
   // The barcode: render the colophon's page and decode it.
   const std::string png = Path("page");
   auto rendered = RunTool("pdftoppm", {"-r", "300", "-f", QString::number(pages), "-l", QString::number(pages),
-                                       "-png", "-singlefile", QString::fromStdString(pdf),
+                                       "-png", "-singlefile", pdf,
                                        QString::fromStdString(png)});
   ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
   auto decoded = RunTool("ZXingReader", {"-format", "PDF417", "-bytes", QString::fromStdString(png + ".png")});

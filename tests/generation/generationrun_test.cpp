@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "app/entryrules.h"
-#include "generation/barcodehandoff.h"
+#include "barcode/barcodehandoff.h"
 #include "platform/files.h"
 
 #include <cmath>

@@ -21,6 +21,7 @@
 #include "lists/attachmentwindow.h"
 #include "platform/files.h"
 #include "settings/settingswindow.h"
+#include "support/printedpdf.h"
 #include "support/process.h"
 #include "support/showndocuments.h"
 #include "wordprocessor/desktop.h"
@@ -99,14 +100,11 @@ TEST_F(MainWindowGeneration, GenerationFromTheWindow) {
       EXPECT_EQ(shown.P(title + 3 + static_cast<int>(k)).text, c.bodyParagraphs[k]);
     EXPECT_GT(shown.Find(c.number), 0);
 
-    QTemporaryDir out, profile;
+    QTemporaryDir out;
     // LibreOffice picks the import filter by the file's content.
     const QString document = out.filePath("shown.docx");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(opened[0]), document));
-    const ProcessResult convert =
-        RunProcess(soffice, {"-env:UserInstallation=file://" + profile.path(), "--headless", "--convert-to",
-                             "txt:Text (encoded):UTF8", "--outdir", out.path(), document},
-                   {.timeoutMs = 180000});
+    const ProcessResult convert = ConvertWithLibreOffice({document}, "txt:Text (encoded):UTF8", out.path());
     QFile text(out.filePath("shown.txt"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.err;
     const QString content = QString::fromUtf8(text.readAll());

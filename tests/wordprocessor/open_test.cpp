@@ -6,9 +6,7 @@
 #include <QFile>
 #include <fstream>
 #include <QStandardPaths>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,6 +18,7 @@
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
+#include "support/printedpdf.h"
 #include "support/wptest.h"
 
 using namespace wptest;
@@ -210,13 +209,9 @@ TEST(OpenFile, ConversionFetchesNothingADocumentLinksTo) {
   WriteFile(dir.filePath("page.html").toStdString(),
             "<html><body><p>linked text</p><img src=\"http://127.0.0.1:" + std::to_string(port) +
                 "/remote.png\"></body></html>");
-  QProcess make;
-  make.start("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                         "--headless", "--norestore", "--convert-to", "doc:MS Word 97", "--outdir",
-                         dir.filePath("made"), dir.filePath("page.html")});
-  ASSERT_TRUE(make.waitForFinished(180000)) << "LibreOffice (soffice) is needed and did not finish";
+  const ProcessResult made = ConvertWithLibreOffice({dir.filePath("page.html")}, "doc:MS Word 97", dir.filePath("made"));
   const std::string linked = dir.filePath("made/page.doc").toStdString();
-  ASSERT_TRUE(QFile::exists(QString::fromStdString(linked))) << make.readAll().toStdString();
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(linked))) << made.err;
 
   const int remote = Listen(port);
   ASSERT_GE(remote, 0);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 
 #include "platform/files.h"
 #include "wordprocessor/wordprocessor.h"
+#include "support/printedpdf.h"
 #include "support/wptest.h"
 
 using namespace wptest;
@@ -22,39 +22,9 @@ namespace {
 
 constexpr double kMm = 72 / 25.4;
 
-QString RunTool(const QString& program, const QStringList& args, int seconds = 120) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(seconds * 1000)) {
-    p.kill();
-    p.waitForFinished();
-    return QString();
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct Word {
-  double xMin, yMin, xMax, yMax;
-  QString text;
-};
-
-// The words of one page, with their boxes in points from the page's top left.
-std::vector<Word> PageWords(const QString& pdf, int page) {
-  QString html = RunTool("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
-  std::vector<Word> words;
-  static const QRegularExpression re(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  for (auto it = re.globalMatch(html); it.hasNext();) {
-    auto m = it.next();
-    words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                     m.captured(4).toDouble(), m.captured(5)});
-  }
-  return words;
-}
-
 // Lines of text of one page, laid out.
 QStringList PageLines(const QString& pdf, int page) {
-  QString text = RunTool("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+  QString text = PdfPageText(pdf, page);
   QStringList lines;
   for (const QString& l : text.split('\n')) {
     if (!l.trimmed().isEmpty()) lines << l.trimmed();
@@ -111,16 +81,13 @@ class TemplateRendering : public ::testing::Test {
       if (!QFile::exists(cached)) {
         std::string docx = dir_->filePath("rendered.docx").toStdString();
         WriteFile(docx, bytes);
-        QString profile = QUrl::fromLocalFile(dir_->filePath("profile")).toString();
-        RunTool("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf", "--outdir",
-                            dir_->path(), QString::fromStdString(docx)},
-                180);
+        ConvertWithLibreOffice({QString::fromStdString(docx)}, "pdf", dir_->path());
         QFile::copy(dir_->filePath("rendered.pdf"), cached + ".part");
         QFile::rename(cached + ".part", cached);
       }
     }
     pdf_ = cached;
-    RunTool("pdftoppm", {"-png", "-r", "72", pdf_, dir_->filePath("page")});
+    RunProcess("pdftoppm", {"-png", "-r", "72", pdf_, dir_->filePath("page")});
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -148,7 +115,7 @@ bool OnlyBodyCharacters(const QString& line) {
 }
 
 TEST_F(TemplateRendering, PagesAreA4WithTwentyTwoLinesOfTwentyEightCharacters) {
-  QString info = RunTool("pdfinfo", {pdf_});
+  QString info = QString::fromUtf8(RunProcess("pdfinfo", {pdf_}).out);
   EXPECT_TRUE(info.contains(QRegularExpression(R"(Page size:\s+595\.\d+ x 841\.\d+ pts \(A4\))"))) << info.toStdString();
 
   QStringList page2;
@@ -171,7 +138,7 @@ TEST_F(TemplateRendering, PagesAreA4WithTwentyTwoLinesOfTwentyEightCharacters) {
 
 TEST_F(TemplateRendering, TextBlockStandsInsideTheMargins) {
   // Left margin 28 mm; the 28 characters fill the type area up to 26 mm from the right.
-  for (const Word& w : PageWords(pdf_, 2)) {
+  for (const PdfWord& w : PdfPageWords(pdf_, 2)) {
     if (!OnlyBodyCharacters(w.text) || w.text.size() != 28) continue;
     EXPECT_NEAR(w.xMin, 28 * kMm, 1.5);
     EXPECT_NEAR(w.xMax, 595.3 - 26 * kMm, 4);
@@ -181,14 +148,14 @@ TEST_F(TemplateRendering, TextBlockStandsInsideTheMargins) {
 TEST_F(TemplateRendering, PageNumberStandsAtTheOuterEdge) {
   for (int page : {1, 2}) {
     SCOPED_TRACE("page " + std::to_string(page));
-    std::vector<Word> words = PageWords(pdf_, page);
+    std::vector<PdfWord> words = PdfPageWords(pdf_, page);
     auto number = std::find_if(words.begin(), words.end(),
-                               [&](const Word& w) { return w.text == QString::number(page); });
+                               [&](const PdfWord& w) { return w.text == QString::number(page); });
     ASSERT_NE(number, words.end());
     // Below the type area (bottom margin 35 mm), em dashes on both sides.
     EXPECT_GT(number->yMin, 841.9 - 35 * kMm);
     int dashes = 0;
-    for (const Word& w : words) {
+    for (const PdfWord& w : words) {
       if (w.text.contains(QChar(0x2014)) && std::abs(w.yMin - number->yMin) < 3) ++dashes;
     }
     EXPECT_EQ(dashes, 2);
@@ -201,14 +168,14 @@ TEST_F(TemplateRendering, PageNumberStandsAtTheOuterEdge) {
 }
 
 TEST_F(TemplateRendering, MarkAndSeparatorLineStandWhereTheLayoutPutsThem) {
-  std::vector<Word> words = PageWords(pdf_, 1);
-  auto mark = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == QString::fromUtf8("示"); });
+  std::vector<PdfWord> words = PdfPageWords(pdf_, 1);
+  auto mark = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == QString::fromUtf8("示"); });
   ASSERT_NE(mark, words.end());
   // The mark text box's top is 65 mm below the page's top; its 44-point text starts there.
   EXPECT_GT(mark->yMin, 65 * kMm - 1);
   EXPECT_LT(mark->yMin, 65 * kMm + 20);
   // The mark is spread over the whole 156 mm width of the type area.
-  auto last = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == QString::fromUtf8("件"); });
+  auto last = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == QString::fromUtf8("件"); });
   ASSERT_NE(last, words.end());
   EXPECT_NEAR(mark->xMin, 28 * kMm, 6);
   EXPECT_NEAR(last->xMax, 28 * kMm + 156 * kMm, 6);
@@ -220,7 +187,7 @@ TEST_F(TemplateRendering, MarkAndSeparatorLineStandWhereTheLayoutPutsThem) {
   // 79.5 mm below the top margin of 37 mm.
   EXPECT_NEAR(red.front(), 2098 / 20.0 + 79.5 * kMm, 2);
   // The document number stands just above it, clear of it.
-  auto number = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text.startsWith(QString::fromUtf8("示政")); });
+  auto number = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text.startsWith(QString::fromUtf8("示政")); });
   ASSERT_NE(number, words.end());
   EXPECT_LT(number->yMax, red.front());
   EXPECT_GT(number->yMax, red.front() - 15);
@@ -228,8 +195,7 @@ TEST_F(TemplateRendering, MarkAndSeparatorLineStandWhereTheLayoutPutsThem) {
 
 TEST_F(TemplateRendering, ColophonLinesAreDrawn) {
   // The colophon follows the body, on the last page.
-  QString info = RunTool("pdfinfo", {pdf_});
-  int pages = QRegularExpression(R"(Pages:\s+(\d+))").match(info).captured(1).toInt();
+  const int pages = PdfPageCount(pdf_);
   ASSERT_GE(pages, 2);
   QImage page = Page(pages);
   ASSERT_FALSE(page.isNull());

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "wordprocessor/ooxml.h"
 #include "wordprocessor/wordprocessor.h"
+#include "support/process.h"
 #include "support/wptest.h"
 
 using namespace wptest;
@@ -177,10 +177,8 @@ TEST(TemplatePacking, SameSourcesGiveTheSameBytes) {
   std::vector<std::string> packed;
   for (int i = 0; i < 2; ++i) {
     QString docx = dir.filePath(QString("free%1.kvx").arg(i));
-    QProcess p;
-    p.start(packer, {sources, docx, dir.filePath(QString("free%1.cpp").arg(i))});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const ProcessResult packing = RunProcess(packer, {sources, docx, dir.filePath(QString("free%1.cpp").arg(i))});
+    ASSERT_EQ(packing.exitCode, 0) << packing.err;
     QFile f(docx);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     packed.push_back(f.readAll().toStdString());

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "barcode/barcoderecord.h"
-#include "generation/composition.h"
 
 class QImage;
 

@@ -1,4 +1,4 @@
-#include "generation/barcodehandoff.h"
+#include "barcode/barcodehandoff.h"
 
 #include <QImage>
 
@@ -63,7 +63,7 @@ std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::st
     number = settings.UpdateString(profileName, "tmbh", "", [&](const std::string& stored) {
       std::string next;
       try {
-        next = gen::NextBarcodeNumber(stored);
+        next = NextBarcodeNumber(stored);
       } catch (const VmError&) {
         return proposedNumber;  // a stored text without a number continues nothing
       }
