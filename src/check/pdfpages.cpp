@@ -1,3 +1,5 @@
+// The module vellumark-pdf.so: the layout check's reading of a PDF with
+// Poppler, loaded only when a check runs (check/pdfpagesloader.cpp).
 #include "check/pdfpages.h"
 
 #include <poppler/cpp/poppler-document.h>
@@ -9,6 +11,7 @@
 #include <memory>
 
 #include "check/checkerror.h"
+#include "platform/modules.h"
 
 namespace check {
 namespace {
@@ -45,9 +48,11 @@ Box ToMm(const poppler::rectf& r) {
 }
 
 }  // namespace
+}  // namespace check
 
-std::vector<Page> ReadPdfPages(const std::string& pdfBytes, const std::string& shownPath,
-                               const std::function<bool(int, int)>& progress) {
+VELLUMARK_MODULE_ENTRY std::vector<check::Page> VellumarkReadPdfPages(
+    const std::string& pdfBytes, const std::string& shownPath, const std::function<bool(int, int)>& progress) {
+  using namespace check;
   poppler::set_debug_error_function(Quiet, nullptr);
   std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(pdfBytes.data(), static_cast<int>(pdfBytes.size())));
@@ -98,5 +103,3 @@ std::vector<Page> ReadPdfPages(const std::string& pdfBytes, const std::string& s
   }
   return pages;
 }
-
-}  // namespace check

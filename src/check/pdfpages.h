@@ -1,6 +1,7 @@
 #pragma once
 // Reads a PDF's pages with Poppler: the words with their fonts and sizes,
-// and a render of each page.
+// and a render of each page. Poppler is loaded with the module kPdfModule
+// at the first reading.
 #include <functional>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace check {
 // Renders of the pages are made at this resolution: a quarter of a
 // millimetre a pixel is finer than any tolerance the check applies.
 constexpr double kRenderDotsPerInch = 100;
+
+constexpr const char* kPdfModule = "vellumark-pdf.so";
 
 // Reads every page. `progress` is told after each page (done, total) and
 // may answer false to stop. Fails with a CheckError when the file is not a

@@ -1,3 +1,7 @@
+// The module vellumark-postgres.so: the office register's database through
+// libpq, loaded only when a register on a server is opened. The program
+// reaches the functions of postgresdatabase.h through the entries at the end
+// (register/postgresloader.cpp).
 #include "register/postgresdatabase.h"
 
 #include <libpq-fe.h>
@@ -5,6 +9,8 @@
 #include <cctype>
 #include <utility>
 #include <vector>
+
+#include "platform/modules.h"
 
 namespace reg {
 namespace {
@@ -173,3 +179,16 @@ std::unique_ptr<Database> OpenPostgresDatabase(const std::string& connectionStri
 }
 
 }  // namespace reg
+
+VELLUMARK_MODULE_ENTRY std::unique_ptr<reg::Database> VellumarkOpenPostgresDatabase(
+    const std::string& connectionString, const std::optional<std::string>& password) {
+  return reg::OpenPostgresDatabase(connectionString, password);
+}
+
+VELLUMARK_MODULE_ENTRY std::string VellumarkPostgresServerOf(const std::string& connectionString) {
+  return reg::ServerOf(connectionString);
+}
+
+VELLUMARK_MODULE_ENTRY std::string VellumarkPostgresUserOf(const std::string& connectionString) {
+  return reg::UserOf(connectionString);
+}

@@ -2,7 +2,8 @@
 // The office register's database: a PostgreSQL server, reached through
 // libpq with a connection string ("host=… port=… dbname=… user=…"). The
 // password is never part of the settings: libpq takes it from ~/.pgpass or
-// PGPASSWORD, or the window asks for it and hands it over here.
+// PGPASSWORD, or the window asks for it and hands it over here. libpq is
+// loaded with the module kPostgresModule when one of these is first called.
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,8 @@
 #include "register/registerdatabase.h"
 
 namespace reg {
+
+constexpr const char* kPostgresModule = "vellumark-postgres.so";
 
 // Why a connection could not be made.
 enum class ConnectFailure {
