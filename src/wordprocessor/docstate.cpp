@@ -227,11 +227,15 @@ bool DocumentState::IsMainParagraph(pugi::xml_node paragraph) {
 }
 
 std::string DocumentState::ToZip(bool asTemplate) {
+  // A changed part goes into the archive straight from its DOM, deflated as
+  // it is serialised: a long document is never held as XML text beside its
+  // DOM. The DOM stays what the part holds.
+  std::map<std::string, PartWriter, std::less<>> written;
+  auto fromDom = [](const pugi::xml_document& dom) {
+    return [&dom](const PartSink& sink) { ooxml::SerializeTo(dom, sink); };
+  };
   for (auto& [name, part] : xml) {
-    if (part->dirty) {
-      package.Set(name, ooxml::Serialize(part->dom));
-      part->dirty = false;
-    }
+    if (part->dirty) written[name] = fromDom(part->dom);
   }
   // The main part's content type says whether a word processor opens the
   // package as a document or as a template for a new, untitled document.
@@ -245,12 +249,19 @@ std::string DocumentState::ToZip(bool asTemplate) {
   std::string wanted = original;
   if (asTemplate) wanted = ooxml::kTypeTemplate;
   else if (original == ooxml::kTypeTemplate) wanted = ooxml::kTypeDocument;
-  if (!override || wanted == original) return package.ToZip();
-  Package out = package;
+  if (!override || wanted == original) return package.ToZip(written);
+  // Written with the wanted type, which the document itself keeps as it was.
   override.attribute("ContentType").set_value(wanted.c_str());
-  out.Set(kContentTypes, ooxml::Serialize(types->dom));
+  written[kContentTypes] = fromDom(types->dom);
+  std::string zip;
+  try {
+    zip = package.ToZip(written);
+  } catch (...) {
+    override.attribute("ContentType").set_value(original.c_str());
+    throw;
+  }
   override.attribute("ContentType").set_value(original.c_str());
-  return out.ToZip();
+  return zip;
 }
 
 std::string DocumentState::AddMainRelationship(const std::string& type, const std::string& target) {

@@ -58,16 +58,29 @@ int Rank(const char* name, const char* const* order) {
 }
 }  // namespace
 
+namespace {
+struct SinkWriter : pugi::xml_writer {
+  const std::function<void(std::string_view)>& sink;
+  explicit SinkWriter(const std::function<void(std::string_view)>& s) : sink(s) {}
+  void write(const void* data, size_t size) override { sink(std::string_view(static_cast<const char*>(data), size)); }
+};
+constexpr unsigned kSaveFlags = pugi::format_raw | pugi::format_no_declaration;
+}  // namespace
+
 std::string Serialize(const pugi::xml_document& dom) {
-  const unsigned flags = pugi::format_raw | pugi::format_no_declaration;
   // Measured first, so that a large part is written into one buffer of its
   // size instead of growing through copies of up to twice that.
   CountingWriter counter;
-  dom.save(counter, "", flags, pugi::encoding_utf8);
+  dom.save(counter, "", kSaveFlags, pugi::encoding_utf8);
   StringWriter writer;
   writer.out.reserve(counter.size);
-  dom.save(writer, "", flags, pugi::encoding_utf8);
+  dom.save(writer, "", kSaveFlags, pugi::encoding_utf8);
   return std::move(writer.out);
+}
+
+void SerializeTo(const pugi::xml_document& dom, const std::function<void(std::string_view)>& sink) {
+  SinkWriter writer(sink);
+  dom.save(writer, "", kSaveFlags, pugi::encoding_utf8);
 }
 
 pugi::xml_node EnsureChild(pugi::xml_node parent, const char* name, const char* const* order) {

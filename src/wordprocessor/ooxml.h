@@ -2,6 +2,7 @@
 // WordprocessingML and DrawingML element helpers: where a property element
 // goes among its siblings (the schema fixes their order and Word rejects a
 // document that breaks it), runs of a paragraph, run text.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,8 @@ inline constexpr const char* kTypeTemplate =
 unsigned ParseFlags();
 // Serialises without re-indenting.
 std::string Serialize(const pugi::xml_document& dom);
+// The same bytes handed to `sink` piece by piece as they are made.
+void SerializeTo(const pugi::xml_document& dom, const std::function<void(std::string_view)>& sink);
 
 // The child named `name`, or a new one put where the schema order
 // (`order`, a null-terminated list of names) places it.

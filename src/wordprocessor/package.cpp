@@ -1,8 +1,10 @@
 #include "wordprocessor/package.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <memory>
 #include <unordered_set>
@@ -154,55 +156,157 @@ Package Package::FromZip(std::string_view zipBytes, const std::string& shownPath
   return package;
 }
 
-std::string WriteDeterministicZip(const std::vector<ZipEntry>& entries) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-  if (!target) throw VmError("The document cannot be packed.");
-  zip_source_keep(target);
-  zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-  zip_error_fini(&error);
-  if (!archive) {
-    zip_source_free(target);
-    throw VmError("The document cannot be packed.");
-  }
-  // 1980-01-01 00:00, the earliest time a zip archive can carry.
-  const zip_uint16_t dosTime = 0;
-  const zip_uint16_t dosDate = (0 << 9) | (1 << 5) | 1;
-  bool ok = true;
-  for (const auto& [name, bytes] : entries) {
-    zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    if (!data) { ok = false; break; }
-    zip_int64_t index = zip_file_add(archive, std::string(name).c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) { zip_source_free(data); ok = false; break; }
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
-    zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), dosTime, dosDate, 0);
-  }
-  if (!ok || zip_close(archive) != 0) {
-    if (ok) zip_discard(archive);
-    else zip_discard(archive);
-    zip_source_free(target);
-    throw VmError("The document cannot be packed.");
-  }
-  std::string out;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
-    out.resize(static_cast<size_t>(st.size));
-    zip_int64_t n = zip_source_read(target, out.data(), st.size);
-    zip_source_close(target);
-    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) out.clear();
-  }
-  zip_source_free(target);
-  if (out.empty()) throw VmError("The document cannot be packed.");
-  return out;
+namespace {
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-std::string Package::ToZip() const {
-  std::vector<ZipEntry> entries;
-  entries.reserve(parts_.size());
-  for (const Part& p : parts_) entries.emplace_back(p.name, p.bytes);
-  return WriteDeterministicZip(entries);
+void PatchLittleEndian(std::string& out, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+[[noreturn]] void CannotPack() { throw VmError("The document cannot be packed."); }
+
+// An archive written as its parts come: each part is deflated while it is
+// written, so that a large part is never held whole beside the archive.
+// Every entry has the same fixed time stamp, 1980-01-01 00:00, the earliest
+// a zip archive can carry.
+class ZipWriter {
+ public:
+  void Add(std::string_view name, const PartWriter& write) {
+    if (name.size() > 0xFFFF || entries_.size() >= 0xFFFF) CannotPack();
+    Entry entry{std::string(name), out_.size(), 0, 0, 0, Utf8Flag(name)};
+    PutLittleEndian(out_, 0x04034b50, 4);
+    PutLittleEndian(out_, 20, 2);  // version needed: deflate
+    PutLittleEndian(out_, entry.flags, 2);
+    PutLittleEndian(out_, 8, 2);  // deflated
+    PutLittleEndian(out_, kDosTime, 2);
+    PutLittleEndian(out_, kDosDate, 2);
+    const size_t sizes = out_.size();
+    PutLittleEndian(out_, 0, 4);  // CRC-32, compressed and unpacked size: patched below
+    PutLittleEndian(out_, 0, 4);
+    PutLittleEndian(out_, 0, 4);
+    PutLittleEndian(out_, static_cast<uint32_t>(name.size()), 2);
+    PutLittleEndian(out_, 0, 2);
+    out_ += name;
+    const size_t dataStart = out_.size();
+    Deflate(write, entry);
+    const uint64_t packed = out_.size() - dataStart;
+    if (packed > 0xFFFFFFFFu || entry.size > 0xFFFFFFFFu || out_.size() > 0xFFFFFFFFu) CannotPack();
+    entry.packedSize = packed;
+    PatchLittleEndian(out_, sizes, entry.crc);
+    PatchLittleEndian(out_, sizes + 4, static_cast<uint32_t>(entry.packedSize));
+    PatchLittleEndian(out_, sizes + 8, static_cast<uint32_t>(entry.size));
+    entries_.push_back(std::move(entry));
+  }
+
+  std::string Finish() {
+    const size_t directory = out_.size();
+    for (const Entry& e : entries_) {
+      PutLittleEndian(out_, 0x02014b50, 4);
+      PutLittleEndian(out_, 20, 2);  // made by: version 2.0
+      PutLittleEndian(out_, 20, 2);
+      PutLittleEndian(out_, e.flags, 2);
+      PutLittleEndian(out_, 8, 2);
+      PutLittleEndian(out_, kDosTime, 2);
+      PutLittleEndian(out_, kDosDate, 2);
+      PutLittleEndian(out_, e.crc, 4);
+      PutLittleEndian(out_, static_cast<uint32_t>(e.packedSize), 4);
+      PutLittleEndian(out_, static_cast<uint32_t>(e.size), 4);
+      PutLittleEndian(out_, static_cast<uint32_t>(e.name.size()), 2);
+      PutLittleEndian(out_, 0, 2);  // extra field
+      PutLittleEndian(out_, 0, 2);  // comment
+      PutLittleEndian(out_, 0, 2);  // disk
+      PutLittleEndian(out_, 0, 2);  // internal attributes
+      PutLittleEndian(out_, 0, 4);  // external attributes
+      PutLittleEndian(out_, static_cast<uint32_t>(e.offset), 4);
+      out_ += e.name;
+    }
+    const size_t directorySize = out_.size() - directory;
+    if (out_.size() > 0xFFFFFFFFu) CannotPack();
+    PutLittleEndian(out_, 0x06054b50, 4);
+    PutLittleEndian(out_, 0, 2);
+    PutLittleEndian(out_, 0, 2);
+    PutLittleEndian(out_, static_cast<uint32_t>(entries_.size()), 2);
+    PutLittleEndian(out_, static_cast<uint32_t>(entries_.size()), 2);
+    PutLittleEndian(out_, static_cast<uint32_t>(directorySize), 4);
+    PutLittleEndian(out_, static_cast<uint32_t>(directory), 4);
+    PutLittleEndian(out_, 0, 2);
+    return std::move(out_);
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    size_t offset;
+    uint32_t crc;
+    uint64_t size;
+    uint64_t packedSize;
+    uint32_t flags;
+  };
+  static constexpr uint32_t kDosTime = 0;
+  static constexpr uint32_t kDosDate = (0 << 9) | (1 << 5) | 1;
+
+  // Bit 11: the name is UTF-8 (set only when it is not plain ASCII).
+  static uint32_t Utf8Flag(std::string_view name) {
+    for (char c : name)
+      if (static_cast<unsigned char>(c) >= 0x80) return 0x0800;
+    return 0;
+  }
+
+  void Deflate(const PartWriter& write, Entry& entry) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) CannotPack();
+    std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, deflateEnd);
+    uLong crc = crc32(0, nullptr, 0);
+    char buffer[65536];
+    auto pump = [&](std::string_view data, int flush) {
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+      stream.avail_in = static_cast<uInt>(data.size());
+      int status;
+      do {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = deflate(&stream, flush);
+        if (status == Z_STREAM_ERROR) CannotPack();
+        out_.append(buffer, sizeof buffer - stream.avail_out);
+      } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    };
+    write([&](std::string_view data) {
+      // Fed in pieces that zlib's counters can hold.
+      while (!data.empty()) {
+        const std::string_view piece = data.substr(0, size_t{1} << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
+        entry.size += piece.size();
+        pump(piece, Z_NO_FLUSH);
+        data.remove_prefix(piece.size());
+      }
+    });
+    pump(std::string_view(), Z_FINISH);
+    entry.crc = static_cast<uint32_t>(crc);
+  }
+
+  std::string out_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+std::string WriteDeterministicZip(const std::vector<ZipEntry>& entries) {
+  ZipWriter zip;
+  for (const auto& [name, bytes] : entries) zip.Add(name, [&](const PartSink& sink) { sink(bytes); });
+  return zip.Finish();
+}
+
+std::string Package::ToZip(const std::map<std::string, PartWriter, std::less<>>& written) const {
+  ZipWriter zip;
+  for (const Part& p : parts_) {
+    auto it = written.find(p.name);
+    if (it != written.end()) zip.Add(p.name, it->second);
+    else zip.Add(p.name, [&](const PartSink& sink) { sink(p.bytes); });
+  }
+  return zip.Finish();
 }
 
 bool Package::Has(std::string_view name) const {

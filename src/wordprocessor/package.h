@@ -4,6 +4,8 @@
 // held as bytes, in the archive's order, so that every part the word
 // processor does not change goes out exactly as it came in.
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,11 @@ struct PackageLimits {
   size_t maxParagraphs = 200'000;               // paragraphs of the main text
 };
 
+// A part written out in pieces as it is made (a parsed part serialised
+// straight into the archive): `sink` takes each piece.
+using PartSink = std::function<void(std::string_view)>;
+using PartWriter = std::function<void(const PartSink& sink)>;
+
 class Package {
  public:
   // Reads an archive. `shownPath` is the path used in error messages.
@@ -31,8 +38,9 @@ class Package {
                          const PackageLimits& limits = PackageLimits());
 
   // Writes the archive: parts in their order, deflated, with a fixed time
-  // stamp, so that the same parts always give the same bytes.
-  std::string ToZip() const;
+  // stamp, so that the same parts always give the same bytes. A part named
+  // in `written` is packed from its writer instead of its stored bytes.
+  std::string ToZip(const std::map<std::string, PartWriter, std::less<>>& written = {}) const;
 
   bool Has(std::string_view name) const;
   // The part's bytes; empty when there is no such part.

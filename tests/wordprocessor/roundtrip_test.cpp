@@ -173,3 +173,34 @@ TEST(SaveAs, ReplacesTheFileWholeOrNotAtAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// The changed main part is deflated into the archive as it is serialised:
+// a long one spans many pieces, every save writes the document as it then
+// is, and libzip reads each archive back whole, its checksums checked.
+TEST(SaveAs, EverySaveWritesTheDocumentAsItThenIs) {
+  QTemporaryDir dir;
+  wp::Application app;
+  wp::Document doc = app.Documents().Add(WriteTemplate(dir));
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += G("第" + std::to_string(i) + "段，用于检验分段写出的压缩包。") + "\r";
+  doc.Paragraphs().Item(12).Range().InsertBefore(text);
+  const std::string first = doc.SaveToBytes();
+  EXPECT_EQ(doc.SaveToBytes(), first);
+  doc.Paragraphs().Item(10).Range().InsertBefore(G("后来的标题"));
+  const std::string second = doc.SaveToBytes();
+  for (const std::string* bytes : {&first, &second}) {
+    wp::Application reader;
+    const std::string path = dir.filePath(bytes == &first ? "first.docx" : "second.docx").toStdString();
+    WriteFile(path, *bytes);
+    wp::Document back = reader.Documents().Open(path, true, false);
+    EXPECT_EQ(U(back.Paragraphs().Item(12).Range().Text()), "第0段，用于检验分段写出的压缩包。\r");
+    EXPECT_EQ(U(back.Paragraphs().Item(12 + 19999).Range().Text()), "第19999段，用于检验分段写出的压缩包。\r");
+    EXPECT_EQ(U(back.Paragraphs().Item(10).Range().Text()), bytes == &first ? "\r" : "后来的标题\r");
+  }
+  // The archive is packed, not stored: well under its XML's size.
+  EXPECT_LT(first.size(), wp::Package::FromZip(first, "first").Get("word/document.xml").size() / 4);
+}
+
+}  // namespace
