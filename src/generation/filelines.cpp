@@ -46,11 +46,10 @@ std::vector<std::string> TextFileLines(std::string_view bytes, const std::string
   return SplitLines(*text);
 }
 
-std::vector<std::string> DocumentLines(const std::vector<std::string>& paragraphs) {
-  std::vector<std::string> lines;
-  lines.reserve(paragraphs.size());
-  for (const std::string& paragraph : paragraphs) lines.push_back(ParagraphLine(paragraph));
-  return lines;
+std::vector<std::string> DocumentLines(std::vector<std::string> paragraphs) {
+  // Made in place: a long document's texts are not held twice.
+  for (std::string& paragraph : paragraphs) paragraph = ParagraphLine(paragraph);
+  return paragraphs;
 }
 
 std::vector<std::string> ReadFileLines(const std::string& path) {

@@ -20,7 +20,7 @@ inline constexpr size_t kMaxTextFileBytes = size_t{16} << 20;
 std::vector<std::string> TextFileLines(std::string_view bytes, const std::string& path);
 
 // The lines of a document's paragraph texts, each as ParagraphLine makes it.
-std::vector<std::string> DocumentLines(const std::vector<std::string>& paragraphs);
+std::vector<std::string> DocumentLines(std::vector<std::string> paragraphs);
 
 // Reads the file as lines. Fails with VmError ("Cannot open file "%s".
 // <reason>", or the word processor's own error): a file that is missing,

@@ -227,7 +227,8 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
       // The lines read are let go before the page grows the document.
       AttachmentText text = ReadAttachment(path);
       if (!text.failure.empty()) unread.push_back(UnreadAttachment{k, name, path, text.failure});
-      pageText = AttachmentPageText(text.lines) + "\r";
+      pageText = AttachmentPageText(text.lines);
+      pageText += '\r';
       lineHasText.reserve(text.lines.size());
       for (const std::string& line : text.lines) lineHasText.push_back(!line.empty());
     }

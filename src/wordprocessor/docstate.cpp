@@ -203,8 +203,7 @@ std::shared_ptr<DocumentState> DocumentState::Blank() {
 void DocumentState::RebuildIndex() {
   std::vector<pugi::xml_node> paragraphs;
   ooxml::CollectStoryParagraphs(body, paragraphs);
-  index.Clear();
-  for (pugi::xml_node p : paragraphs) index.PushBack(p);
+  index.Assign(std::move(paragraphs));
   lastPosition = 0;
 }
 

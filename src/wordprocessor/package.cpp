@@ -140,6 +140,13 @@ Package Package::FromZip(std::string_view zipBytes, const std::string& shownPath
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
     if (!file) Fail(shownPath, "The part \"" + name + "\" cannot be unpacked.");
     Part part{name, std::string()};
+    // Sized once from the size the archive declares (already within the
+    // limits), not grown by doubling to up to twice that.
+    zip_stat_t declaredSize;
+    zip_stat_init(&declaredSize);
+    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &declaredSize) == 0 &&
+        (declaredSize.valid & ZIP_STAT_SIZE) && declaredSize.size <= limits.maxUnpackedBytes - total)
+      part.bytes.reserve(static_cast<size_t>(declaredSize.size));
     for (;;) {
       zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
       if (n < 0) Fail(shownPath, "The part \"" + name + "\" cannot be unpacked.");

@@ -23,15 +23,11 @@ class ParagraphIndex {
   // Paragraph i, from 0.
   pugi::xml_node At(size_t i) const { return i < gapStart_ ? buffer_[i] : buffer_[i + (gapEnd_ - gapStart_)]; }
 
-  void Clear() {
-    buffer_.clear();
-    gapStart_ = gapEnd_ = 0;
-  }
-
-  void PushBack(pugi::xml_node node) {
-    MoveGap(Size());
-    Reserve(1);
-    buffer_[gapStart_++] = node;
+  // The paragraphs in text order, taken over as they are.
+  void Assign(std::vector<pugi::xml_node>&& paragraphs) {
+    buffer_ = std::move(paragraphs);
+    buffer_.shrink_to_fit();
+    gapStart_ = gapEnd_ = buffer_.size();
   }
 
   // Inserts `node` so that it becomes paragraph i.

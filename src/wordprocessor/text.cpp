@@ -11,22 +11,35 @@
 namespace wp {
 namespace {
 
-// Splits text at paragraph breaks (CR LF, CR, or a lone LF) into views of
-// the paragraphs: a long text is not copied a second time.
-std::vector<std::string_view> SplitParagraphs(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      pieces.push_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
+// Walks text split at paragraph breaks (CR LF, CR, or a lone LF), one
+// piece at a time: a long text is neither copied nor listed piece by piece.
+class ParagraphPieces {
+ public:
+  explicit ParagraphPieces(std::string_view text) : text_(text) {}
+
+  // The next piece; false after the last one (the text after the final
+  // break, empty when the text ends with a break).
+  bool Next(std::string_view& piece) {
+    if (done_) return false;
+    size_t end = start_;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+    piece = text_.substr(start_, end - start_);
+    if (end == text_.size()) {
+      done_ = true;
+    } else {
+      if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ++end;
+      start_ = end + 1;
     }
+    return true;
   }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
+  // True once the piece given last is the final one.
+  bool AtLast() const { return done_; }
+
+ private:
+  std::string_view text_;
+  size_t start_ = 0;
+  bool done_ = false;
+};
 
 void CleanRevisionMarks(pugi::xml_node rPr) {
   for (const char* name : {"w:ins", "w:del", "w:moveFrom", "w:moveTo", "w:rPrChange"}) {
@@ -160,7 +173,8 @@ pugi::xml_node FormattingAt(pugi::xml_node paragraph, bool atEnd) {
 void InsertTextAt(DocumentState& st, pugi::xml_node paragraph, bool atEnd, std::string_view textGbk,
                   pugi::xml_node runProperties) {
   const std::string utf8 = cp936::ToUtf8(textGbk);
-  const std::vector<std::string_view> pieces = SplitParagraphs(utf8);
+  ParagraphPieces pieces(utf8);
+  std::string_view piece;
   // Keep a copy of the formatting: the node it comes from may move.
   pugi::xml_document holder;
   pugi::xml_node format = runProperties ? runProperties : FormattingAt(paragraph, atEnd);
@@ -169,23 +183,24 @@ void InsertTextAt(DocumentState& st, pugi::xml_node paragraph, bool atEnd, std::
   const bool main = st.IsMainParagraph(paragraph);
   size_t position = main ? st.PositionOf(paragraph) : 0;
   pugi::xml_node parent = paragraph.parent();
-  const size_t breaks = pieces.size() - 1;
+  size_t breaks = 0;
   if (!atEnd) {
-    for (size_t i = 0; i < breaks; ++i) {
+    while (pieces.Next(piece) && !pieces.AtLast()) {
       pugi::xml_node made = parent.insert_child_before("w:p", paragraph);
       CopyParagraphProperties(paragraph, made);
-      AppendRun(made, rPr, pieces[i]);
+      AppendRun(made, rPr, piece);
       if (main) st.index.Insert(position++, made);
     }
-    PrependRun(paragraph, rPr, pieces.back());
+    PrependRun(paragraph, rPr, piece);
   } else {
-    AppendRun(paragraph, rPr, pieces.front());
+    pieces.Next(piece);
+    AppendRun(paragraph, rPr, piece);
     pugi::xml_node previous = paragraph;
-    for (size_t i = 1; i <= breaks; ++i) {
+    while (pieces.Next(piece)) {
       pugi::xml_node made = parent.insert_child_after("w:p", previous);
       CopyParagraphProperties(paragraph, made);
-      AppendRun(made, rPr, pieces[i]);
-      if (main) st.index.Insert(position + i, made);
+      AppendRun(made, rPr, piece);
+      if (main) st.index.Insert(position + ++breaks, made);
       previous = made;
     }
     // A section break stays at the end of the text that it closes.
