@@ -540,11 +540,16 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
     runRegister.CheckBarcode(host.ConfirmedBarcode());
   }
   // 7-9: body-line trimming, the texts with their placeholders, printing line.
-  std::vector<std::string> bodyLines = request.bodyLines;
-  host.TrimBody(bodyLines);
+  // The trimmed lines live only until they are joined: a long body is not
+  // held a further time while its pages are made.
+  std::string body;
+  {
+    std::vector<std::string> bodyLines = request.bodyLines;
+    host.TrimBody(bodyLines);
+    body = gen::BodyText(bodyLines);
+  }
   const std::string title = gen::TitleText(request.title);
   const std::string recipients = gen::MainRecipientsText(request.mainRecipients);
-  const std::string body = gen::BodyText(bodyLines);
   const std::string printingLine = gen::PrintingLine(profile.printingAuthority, request.printingDate);
 
   // 10-19: the document, bottom-up.
@@ -579,6 +584,9 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
 
   // 20: the document is shown; then the one warning about attachments.
   const std::string written = host.ShowDocument(app, *document);
+  // Let go once shown: the register's record (the whole request again, as
+  // JSON) does not need it.
+  document.reset();
   runRegister.Record(request, host.ConfirmedBarcode(), written);
   if (!unread.empty()) host.Warn(UnreadAttachmentsWarning(unread));
   if (!request.secrecyLevel.empty() && copyNumber.empty()) host.Warn(gen::kCopyNumberMissingWarning);
