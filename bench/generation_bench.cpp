@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "benchsupport.h"
 #include "generation/commandlinehost.h"
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "settings/inifile.h"
 #include "settings/processvalues.h"
+#include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
 
 namespace {
@@ -139,8 +141,16 @@ void BM_DocxAttachment(benchmark::State& state) {
     doc.Paragraphs().Item(1).Range().InsertBefore(text);
     doc.SaveAs(setup.Path("attachment.docx"));
   }
-  std::ifstream in(setup.Path("attachment.docx"), std::ios::binary | std::ios::ate);
-  state.counters["file_KB"] = static_cast<double>(in.tellg()) / 1024.0;
+  {
+    std::ifstream in(setup.Path("attachment.docx"), std::ios::binary);
+    const std::string zipped{std::istreambuf_iterator<char>(in), {}};
+    state.counters["file_KB"] = static_cast<double>(zipped.size()) / 1024.0;
+    // What the attachment unpacks to, the measure its peak memory is held to.
+    const wp::Package package = wp::Package::FromZip(zipped, "attachment.docx");
+    size_t unpacked = 0;
+    for (const std::string& part : package.Names()) unpacked += package.Get(part).size();
+    state.counters["unpacked_KB"] = static_cast<double>(unpacked) / 1024.0;
+  }
   const std::string json = R"({"title": "关于附件的通知", "attachmentNames": ["附件"], "attachmentPaths": ["attachment.docx"]})";
   RequestFile file = ParseRequestFile(json, setup.Path("request.json"), gen::LocalToday());
   ResetPeakMemory();
