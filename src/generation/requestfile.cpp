@@ -7,6 +7,8 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/linetext.h"
+#include "wordprocessor/package.h"
 
 namespace {
 
@@ -200,6 +202,11 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
 
   std::string body;
   p.Text(root, "body", body, "", Lines::Many);
+  // Each line (and each CR within one) becomes a paragraph of the document:
+  // no more than the word processor opens, so that a small file of line
+  // breaks cannot make a document beyond any memory.
+  if (const size_t lines = CountLines(body), most = wp::PackageLimits().maxParagraphs; lines > most)
+    p.Fail("body", "has " + std::to_string(lines) + " lines; at most " + std::to_string(most) + " are allowed.");
   if (!body.empty()) {
     size_t start = 0;
     for (;;) {

@@ -89,7 +89,14 @@ TEST(RequestFile, EveryFieldIsRead) {
 
 TEST(RequestFile, ErrorsNameTheFileAndTheField) {
   struct Case { const char* json; const char* expected; };
+  // More lines than the word processor opens as paragraphs (200,000), by
+  // LF and by lone CR.
+  std::string manyLines = "{\"body\": \"a", manyBreaks = manyLines;
+  for (int i = 0; i < 200000; ++i) manyLines += "\\n", manyBreaks += "\\r";
+  manyLines += "b\"}", manyBreaks += "b\"}";
   const Case cases[] = {
+      {manyLines.c_str(), "field \"body\" has 200001 lines; at most 200000 are allowed."},
+      {manyBreaks.c_str(), "field \"body\" has 200001 lines; at most 200000 are allowed."},
       {"{\"title\": 5}", "Request file \"/req/doc.json\": field \"title\" must be a text (in double quotes), not a number."},
       {"{\"copies\": 30}", "field \"copies\" must be a text"},
       {"{\"barcode\": \"yes\"}", "field \"barcode\" must be true or false, not a text."},
@@ -141,6 +148,10 @@ TEST(RequestFile, AcceptsWhatTheWindowsTake) {
     "barcodeRecord": {"title": "第一行\r\n第二行", "custom": "a\tb\nc", "issuer": "癪皘"}})",
                                       "/req/doc.json", kToday);
   EXPECT_EQ(U(file.request.bodyLines[0]), "甲\t乙\r");
+  // As many lines as the word processor opens.
+  std::string longest = "{\"body\": \"a";
+  for (int i = 1; i < 200000; ++i) longest += "\\n";
+  EXPECT_EQ(ParseRequestFile(longest + "\"}", "/req/doc.json", kToday).request.bodyLines.size(), 200000u);
   BarcodeRecord record;
   file.ApplyBarcodeRecord(record);
   EXPECT_EQ(U(record.title), "第一行\r\n第二行");
