@@ -222,27 +222,26 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
     const std::string name =
         static_cast<size_t>(k) <= request.attachmentNames.size() ? request.attachmentNames[static_cast<size_t>(k - 1)] : "";
     std::string pageText;
-    std::vector<bool> lineHasText;
     {
       // The lines read are let go before the page grows the document.
       AttachmentText text = ReadAttachment(path);
       if (!text.failure.empty()) unread.push_back(UnreadAttachment{k, name, path, text.failure});
       pageText = AttachmentPageText(text.lines);
       pageText += '\r';
-      lineHasText.reserve(text.lines.size());
-      for (const std::string& line : text.lines) lineHasText.push_back(!line.empty());
     }
 
     Para(document, kNoteParagraph).InsertBefore("\r");
+    const int before = document.Paragraphs().Count();
     Para(document, kNoteParagraph + 1).InsertBefore(pageText);
+    const int lines = document.Paragraphs().Count() - before;
     pageText = std::string();
     // Lines with text are indented two characters. An empty line shows no
     // indent, so its paragraph is left without properties: the cheapest
     // paragraph the document holds, which keeps a page of many empty lines
     // small.
-    for (size_t line = 0; line < lineHasText.size(); ++line) {
-      if (lineHasText[line])
-        Para(document, kNoteParagraph + 1 + static_cast<int>(line)).ParagraphFormat().SetCharacterUnitFirstLineIndent(2);
+    for (int n = kNoteParagraph + 1; n <= kNoteParagraph + lines; ++n) {
+      wp::Range line = Para(document, n);
+      if (line.Text() != "\r") line.ParagraphFormat().SetCharacterUnitFirstLineIndent(2);
     }
     Para(document, kNoteParagraph).InsertBefore("\r");
     Para(document, kNoteParagraph + 1).InsertBefore(gen::AttachmentHeading(k, name));

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "support/generationtesthost.h"
+#include "support/wptest.h"
 
 namespace {
 
@@ -183,6 +184,27 @@ TEST_F(GenerationRun, AttachmentNoteForOneAndForSeveral) {
   EXPECT_EQ(three.docx->P(at + 1).text, "          2.乙");
   EXPECT_EQ(three.docx->P(at + 2).text, "          3.丙");
   for (int n = at; n <= at + 2; ++n) EXPECT_NEAR(three.docx->P(n).firstLineChars, -6, 0.02);
+}
+
+// Every line of an attachment page that shows text is indented two
+// characters, also where a paragraph of the file holds a line break of its
+// own and so becomes two lines; empty lines carry no indent.
+TEST_F(GenerationRun, AttachmentTextLinesAreIndentedTwoCharacters) {
+  WriteFile("breaks.docx", wptest::MinimalDocx(
+                               R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                               R"(<w:body><w:p><w:r><w:t>甲&#10;乙</w:t></w:r></w:p><w:p/><w:p><w:r><w:t>丙</w:t></w:r></w:p>)"
+                               R"(<w:p><w:r><w:t>丁&#13;</w:t></w:r></w:p></w:body></w:document>)"));
+  auto r = Generate(R"({"attachmentNames": ["文档"], "attachmentPaths": ["breaks.docx"]})");
+  ASSERT_TRUE(r.docx) << r.error;
+  const Docx& d = *r.docx;
+  const int heading = d.Find("附件1：文档");
+  ASSERT_GT(heading, 0);
+  const std::vector<std::string> expected = {"", "甲", "乙", "", "丙", "丁", ""};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const int n = heading + 1 + static_cast<int>(i);
+    EXPECT_EQ(d.P(n).text, expected[i]) << n;
+    EXPECT_NEAR(d.P(n).firstLineChars, expected[i].empty() ? 0 : 2, 0.02) << expected[i];
+  }
 }
 
 TEST_F(GenerationRun, AttachmentPagesInSlotOrder) {
