@@ -1,5 +1,6 @@
 #include "generation/filelines.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/codepage.h"
@@ -13,21 +14,34 @@ namespace {
 
 // The paragraph texts of a document read by a word processor of its own,
 // never the one that holds a new document; it is closed whether the
-// reading succeeds or not.
+// reading succeeds or not. Each text ends with its paragraph mark (CR),
+// which only ever stands at a paragraph's end.
 std::vector<std::string> ReadDocumentParagraphs(const std::string& path) {
-  wp::Application reader;
-  std::vector<std::string> paragraphs;
-  try {
-    wp::Document document = reader.Documents().Open(path, /*readOnly=*/true, /*visible=*/false);
-    wp::Paragraphs all = document.Paragraphs();
-    const int count = all.Count();
-    paragraphs.reserve(static_cast<size_t>(count));
-    for (int i = 1; i <= count; ++i) paragraphs.push_back(all.Item(i).Range().Text());
-  } catch (...) {
+  // Gathered as one text while the document is open, and cut into
+  // paragraphs only once it is closed: a document of many short paragraphs
+  // is never held as a list of them beside its own XML.
+  std::string texts;
+  {
+    wp::Application reader;
+    try {
+      wp::Document document = reader.Documents().Open(path, /*readOnly=*/true, /*visible=*/false);
+      wp::Paragraphs all = document.Paragraphs();
+      const int count = all.Count();
+      for (int i = 1; i <= count; ++i) texts += all.Item(i).Range().Text();
+    } catch (...) {
+      reader.Quit(wp::wdDoNotSaveChanges);
+      throw;
+    }
     reader.Quit(wp::wdDoNotSaveChanges);
-    throw;
   }
-  reader.Quit(wp::wdDoNotSaveChanges);
+  std::vector<std::string> paragraphs;
+  paragraphs.reserve(static_cast<size_t>(std::count(texts.begin(), texts.end(), '\r')));
+  for (size_t start = 0; start < texts.size();) {
+    const size_t mark = texts.find('\r', start);
+    const size_t end = mark == std::string::npos ? texts.size() : mark + 1;
+    paragraphs.push_back(texts.substr(start, end - start));
+    start = end;
+  }
   return paragraphs;
 }
 
