@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "settings/fonts.h"
-#include "settings/processvalues.h"
 
 static void BM_InstalledFontListFresh(benchmark::State& state) {
   size_t families = 0;
@@ -21,13 +20,10 @@ static void BM_PreferenceRuleTwoPasses(benchmark::State& state) {
   std::vector<std::string> list;
   for (int i = 0; i < 2000; ++i) list.push_back("Font Family " + std::to_string(i));
   for (auto _ : state) {
-    XiaobiaosongFontName.clear();
-    HeitiFontName.clear();
-    FangsongFontName.clear();
-    KaitiFontName.clear();
-    fonts::ApplyPreferenceRuleToAll(list);
-    fonts::ApplyPreferenceRuleToAll(list);
-    benchmark::DoNotOptimize(HeitiFontName);
+    fonts::StandardFontNames names;
+    fonts::ApplyPreferenceRuleToAll(list, names);
+    fonts::ApplyPreferenceRuleToAll(list, names);
+    benchmark::DoNotOptimize(names.heiti);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(list.size()) * 8);
 }

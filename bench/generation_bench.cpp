@@ -18,7 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
 
@@ -34,17 +34,19 @@ class QuietHost : public CommandLineHost {
 
 struct Setup {
   QTemporaryDir dir;
+  Session session;
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
   Setup() {
     BenchApplication();
-    SettingsPath = Path("kvx.ini");
-    TemplateFolder = dir.path().toStdString();
+    session.dataFolder = dir.path().toStdString();
+    session.settingsPath = Path("kvx.ini");
+    session.templateFolder = dir.path().toStdString();
     ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
-    IniFile ini(SettingsPath);
+    IniFile ini(session.settingsPath);
     const std::string name = cp936::FromUtf8("示例市人民政府");
     ini.WriteString("kvx", "fwjg", name);
     ini.WriteString(name, "name", cp936::FromUtf8("示例市人民政府办公厅"));
-    HeitiFontName = cp936::FromUtf8("黑体");
+    session.fontNames.heiti = cp936::FromUtf8("黑体");
   }
 };
 
@@ -80,8 +82,9 @@ void Generate(benchmark::State& state, const Setup& setup, const std::string& js
   file.request.barcode = barcode;
   const std::string out = setup.Path("out.docx");
   for (auto _ : state) {
-    QuietHost host(file, out);
-    if (RunGeneration(file.request, host) != GenerationOutcome::Completed) state.SkipWithError("run did not complete");
+    QuietHost host(setup.session, file, out);
+    if (RunGeneration(setup.session, file.request, host) != GenerationOutcome::Completed)
+      state.SkipWithError("run did not complete");
   }
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
@@ -155,8 +158,9 @@ void BM_DocxAttachment(benchmark::State& state) {
   RequestFile file = ParseRequestFile(json, setup.Path("request.json"), gen::LocalToday());
   ResetPeakMemory();
   for (auto _ : state) {
-    QuietHost host(file, setup.Path("out.docx"));
-    if (RunGeneration(file.request, host) != GenerationOutcome::Completed) state.SkipWithError("run did not complete");
+    QuietHost host(setup.session, file, setup.Path("out.docx"));
+    if (RunGeneration(setup.session, file.request, host) != GenerationOutcome::Completed)
+      state.SkipWithError("run did not complete");
     if (!host.Warnings().empty()) state.SkipWithError("the attachment was not read");
   }
   state.counters["peak_MB"] = PeakMemoryMb();

@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "register/registerlocation.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 #include "wordprocessor/wordprocessor.h"
 
 namespace {
@@ -104,10 +104,12 @@ BENCHMARK_DEFINE_F(RegisterFixture, OnePageRun)(benchmark::State& state) {
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-  SettingsPath = Path("kvx.ini");
-  TemplateFolder = dir->path().toStdString();
+  Session session;
+  session.dataFolder = dir->path().toStdString();
+  session.settingsPath = Path("kvx.ini");
+  session.templateFolder = dir->path().toStdString();
   ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
-  IniFile ini(SettingsPath);
+  IniFile ini(session.settingsPath);
   const std::string profile = cp936::FromUtf8("示例市人民政府");
   ini.WriteString("kvx", "fwjg", profile);
   ini.WriteString(profile, "name", cp936::FromUtf8("示例市人民政府办公厅"));
@@ -118,8 +120,8 @@ BENCHMARK_DEFINE_F(RegisterFixture, OnePageRun)(benchmark::State& state) {
   RequestFile file = ParseRequestFile(json, Path("request.json"), gen::LocalToday());
   const std::string out = Path("out.docx");
   for (auto _ : state) {
-    QuietHost host(file, out);
-    if (RunGeneration(file.request, host, gen::LocalToday(), documentRegister.get()) != GenerationOutcome::Completed)
+    QuietHost host(session, file, out);
+    if (RunGeneration(session, file.request, host, gen::LocalToday(), documentRegister.get()) != GenerationOutcome::Completed)
       state.SkipWithError("run did not complete");
   }
 }

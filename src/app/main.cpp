@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/mainwindow.h"
+#include "session/session.h"
 #include "widgets/errorbox.h"
 #include "platform/translations.h"
 
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(kApplicationTitle);
   QApplication::setApplicationDisplayName(kApplicationTitle);
   QApplication::setWindowIcon(QIcon(":/icons/vellumark.svg"));
-  TForm2 window;
+  Session session;
+  TForm2 window(session);
   window.show();
   return app.exec();
 }

@@ -40,7 +40,7 @@
 #include "platform/qtext.h"
 #include "widgets/screenfit.h"
 #include "register/registerlogindialog.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 
 QDate LocalToday() { return QDate::currentDate(); }
 
@@ -100,9 +100,10 @@ void LoadBoxFromPickList(QComboBox* box, const std::string& path) {
   box->setEditText(typed);
 }
 
-TForm2::TForm2(TForm2Actions actions, DateSource today, QWidget* parent)
+TForm2::TForm2(Session& session, TForm2Actions actions, DateSource today, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
+      session_(session),
       actions_(std::move(actions)),
       today_(std::move(today)) {
   setObjectName("Form2");
@@ -387,14 +388,14 @@ void TForm2::SetTabOrder() {
 
 void TForm2::StartUp() {
   ReportErrors(this, [this] {
-    const StartValues start = RunStartUp();
-    dataFolder_ = start.dataFolder;
+    const StartValues start = RunStartUp(session_);
+    dataFolder_ = session_.dataFolder;
     Button5->setText("输出到Word >>");
-    LoadBoxFromPickList(ComboBox1, start.settingsPath + ".jg");
+    LoadBoxFromPickList(ComboBox1, session_.settingsPath + ".jg");
     ApplyDateDefaults(today_());
     // Last, so that a settings file refused as unreadable stops nothing else.
     if (start.settingsFailure) std::rethrow_exception(start.settingsFailure);
-    CheckBox1->setChecked(start.profile.barcode);
+    CheckBox1->setChecked(start.barcode);
   });
 }
 
@@ -472,9 +473,10 @@ void TForm2::ComboBox1Change() {
   ReportErrors(this, [this] {
     // An office server's register proposes the next free number there.
     const std::optional<std::string> fromServer =
-        ServerSerialProposal(ComboBox1->currentText().toStdString(), Edit1->text().toStdString());
+        ServerSerialProposal(session_.settingsPath, ComboBox1->currentText().toStdString(),
+                             Edit1->text().toStdString());
     Edit4->setText(fromServer ? QString::fromStdString(*fromServer)
-                              : FromGbk(ProposeSerialNumber(SettingsPath, ToGbk(ComboBox1->currentText()))));
+                              : FromGbk(ProposeSerialNumber(session_.settingsPath, ToGbk(ComboBox1->currentText()))));
   });
 }
 
@@ -483,13 +485,13 @@ void TForm2::RunListEditor(QDialog& editor, QComboBox* box, const std::string& p
 }
 
 void TForm2::Button6Click() {
-  TForm18 editor(this);
-  RunListEditor(editor, ComboBox1, SettingsPath + ".jg");
+  TForm18 editor(session_, this);
+  RunListEditor(editor, ComboBox1, session_.settingsPath + ".jg");
 }
 
 void TForm2::Button10Click() {
-  TForm20 editor(this);
-  RunListEditor(editor, qfbox, SettingsPath + ".qf");
+  TForm20 editor(session_, this);
+  RunListEditor(editor, qfbox, session_.settingsPath + ".qf");
 }
 
 void TForm2::qfboxPick(int item) {
@@ -509,7 +511,7 @@ void TForm2::qfboxPick(int item) {
 }
 
 void TForm2::ChooseRecipients(QLineEdit* field, bool mainRecipients) {
-  TForm21 chooser(this);
+  TForm21 chooser(session_, this);
   chooser.Memo1->setPlainText(field->text());
   chooser.setWindowTitle(mainRecipients ? "选择主送单位" : "选择抄送单位");
   chooser.Label1->setText(mainRecipients ? "主送单位如下：" : "抄送单位如下：");

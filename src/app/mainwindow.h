@@ -20,6 +20,7 @@ class QScrollArea;
 class QTextEdit;
 class EditActions;
 class TForm2;
+struct Session;
 
 // What the window's buttons start in the other parts of the program.
 struct TForm2Actions {
@@ -44,9 +45,13 @@ QDate LocalToday();
 class TForm2 : public QWidget {
   Q_OBJECT
  public:
-  // Creating the window runs the start-up in the data folder.
-  explicit TForm2(TForm2Actions actions = ProgramActions(), DateSource today = LocalToday,
+  // Creating the window runs the start-up in the data folder, which fills
+  // `session`; the window and what it opens work in that session.
+  explicit TForm2(Session& session, TForm2Actions actions = ProgramActions(), DateSource today = LocalToday,
                   QWidget* parent = nullptr);
+
+  // The session the window works in.
+  Session& CurrentSession() const { return session_; }
 
   // The values of the controls as one generation run takes them.
   DocumentRequest CurrentRequest() const;
@@ -130,6 +135,7 @@ class TForm2 : public QWidget {
   void ChooseRecipients(QLineEdit* field, bool mainRecipients);
   void RunListEditor(QDialog& editor, QComboBox* box, const std::string& path);
 
+  Session& session_;
   TForm2Actions actions_;
   DateSource today_;
   std::string dataFolder_;

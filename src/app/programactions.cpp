@@ -11,7 +11,7 @@
 #include "register/registerlogindialog.h"
 #include "register/registersettingswindow.h"
 #include "register/registerwindow.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 #include "settings/settingswindow.h"
 
 namespace {
@@ -20,18 +20,22 @@ namespace {
 // main window is refreshed when it closes. "登记库…" opens the register's
 // server settings over it.
 void OpenSettingsWindow(TForm2& window) {
-  TForm10 settings(&window);
-  settings.SetRegisterSettingsOpener(
-      [&settings] { ReportErrors(&settings, [&settings] { EditRegisterSettings(&settings, SettingsPath); }); });
+  Session& session = window.CurrentSession();
+  TForm10 settings(session, &window);
+  settings.SetRegisterSettingsOpener([&settings, &session] {
+    ReportErrors(&settings, [&settings, &session] { EditRegisterSettings(&settings, session.settingsPath); });
+  });
   settings.exec();
 }
 
 // The register window over the configured register; "重新生成" makes the
 // chosen document again.
 void OpenRegisterWindow(TForm2& window) {
-  RegisterWindow registerWindow(&window, OpenRegisterFromWindow(&window), [&window](const reg::Entry& entry) {
-    RemakeDocumentFromWindow(entry.requestJson, "登记号 " + std::to_string(entry.id), &window);
-  });
+  const Session& session = window.CurrentSession();
+  RegisterWindow registerWindow(
+      &window, OpenRegisterFromWindow(session.settingsPath, &window), [&window, &session](const reg::Entry& entry) {
+        RemakeDocumentFromWindow(session, entry.requestJson, "登记号 " + std::to_string(entry.id), &window);
+      });
   registerWindow.exec();
 }
 
@@ -52,9 +56,9 @@ TForm2Actions ProgramActions() {
     };
     windows.settingsWindow = [&window] { OpenSettingsWindow(window); };
     windows.barcodeWindow = [&window](const gen::BarcodePrefill& prefill) {
-      return ShowBarcodeWindow(&window, prefill);
+      return ShowBarcodeWindow(window.CurrentSession(), &window, prefill);
     };
-    return RunGenerationFromWindow(request, windows);
+    return RunGenerationFromWindow(window.CurrentSession(), request, windows);
   };
   return actions;
 }

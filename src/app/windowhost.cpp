@@ -18,7 +18,7 @@
 #include "platform/desktopopen.h"
 #include "widgets/notopenedmessage.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 #include "settings/profile.h"
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/wordprocessor.h"
@@ -27,8 +27,8 @@ namespace {
 
 class WindowHost : public GenerationHost {
  public:
-  WindowHost(const DocumentRequest& request, const GenerationWindows& windows)
-      : request_(request), windows_(windows) {}
+  WindowHost(const Session& session, const DocumentRequest& request, const GenerationWindows& windows)
+      : session_(session), request_(request), windows_(windows) {}
 
   void ReportNoProfile() override {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), QStringLiteral("请先设置发文单位信息！"),
@@ -41,17 +41,17 @@ class WindowHost : public GenerationHost {
 
   bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override {
     if (!windows_.barcodeWindow) {
-      confirmed_ = InitialBarcodeRecord(prefill, SettingsPath);
+      confirmed_ = InitialBarcodeRecord(prefill, session_.settingsPath);
       QGuiApplication::clipboard()->setImage(
-          ConfirmBarcodeRecordWithoutWindow(*confirmed_, prefill.number, SettingsPath));
+          ConfirmBarcodeRecordWithoutWindow(*confirmed_, prefill.number, session_.settingsPath));
       return true;
     }
     const bool confirmed =
         WhileTransparent(windows_.mainWindow, [&] { return windows_.barcodeWindow(prefill); });
     if (confirmed) {
       // The window stored the number and the maker it confirmed.
-      confirmed_ = InitialBarcodeRecord(prefill, SettingsPath);
-      IniFile settings(SettingsPath);
+      confirmed_ = InitialBarcodeRecord(prefill, session_.settingsPath);
+      IniFile settings(session_.settingsPath);
       confirmed_->number = settings.ReadString(profile::ActiveProfileName(settings), "tmbh", "");
     }
     return confirmed;
@@ -99,6 +99,7 @@ class WindowHost : public GenerationHost {
     }
   }
 
+  const Session& session_;
   const DocumentRequest& request_;
   const GenerationWindows& windows_;
   std::optional<BarcodeRecord> confirmed_;
@@ -139,21 +140,24 @@ class RemakeHost : public GenerationHost {
 
 }  // namespace
 
-bool RemakeDocumentFromWindow(const std::string& requestJson, const std::string& shownName, QWidget* mainWindow) {
+bool RemakeDocumentFromWindow(const Session& session, const std::string& requestJson, const std::string& shownName,
+                              QWidget* mainWindow) {
   const RequestFile file = ParseRequestFile(requestJson, shownName, gen::LocalToday());
   DocumentRequest request = file.request;
   request.barcode = file.barcode.value_or(false);
   RemakeHost host(file, mainWindow);
-  return RunGeneration(request, host) == GenerationOutcome::Completed;
+  return RunGeneration(session, request, host) == GenerationOutcome::Completed;
 }
 
-bool RunGenerationFromWindow(const DocumentRequest& request, const GenerationWindows& windows) {
-  WindowHost host(request, windows);
+bool RunGenerationFromWindow(const Session& session, const DocumentRequest& request,
+                             const GenerationWindows& windows) {
+  WindowHost host(session, request, windows);
   std::unique_ptr<reg::Register> documentRegister;
   try {
-    documentRegister = OpenRegisterFromWindow(windows.mainWindow);
+    documentRegister = OpenRegisterFromWindow(session.settingsPath, windows.mainWindow);
   } catch (const VmError& error) {
     throw VmError(std::string(error.what()) + "文档未生成。");
   }
-  return RunGeneration(request, host, gen::LocalToday(), documentRegister.get()) == GenerationOutcome::Completed;
+  return RunGeneration(session, request, host, gen::LocalToday(), documentRegister.get()) ==
+         GenerationOutcome::Completed;
 }

@@ -12,6 +12,7 @@
 #include "widgets/windowside.h"
 
 class QWidget;
+struct Session;
 
 struct GenerationWindows {
   QWidget* mainWindow = nullptr;
@@ -19,19 +20,21 @@ struct GenerationWindows {
   std::function<std::vector<std::string>()> trimBody;
   // The settings window, modal, owned by the main window.
   std::function<void()> settingsWindow;
-  // The barcode window, modal, prefilled with the twelve texts; returns
-  // BarcodeConfirmed. Without it the prefill is confirmed as it stands,
-  // through the barcode window's checks.
+  // The barcode window, modal, prefilled with the twelve texts; returns its
+  // answer. Without it the prefill is confirmed as it stands, through the
+  // barcode window's checks.
   std::function<bool(const gen::BarcodePrefill&)> barcodeWindow;
 };
 
-// Runs the generation; true when it completed (the main window then
-// minimises). Errors go on to the caller's error report.
-bool RunGenerationFromWindow(const DocumentRequest& request, const GenerationWindows& windows);
+// Runs the generation in `session`; true when it completed (the main window
+// then minimises). Errors go on to the caller's error report.
+bool RunGenerationFromWindow(const Session& session, const DocumentRequest& request,
+                             const GenerationWindows& windows);
 
 // Makes a registered document again from its stored request (the JSON of a
 // request file; `shownName` names it in messages): the same run with the
 // active profile, the stored barcode record confirmed without a window,
 // nothing recorded and no serial or barcode number stored as the last one.
 // The document is shown as after "输出到Word >>".
-bool RemakeDocumentFromWindow(const std::string& requestJson, const std::string& shownName, QWidget* mainWindow);
+bool RemakeDocumentFromWindow(const Session& session, const std::string& requestJson, const std::string& shownName,
+                              QWidget* mainWindow);

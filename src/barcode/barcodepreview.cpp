@@ -10,8 +10,8 @@
 
 std::string WpsProgram() { return QStandardPaths::findExecutable(QStringLiteral("wps")).toStdString(); }
 
-std::string ShowBarcodePreview(const BarcodeRecord& record, bool wps) {
-  wp::Application application;
+std::string ShowBarcodePreview(const BarcodeRecord& record, bool wps, const wp::DocumentOpener& opener) {
+  wp::Application application(opener);
   application.SetVisible(true);
   wp::Document document = application.Documents().Add();
   application.Selection().Paste();

@@ -25,11 +25,9 @@
 #include "platform/qtext.h"
 #include "barcode/barcodehandoff.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 #include "settings/profile.h"
 #include "wordprocessor/desktop.h"
-
-bool BarcodeConfirmed = false;
 
 namespace {
 
@@ -58,7 +56,8 @@ bool IsBarcodeNumberCharacter(QChar c) {
   return u == 8 || u == '-' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
 
-TForm2d::TForm2d(QWidget* owner, const BarcodePrefill& prefill) : QDialog(owner) {
+TForm2d::TForm2d(const Session& session, QWidget* owner, const BarcodePrefill& prefill)
+    : QDialog(owner), session_(session) {
   setObjectName("Form2d");
   setWindowTitle(U("确认公文二维条码信息"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -214,7 +213,7 @@ void TForm2d::BuildControls() {
 }
 
 void TForm2d::Fill(const BarcodePrefill& prefill) {
-  const BarcodeRecord record = InitialBarcodeRecord(prefill, SettingsPath);
+  const BarcodeRecord record = InitialBarcodeRecord(prefill, session_.settingsPath);
 
   proposedNumber_ = prefill.number;
   Edit1->setText(FromGbk(record.number));
@@ -255,7 +254,7 @@ BarcodeRecord TForm2d::Record() const {
 void TForm2d::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  const IniFile settings(SettingsPath);
+  const IniFile settings(session_.settingsPath);
   const bool wps = settings.ReadString(profile::ActiveProfileName(settings), "wwww", "") == "wps";
   BitBtn1->setText(U(wps ? kWpsCaption : kWordCaption));
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
@@ -342,7 +341,7 @@ void TForm2d::Guarded(void (TForm2d::*work)()) {
 void TForm2d::BitBtn1Click() { Guarded(&TForm2d::Preview); }
 
 void TForm2d::BitBtn2Click() {
-  BarcodeConfirmed = false;
+  confirmed_ = false;
   reject();
 }
 
@@ -368,10 +367,10 @@ void TForm2d::Confirm() {
   if (!Check() || !GoOnDespiteCharacters()) return;
   // The proposed number may have been issued by another run meanwhile: the
   // number issued then is the next free one, and the symbol carries it.
-  const std::string issued = StoreConfirmedBarcode(SettingsPath, proposedNumber_, Record());
+  const std::string issued = StoreConfirmedBarcode(session_.settingsPath, proposedNumber_, Record());
   Edit1->setText(FromGbk(issued));
   BuildSymbol();
-  BarcodeConfirmed = true;
+  confirmed_ = true;
   accept();
 }
 
@@ -391,18 +390,17 @@ void TForm2d::ReportError(const QString& text) {
   box.exec();
 }
 
-void TForm2d::OpenPreview(const BarcodeRecord& record, bool wps) { ShowBarcodePreview(record, wps); }
+void TForm2d::OpenPreview(const BarcodeRecord& record, bool wps) { ShowBarcodePreview(record, wps, session_.opener); }
 
 void TForm2d::MinimiseProgram() {
   if (QWidget* owner = parentWidget()) owner->window()->showMinimized();
   showMinimized();
 }
 
-bool ShowBarcodeWindow(QWidget* owner, const BarcodePrefill& prefill) {
-  BarcodeConfirmed = false;
-  TForm2d form(owner, prefill);
+bool ShowBarcodeWindow(const Session& session, QWidget* owner, const BarcodePrefill& prefill) {
+  TForm2d form(session, owner, prefill);
   form.exec();
-  return BarcodeConfirmed;
+  return form.Confirmed();
 }
 
 bool WhileTransparent(QWidget* mainWindow, const std::function<bool()>& confirm) {
@@ -419,6 +417,6 @@ bool WhileTransparent(QWidget* mainWindow, const std::function<bool()>& confirm)
   return confirm();
 }
 
-bool ConfirmBarcodeInWindow(QWidget* mainWindow, const BarcodePrefill& prefill) {
-  return WhileTransparent(mainWindow, [&] { return ShowBarcodeWindow(mainWindow, prefill); });
+bool ConfirmBarcodeInWindow(const Session& session, QWidget* mainWindow, const BarcodePrefill& prefill) {
+  return WhileTransparent(mainWindow, [&] { return ShowBarcodeWindow(session, mainWindow, prefill); });
 }

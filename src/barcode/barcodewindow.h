@@ -20,24 +20,25 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TPDF417BarcodeControl;
-
-// Set by the barcode window: true only when "下一步 >>" confirmed the
-// record and the symbol picture is on the clipboard. The generation sets it
-// false before it shows the window.
-extern bool BarcodeConfirmed;
+struct Session;
 
 class TForm2d : public QDialog {
   Q_OBJECT
  public:
   // The twelve texts of the generation's prefill go into their fields; the
   // barcode maker is the active profile's `zzdw`, or the printing
-  // authority when that is empty. The settings file is SettingsPath.
-  TForm2d(QWidget* owner, const BarcodePrefill& prefill);
+  // authority when that is empty. The settings file is the session's, and
+  // the preview is opened with its opener.
+  TForm2d(const Session& session, QWidget* owner, const BarcodePrefill& prefill);
   ~TForm2d() override;
 
   // The particulars as the controls hold them now (code page 936; the
   // memos' line breaks as CR LF).
   BarcodeRecord Record() const;
+
+  // The window's answer: true only when "下一步 >>" confirmed the record and
+  // the symbol picture is on the clipboard; false before and after "<< 上一步".
+  bool Confirmed() const { return confirmed_; }
 
   // One handler per button.
   void BitBtn1Click();  // "查看(Word)" / "查看(WPS)": the preview
@@ -92,18 +93,20 @@ class TForm2d : public QDialog {
   void Preview();
   void Confirm();
 
+  const Session& session_;
   // The barcode number that the generation proposed.
   std::string proposedNumber_;
+  bool confirmed_ = false;
 };
 
 // Whether a typed character may go into the barcode number (Edit1):
 // backspace, "-", digits and ASCII letters.
 bool IsBarcodeNumberCharacter(QChar c);
 
-// The barcode window shown modally, owned by `owner`, with BarcodeConfirmed
-// set false before. Returns BarcodeConfirmed: when true, the symbol picture
-// is on the clipboard and `tmbh` and `zzdw` are stored.
-bool ShowBarcodeWindow(QWidget* owner, const BarcodePrefill& prefill);
+// The barcode window shown modally, owned by `owner`. Returns its answer
+// (Confirmed): when true, the symbol picture is on the clipboard and `tmbh`
+// and `zzdw` are stored.
+bool ShowBarcodeWindow(const Session& session, QWidget* owner, const BarcodePrefill& prefill);
 
 // Runs `confirm` with `mainWindow` fully transparent, so that only the
 // barcode window is seen, and makes it opaque again however `confirm` ends.
@@ -111,4 +114,4 @@ bool WhileTransparent(QWidget* mainWindow, const std::function<bool()>& confirm)
 
 // The barcode hand-off of a generation run on the desktop: the barcode
 // window shown while the main window is transparent.
-bool ConfirmBarcodeInWindow(QWidget* mainWindow, const BarcodePrefill& prefill);
+bool ConfirmBarcodeInWindow(const Session& session, QWidget* mainWindow, const BarcodePrefill& prefill);

@@ -21,7 +21,6 @@
 #include "generation/requestfile.h"
 #include "platform/errors.h"
 #include "register/registerlocation.h"
-#include "settings/processvalues.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ std::optional<CopyRange> ParseCopyRange(const std::string& text) {
   return CopyRange{std::stol(a), std::stol(b)};
 }
 
-int GenerateCopies(RequestFile& file, const CopyRange& copies, const std::string& folder,
+int GenerateCopies(const Session& session, RequestFile& file, const CopyRange& copies, const std::string& folder,
                    reg::Register* documentRegister) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -52,11 +51,11 @@ int GenerateCopies(RequestFile& file, const CopyRange& copies, const std::string
   for (long n = copies.first; n <= copies.last; ++n) {
     file.request.copyNumber = std::to_string(n);
     const std::string outPath = (std::filesystem::path(folder) / (gen::CopyNumberText(file.request.copyNumber) + ".docx")).string();
-    CommandLineHost host(file, outPath);
+    CommandLineHost host(session, file, outPath);
     DocumentRequest finished;
     GenerationOutcome outcome;
     try {
-      outcome = RunGeneration(file.request, host, gen::LocalToday(), n == copies.first ? documentRegister : nullptr,
+      outcome = RunGeneration(session, file.request, host, gen::LocalToday(), n == copies.first ? documentRegister : nullptr,
                               &finished);
     } catch (...) {
       if (host.Saved()) std::remove(outPath.c_str());
@@ -107,15 +106,15 @@ int Generate(const CliArgs& args) {
 
   std::unique_ptr<reg::Register> documentRegister;
   try {
-    documentRegister = reg::OpenRegister(reg::ConfiguredLocation(SettingsPath));
+    documentRegister = reg::OpenRegister(reg::ConfiguredLocation(start.session.settingsPath));
   } catch (const VmError& error) {
     throw VmError(std::string(error.what()) + "文档未生成。");
   }
-  if (!copies.Empty()) return GenerateCopies(file, copies, outPath, documentRegister.get());
-  CommandLineHost host(file, outPath);
+  if (!copies.Empty()) return GenerateCopies(start.session, file, copies, outPath, documentRegister.get());
+  CommandLineHost host(start.session, file, outPath);
   GenerationOutcome outcome;
   try {
-    outcome = RunGeneration(file.request, host, gen::LocalToday(), documentRegister.get());
+    outcome = RunGeneration(start.session, file.request, host, gen::LocalToday(), documentRegister.get());
   } catch (...) {
     // A document that could not be recorded is not left behind.
     if (host.Saved()) std::remove(outPath.c_str());

@@ -18,7 +18,6 @@
 #include "platform/errors.h"
 #include "settings/fonts.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
 #include "settings/profile.h"
 
 namespace {
@@ -77,14 +76,15 @@ int InitProfile(const CliArgs& args) {
   if (profile::IsReservedSectionName(name) || name == profile::NoProfileName())
     throw VmError("\"" + cp936::ToUtf8(name) + "\" cannot be the name of an issuing-authority profile.");
 
-  RunCommandLineStartUp();
+  CommandLineStartValues start = RunCommandLineStartUp();
   // The standard fonts: what the profile names, else what the settings
   // window's rule finds, else a stand-in.
   const auto& installed = fonts::InstalledFontList();
-  fonts::ApplyPreferenceRuleToAll(installed);
+  fonts::StandardFontNames& fontNames = start.session.fontNames;
+  fonts::ApplyPreferenceRuleToAll(installed, fontNames);
   struct Stand { std::string* value; const char* generic; const char* family; };
-  const Stand stands[] = {{&XiaobiaosongFontName, "serif", "小标宋"}, {&FangsongFontName, "serif", "仿宋"},
-                          {&KaitiFontName, "serif", "楷体"}, {&HeitiFontName, "sans-serif", "黑体"}};
+  const Stand stands[] = {{&fontNames.xiaobiaosong, "serif", "小标宋"}, {&fontNames.fangsong, "serif", "仿宋"},
+                          {&fontNames.kaiti, "serif", "楷体"}, {&fontNames.heiti, "sans-serif", "黑体"}};
   for (const auto& s : stands) {
     if (!s.value->empty()) continue;
     *s.value = FontconfigChoice(s.generic);
@@ -92,14 +92,14 @@ int InitProfile(const CliArgs& args) {
                  cp936::ToUtf8(*s.value).c_str());
   }
 
-  IniFile settings(SettingsPath);
+  IniFile settings(start.session.settingsPath);
   const std::string defaults[][2] = {
       {"name", authoritySet ? printingAuthority : name},
-      {"fontsize", "44"}, {"fontbl", "75"}, {"fwzt", XiaobiaosongFontName}, {"fwbold", "0"}, {"fwblue", "0"},
-      {"btzt", XiaobiaosongFontName}, {"btsize", "22"}, {"zwzt", FangsongFontName}, {"zwsize", "16"},
+      {"fontsize", "44"}, {"fontbl", "75"}, {"fwzt", fontNames.xiaobiaosong}, {"fwbold", "0"}, {"fwblue", "0"},
+      {"btzt", fontNames.xiaobiaosong}, {"btsize", "22"}, {"zwzt", fontNames.fangsong}, {"zwsize", "16"},
       {"top", "37"}, {"foot", "35"}, {"left", "28"}, {"right", "26"}, {"wtkd", "150"}, {"hxcx", "7"},
-      {"dytm", barcode ? "1" : "0"}, {"wwww", "word"}, {"htzt", HeitiFontName}, {"ktzt", KaitiFontName},
-      {"fszt", FangsongFontName}, {"xbszt", XiaobiaosongFontName}};
+      {"dytm", barcode ? "1" : "0"}, {"wwww", "word"}, {"htzt", fontNames.heiti}, {"ktzt", fontNames.kaiti},
+      {"fszt", fontNames.fangsong}, {"xbszt", fontNames.xiaobiaosong}};
   const std::string missing = "\x01";
   for (const auto& [key, value] : defaults) {
     const bool present = settings.ReadString(name, key, missing) != missing;
@@ -109,7 +109,7 @@ int InitProfile(const CliArgs& args) {
   if (layout == "2012") settings.WriteString(name, "bs", "2012");
   if (layout == "template") settings.DeleteKey(name, "bs");
   settings.WriteString(profile::kMainSection, profile::kActiveProfileKey, name);
-  std::printf("%s\n", SettingsPath.c_str());
+  std::printf("%s\n", start.session.settingsPath.c_str());
   return 0;
 }
 

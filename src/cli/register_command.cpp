@@ -12,7 +12,6 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "register/registerlocation.h"
-#include "settings/processvalues.h"
 
 namespace {
 
@@ -42,8 +41,8 @@ int Register(const CliArgs& args) {
   }
   if (exporting && csvPath.empty()) return UsageError("export needs --csv FILE");
 
-  RunCommandLineStartUp();
-  auto documentRegister = reg::OpenRegister(reg::ConfiguredLocation(SettingsPath));
+  const CommandLineStartValues start = RunCommandLineStartUp();
+  auto documentRegister = reg::OpenRegister(reg::ConfiguredLocation(start.session.settingsPath));
   const std::vector<reg::Entry> entries = documentRegister->List(filter);
   if (exporting) {
     if (int err = ReplaceFileAtomically(csvPath, reg::RegisterCsv(entries)))

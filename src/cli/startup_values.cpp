@@ -3,7 +3,9 @@
 #include "session/startup.h"
 
 CommandLineStartValues RunCommandLineStartUp() {
-  const StartValues start = RunStartUp();
+  CommandLineStartValues values;
+  const StartValues start = RunStartUp(values.session);
   if (start.settingsFailure) std::rethrow_exception(start.settingsFailure);
-  return CommandLineStartValues{start.profile.barcode};
+  values.barcode = start.barcode;
+  return values;
 }

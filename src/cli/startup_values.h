@@ -1,8 +1,10 @@
 #pragma once
 // The desktop program's start-up, for the command line's sub-commands that
 // work in the user's data folder.
+#include "session/session.h"
 
 struct CommandLineStartValues {
+  Session session;       // the command's session, with the desktop's opener
   bool barcode = false;  // the active profile's `dytm`
 };
 

@@ -5,23 +5,23 @@
 
 #include "barcode/barcodehandoff.h"
 #include "platform/errors.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 #include "settings/profile.h"
 #include "wordprocessor/wordprocessor.h"
 
 std::string NoProfileMessage() { return "请先设置发文单位信息！"; }
 
-CommandLineHost::CommandLineHost(const RequestFile& request, std::string outPath)
-    : request_(request), outPath_(std::move(outPath)) {}
+CommandLineHost::CommandLineHost(const Session& session, const RequestFile& request, std::string outPath)
+    : session_(session), request_(request), outPath_(std::move(outPath)) {}
 
 void CommandLineHost::ReportNoProfile() {
   Print(NoProfileMessage() + "\n(vellumark-cli init-profile NAME sets up an issuing-authority profile.)");
 }
 
 bool CommandLineHost::ConfirmBarcode(const gen::BarcodePrefill& prefill) {
-  BarcodeRecord record = InitialBarcodeRecord(prefill, SettingsPath);
+  BarcodeRecord record = InitialBarcodeRecord(prefill, session_.settingsPath);
   request_.ApplyBarcodeRecord(record);
-  picture_ = wp::PictureOfImage(ConfirmBarcodeRecordWithoutWindow(record, prefill.number, SettingsPath));
+  picture_ = wp::PictureOfImage(ConfirmBarcodeRecordWithoutWindow(record, prefill.number, session_.settingsPath));
   // Without a window to go back to, the warning is given and the run goes on.
   if (auto warning = CharactersOutsideGbkWarning(record)) Warn(warning->message);
   confirmed_ = record;

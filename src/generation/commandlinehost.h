@@ -10,11 +10,14 @@
 #include "generation/requestfile.h"
 #include "wordprocessor/desktop.h"
 
+struct Session;
+
 class CommandLineHost : public GenerationHost {
  public:
-  // `request` supplies the barcode-record fields that override the prefill;
-  // `outPath` is where the document is saved (UTF-8).
-  CommandLineHost(const RequestFile& request, std::string outPath);
+  // The barcode record is stored in `session`'s settings file; `request`
+  // supplies the barcode-record fields that override the prefill; `outPath`
+  // is where the document is saved (UTF-8).
+  CommandLineHost(const Session& session, const RequestFile& request, std::string outPath);
 
   void ReportNoProfile() override;
   bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override;
@@ -37,6 +40,7 @@ class CommandLineHost : public GenerationHost {
   virtual void Print(const std::string& message);
 
  private:
+  const Session& session_;
   const RequestFile& request_;
   std::string outPath_;
   std::optional<BarcodeRecord> confirmed_;

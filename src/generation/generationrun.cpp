@@ -13,8 +13,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "register/documentregister.h"
+#include "session/session.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
 #include "settings/profile.h"
 #include "wordprocessor/wordprocessor.h"
 
@@ -62,8 +62,9 @@ constexpr size_t kMaxTemplateBytes = size_t{32} << 20;
 // Checks the template document before anything is stored or started: a
 // regular file, an Office Open XML package that opens, with the base style,
 // its paragraphs and its shapes. Fails with a message that names the
-// template and says how to get it back.
-void CheckTemplate(const std::string& folder) {
+// template and says how to get it back (from `dataFolder`, where start-up
+// writes it).
+void CheckTemplate(const std::string& folder, const std::string& dataFolder) {
   const std::string path = folder + "/free.kvx";
   std::string reason;
   try {
@@ -87,7 +88,6 @@ void CheckTemplate(const std::string& folder) {
   } catch (const std::exception& error) {
     reason = error.what();
   }
-  const std::string dataFolder = SettingsPath.substr(0, SettingsPath.rfind('/'));
   const std::string restore = folder == dataFolder
                                   ? "请删除该文件，程序下次启动时会重新写出模板。"
                                   : "请把完好的模板文件 free.kvx（可从数据文件夹 " + dataFolder + " 复制）放入 " + folder + "。";
@@ -99,10 +99,10 @@ wp::Range Para(const wp::Document& document, int n) { return document.Paragraphs
 // Run step 10: the word processor, the new document, its options, margins
 // and base style.
 // `made` holds the new document as soon as it is made.
-void OpenNewDocument(wp::Application& app, const RunProfile& profile, const gen::PageLayout& layout,
-                     std::optional<wp::Document>& made) {
+void OpenNewDocument(wp::Application& app, const std::string& templateFolder, const RunProfile& profile,
+                     const gen::PageLayout& layout, std::optional<wp::Document>& made) {
   app.SetVisible(true);
-  made = app.Documents().Add(TemplateFolder + "/free.kvx");
+  made = app.Documents().Add(templateFolder + "/free.kvx");
   wp::Document& document = *made;
   app.Options().SetCheckSpellingAsYouType(false);
   app.ActiveWindow().View().SetTableGridlines(false);
@@ -214,7 +214,8 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
 }
 
 // Run step 13: one page per slot that names a file, slots 10 down to 1.
-std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const DocumentRequest& request) {
+std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const DocumentRequest& request,
+                                                   const std::string& headingFont) {
   std::vector<UnreadAttachment> unread;
   for (int k = static_cast<int>(request.attachmentPaths.size()); k >= 1; --k) {
     const std::string& path = request.attachmentPaths[static_cast<size_t>(k - 1)];
@@ -245,7 +246,7 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
     }
     Para(document, kNoteParagraph).InsertBefore("\r");
     Para(document, kNoteParagraph + 1).InsertBefore(gen::AttachmentHeading(k, name));
-    Para(document, kNoteParagraph + 1).Font().SetName(HeitiFontName);
+    Para(document, kNoteParagraph + 1).Font().SetName(headingFont);
   }
   // Reported in slot order.
   return std::vector<UnreadAttachment>(unread.rbegin(), unread.rend());
@@ -349,7 +350,8 @@ int WriteNumberAndSigners(wp::Document& document, const DocumentRequest& request
 
 // Run step 18, after the document number: spacer, markings, copy number.
 void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, const std::string& secrecy,
-                    const std::string& urgency, const std::string& copyNumber, double markGrowth) {
+                    const std::string& urgency, const std::string& copyNumber, double markGrowth,
+                    const std::string& markingFont) {
   Para(document, kSpacerParagraph).InsertBefore("\r");
   Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacingRule(wp::wdLineSpaceExactly);
   Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacing(kSpacerLineSpacingPoints);
@@ -365,8 +367,8 @@ void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, cons
     Para(document, kSecrecyParagraph).InsertBefore(secrecy);
     Para(document, kUrgencyParagraph).InsertBefore(urgency);
   }
-  Para(document, kSecrecyParagraph).Font().SetName(HeitiFontName);
-  Para(document, kUrgencyParagraph).Font().SetName(HeitiFontName);
+  Para(document, kSecrecyParagraph).Font().SetName(markingFont);
+  Para(document, kUrgencyParagraph).Font().SetName(markingFont);
   // The copy number stands flush left on the type area's first line, in the
   // body size, above the markings.
   if (!copyNumber.empty()) {
@@ -435,8 +437,8 @@ namespace {
 // The register's part in one run: the lock, the numbers, the row.
 class RunRegister {
  public:
-  RunRegister(reg::Register* documentRegister, const std::string& profileName)
-      : register_(documentRegister), profile_(cp936::ToUtf8(profileName)) {}
+  RunRegister(reg::Register* documentRegister, const std::string& profileName, const std::string& settingsPath)
+      : register_(documentRegister), profile_(cp936::ToUtf8(profileName)), settingsPath_(settingsPath) {}
 
   bool Active() const { return register_ != nullptr; }
 
@@ -462,7 +464,7 @@ class RunRegister {
                                                     cp936::ToUtf8(request.numberYear),
                                                     cp936::ToUtf8(request.serialNumber)));
     });
-    if (automatic) IniFile(SettingsPath).WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
+    if (automatic) IniFile(settingsPath_).WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
   }
 
   // The barcode number the prefill derives the next one from: with a
@@ -504,30 +506,32 @@ class RunRegister {
  private:
   reg::Register* register_;
   std::string profile_;
+  std::string settingsPath_;
   std::optional<reg::Recording> recording_;
 };
 
 }  // namespace
 
-GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost& host, const gen::CalendarDate& today,
-                                reg::Register* documentRegister, DocumentRequest* finished) {
+GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& original, GenerationHost& host,
+                                const gen::CalendarDate& today, reg::Register* documentRegister,
+                                DocumentRequest* finished) {
   DocumentRequest request = original;
   // A copy number that is not one to six digits stops the run before
   // anything is done.
   const std::string copyNumber = gen::CopyNumberText(request.copyNumber);
   // 1-3: secrecy marking, profile and serial number, no profile.
   const std::string secrecy = gen::SecrecyMarking(request.secrecyLevel, request.secrecyPeriod);
-  IniFile settings(SettingsPath);
-  const RunProfile profile = ReadRunProfile(settings);
+  IniFile settings(session.settingsPath);
+  const RunProfile profile = ReadRunProfile(settings, session.fontNames);
   if (profile.IsUnset()) {
     host.ReportNoProfile();
     return GenerationOutcome::NoProfile;
   }
   // The serial number is stored only once the run can make a document.
-  CheckTemplate(TemplateFolder);
+  CheckTemplate(session.templateFolder, session.dataFolder);
   if (host.StoresNumbers()) StoreSerialNumber(settings, request);
   // The register's lock is not held while a window waits for the user.
-  RunRegister runRegister(documentRegister, profile.name);
+  RunRegister runRegister(documentRegister, profile.name, session.settingsPath);
   if (!(request.barcode && host.ConfirmsWithUser())) runRegister.Begin(request);
   // 4-6: urgency marking, document kind, barcode hand-off.
   const std::string urgency = gen::UrgencyMarking(request.urgency, request.secrecyPeriod);
@@ -553,14 +557,14 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
 
   // 10-19: the document, bottom-up.
   const gen::PageLayout& layout = gen::LayoutForProfile(profile.bs);
-  wp::Application app;
+  wp::Application app(session.opener);
   std::optional<wp::Document> document;
   std::vector<UnreadAttachment> unread;
   try {
-    OpenNewDocument(app, profile, layout, document);
+    OpenNewDocument(app, session.templateFolder, profile, layout, document);
     const int markShape = PlaceBarcodePicture(app, *document, request.barcode, host);
     WriteColophon(*document, request, printingLine, layout);
-    unread = WriteAttachmentPages(*document, request);
+    unread = WriteAttachmentPages(*document, request, session.fontNames.heiti);
     if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));
     WriteSignature(*document, request, profile.name);
     WriteAttachmentNote(*document, request);
@@ -569,7 +573,7 @@ GenerationOutcome RunGeneration(const DocumentRequest& original, GenerationHost&
     const double markGrowth = request.jointAuthorities.empty()
                                   ? 0
                                   : gen::JointMarkGrowth(ProfileInteger(profile.fontsize), request.jointAuthorities.size());
-    WriteHeadTexts(*document, request, secrecy, urgency, copyNumber, markGrowth);
+    WriteHeadTexts(*document, request, secrecy, urgency, copyNumber, markGrowth, session.fontNames.heiti);
     WriteMarkAndLine(*document, markShape, profile, request.jointAuthorities, layout,
                      signerLines * gen::kGridLinePitchPoints + markGrowth);
   } catch (...) {

@@ -19,6 +19,7 @@
 
 class IniFile;
 struct RunProfile;
+struct Session;
 namespace reg {
 class Register;
 }
@@ -40,7 +41,7 @@ class GenerationHost {
   // texts and let the user confirm it. On confirmation `tmbh` and `zzdw` are
   // stored and the symbol picture is ready for PasteBarcodePicture (on the
   // clipboard where there are windows); returns whether the record was
-  // confirmed (BarcodeConfirmed).
+  // confirmed.
   virtual bool ConfirmBarcode(const gen::BarcodePrefill& prefill) = 0;
 
   // The confirmed symbol's picture goes in at the selection: by default the
@@ -76,9 +77,10 @@ class GenerationHost {
 
 enum class GenerationOutcome { NoProfile, BarcodeNotConfirmed, Completed };
 
-// Runs the generation for `request` with the settings file at
-// SettingsPath and the template in TemplateFolder. Errors end the run where
-// they happen (VmError); what was done until then stays.
+// Runs the generation for `request` with the session's settings file,
+// template folder and standard font names; the word processor shows
+// documents with the session's opener. Errors end the run where they
+// happen (VmError); what was done until then stays.
 //
 // With a register, the run that writes a document records it: the serial
 // number ("auto" takes the next free one) and the barcode number are
@@ -89,7 +91,7 @@ enum class GenerationOutcome { NoProfile, BarcodeNotConfirmed, Completed };
 //
 // `finished`, when given, receives the request as the completed run wrote
 // it (the serial number the register gave included).
-GenerationOutcome RunGeneration(const DocumentRequest& request, GenerationHost& host,
+GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& request, GenerationHost& host,
                                 const gen::CalendarDate& today = gen::LocalToday(),
                                 reg::Register* documentRegister = nullptr, DocumentRequest* finished = nullptr);
 

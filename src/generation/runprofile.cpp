@@ -2,7 +2,6 @@
 
 #include "generation/documentrequest.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
 #include "settings/profile.h"
 
 bool RunProfile::IsUnset() const { return name == profile::NoProfileName(); }
@@ -14,11 +13,11 @@ void StoreSerialNumber(IniFile& settings, const DocumentRequest& request) {
     settings.WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
 }
 
-RunProfile ReadRunProfile(const IniFile& settings) {
+RunProfile ReadRunProfile(const IniFile& settings, const fonts::StandardFontNames& fontNames) {
   RunProfile p;
   p.name = profile::ActiveProfileName(settings);
 
-  auto text = [&](const char* key) { return settings.ReadString(p.name, key, profile::GenerationDefault(key)); };
+  auto text = [&](const char* key) { return settings.ReadString(p.name, key, profile::GenerationDefault(key, fontNames)); };
   auto integer = [&](const char* key, int fallback) { return settings.ReadInteger(p.name, key, fallback); };
   p.printingAuthority = text("name");
   p.fontsize = text("fontsize");
@@ -37,8 +36,8 @@ RunProfile ReadRunProfile(const IniFile& settings) {
   p.wtkd = integer("wtkd", 150);
   p.hxcx = integer("hxcx", profile::kDefaultThicknessIndex);
   p.tmbh = text("tmbh");
-  p.htzt = settings.ReadString(p.name, "htzt", HeitiFontName);
-  p.ktzt = settings.ReadString(p.name, "ktzt", KaitiFontName);
+  p.htzt = settings.ReadString(p.name, "htzt", fontNames.heiti);
+  p.ktzt = settings.ReadString(p.name, "ktzt", fontNames.kaiti);
   p.bs = settings.ReadString(p.name, "bs", "");
   return p;
 }

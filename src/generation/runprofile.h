@@ -5,6 +5,8 @@
 // bad value stops the run exactly there. Texts are code page 936 bytes.
 #include <string>
 
+#include "settings/fonts.h"
+
 class IniFile;
 struct DocumentRequest;
 
@@ -25,8 +27,8 @@ struct RunProfile {
   bool IsUnset() const;
 };
 
-// Reads the active profile.
-RunProfile ReadRunProfile(const IniFile& settings);
+// Reads the active profile; font keys it lacks default to `fontNames`.
+RunProfile ReadRunProfile(const IniFile& settings, const fonts::StandardFontNames& fontNames);
 
 // Stores the serial number under the agency code in the serial-number table
 // (when the agency code is not empty). The run does this only once it has

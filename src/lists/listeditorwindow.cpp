@@ -10,7 +10,7 @@
 #include "widgets/errorbox.h"
 #include "platform/memolines.h"
 #include "platform/qtext.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 
 TListEditor::TListEditor(QWidget* owner, std::string path, const QString& caption, const QString& prompt)
     : QDialog(owner, Qt::Tool), path_(std::move(path)) {
@@ -60,12 +60,12 @@ void TListEditor::Button1Click() {
   accept();
 }
 
-TForm18::TForm18(QWidget* owner)
-    : TListEditor(owner, SettingsPath + ".jg", "常用机关代字设置", "请输入常用机关代字：") {
+TForm18::TForm18(const Session& session, QWidget* owner)
+    : TListEditor(owner, session.settingsPath + ".jg", "常用机关代字设置", "请输入常用机关代字：") {
   setObjectName("Form18");
 }
 
-TForm20::TForm20(QWidget* owner)
-    : TListEditor(owner, SettingsPath + ".qf", "常用签发人设置", "请输入常用签发人姓名：") {
+TForm20::TForm20(const Session& session, QWidget* owner)
+    : TListEditor(owner, session.settingsPath + ".qf", "常用签发人设置", "请输入常用签发人姓名：") {
   setObjectName("Form20");
 }

@@ -7,6 +7,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+struct Session;
 
 class TListEditor : public QDialog {
   Q_OBJECT
@@ -28,16 +29,16 @@ class TListEditor : public QDialog {
   std::string path_;
 };
 
-// "常用机关代字设置": the agency-code list, SettingsPath + ".jg".
+// "常用机关代字设置": the agency-code list, the session's settings path + ".jg".
 class TForm18 : public TListEditor {
   Q_OBJECT
  public:
-  explicit TForm18(QWidget* owner);
+  TForm18(const Session& session, QWidget* owner);
 };
 
-// "常用签发人设置": the signer list, SettingsPath + ".qf".
+// "常用签发人设置": the signer list, the session's settings path + ".qf".
 class TForm20 : public TListEditor {
   Q_OBJECT
  public:
-  explicit TForm20(QWidget* owner);
+  TForm20(const Session& session, QWidget* owner);
 };

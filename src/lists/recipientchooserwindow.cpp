@@ -16,13 +16,10 @@
 #include "lists/recipients.h"
 #include "widgets/errorbox.h"
 #include "platform/qtext.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 
-namespace {
-std::string RecipientListPath() { return SettingsPath + ".fs"; }
-}
-
-TForm21::TForm21(QWidget* owner) : QDialog(owner, Qt::Tool) {
+TForm21::TForm21(const Session& session, QWidget* owner)
+    : QDialog(owner, Qt::Tool), listPath_(session.settingsPath + ".fs") {
   setObjectName("Form21");
   setWindowTitle("选择发送单位");
   Label1 = new QLabel("发送单位如下：", this);
@@ -113,7 +110,7 @@ TForm21::TForm21(QWidget* owner) : QDialog(owner, Qt::Tool) {
   connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
 
   ReportErrors(owner, [this] {
-    for (const auto& entry : LoadPickList(RecipientListPath())) ListBox1->addItem(FromGbk(entry));
+    for (const auto& entry : LoadPickList(listPath_)) ListBox1->addItem(FromGbk(entry));
   });
 }
 
@@ -160,5 +157,5 @@ void TForm21::Button6Click() {
 void TForm21::SaveList() {
   PickList entries;
   for (int i = 0; i < ListBox1->count(); ++i) entries.push_back(ToGbk(ListBox1->item(i)->text()));
-  ReportErrors(this, [&] { SavePickList(RecipientListPath(), entries); });
+  ReportErrors(this, [&] { SavePickList(listPath_, entries); });
 }

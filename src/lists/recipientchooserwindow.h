@@ -1,8 +1,11 @@
 #pragma once
 // The recipient chooser: composes the text of a recipient field from the
-// predefined recipient units, and keeps that list (SettingsPath + ".fs")
-// saved on every change.
+// predefined recipient units, and keeps that list (the session's settings
+// path + ".fs") saved on every change.
 #include <QDialog>
+#include <string>
+
+struct Session;
 
 class QGroupBox;
 class QLabel;
@@ -14,7 +17,7 @@ class TForm21 : public QDialog {
   Q_OBJECT
  public:
   // Loads the list; a list that cannot be read is reported and starts empty.
-  explicit TForm21(QWidget* owner);
+  TForm21(const Session& session, QWidget* owner);
 
   QLabel* Label1;
   QPlainTextEdit* Memo1;
@@ -37,4 +40,6 @@ class TForm21 : public QDialog {
 
  private:
   void SaveList();
+
+  std::string listPath_;
 };

@@ -6,7 +6,6 @@
 
 #include "register/postgresdatabase.h"
 #include "register/registerlocation.h"
-#include "settings/processvalues.h"
 
 namespace {
 
@@ -23,8 +22,8 @@ TypedPassword& Typed() {
 
 }  // namespace
 
-std::unique_ptr<reg::Register> OpenRegisterFromWindow(QWidget* parent) {
-  return OpenRegisterAsking(reg::ConfiguredLocation(SettingsPath), parent);
+std::unique_ptr<reg::Register> OpenRegisterFromWindow(const std::string& settingsPath, QWidget* parent) {
+  return OpenRegisterAsking(reg::ConfiguredLocation(settingsPath), parent);
 }
 
 std::unique_ptr<reg::Register> OpenRegisterAsking(const reg::Location& location, QWidget* parent) {
@@ -48,8 +47,9 @@ std::unique_ptr<reg::Register> OpenRegisterAsking(const reg::Location& location,
   }
 }
 
-std::optional<std::string> ServerSerialProposal(const std::string& agencyCodeUtf8, const std::string& yearUtf8) {
-  const reg::Location location = reg::ConfiguredLocation(SettingsPath);
+std::optional<std::string> ServerSerialProposal(const std::string& settingsPath, const std::string& agencyCodeUtf8,
+                                                const std::string& yearUtf8) {
+  const reg::Location location = reg::ConfiguredLocation(settingsPath);
   if (!location.IsServer() || agencyCodeUtf8.empty()) return std::nullopt;
   const TypedPassword& typed = Typed();
   try {

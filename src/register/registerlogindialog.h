@@ -18,11 +18,14 @@ class QWidget;
 // prompt that the user cancels fails with the login's.
 std::unique_ptr<reg::Register> OpenRegisterAsking(const reg::Location& location, QWidget* parent);
 
-// The register configured for SettingsPath, opened as above.
-std::unique_ptr<reg::Register> OpenRegisterFromWindow(QWidget* parent);
+// The register configured in the settings file at `settingsPath`, opened as
+// above.
+std::unique_ptr<reg::Register> OpenRegisterFromWindow(const std::string& settingsPath, QWidget* parent);
 
 // The serial number that the main window proposes for the agency code and
-// year when an office server is the register and answers (with the password
-// typed earlier, if any; it never asks): the next free one there. Nothing
-// otherwise, and the settings file's proposal stands.
-std::optional<std::string> ServerSerialProposal(const std::string& agencyCodeUtf8, const std::string& yearUtf8);
+// year when an office server is the register configured at `settingsPath`
+// and answers (with the password typed earlier, if any; it never asks): the
+// next free one there. Nothing otherwise, and the settings file's proposal
+// stands.
+std::optional<std::string> ServerSerialProposal(const std::string& settingsPath, const std::string& agencyCodeUtf8,
+                                                const std::string& yearUtf8);

@@ -5,7 +5,6 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
 #include "settings/profile.h"
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/wordprocessor.h"
@@ -44,10 +43,10 @@ ProfileStartValues ReadProfileStartValues(const std::string& settingsPath) {
   ProfileStartValues values;
   std::string name = profile::ActiveProfileName(settings);
   if (!name.empty()) {
-    values.heiti = settings.ReadString(name, "htzt", "");
-    values.kaiti = settings.ReadString(name, "ktzt", "");
-    values.fangsong = settings.ReadString(name, "fszt", "");
-    values.xiaobiaosong = settings.ReadString(name, "xbszt", "");
+    values.fontNames.heiti = settings.ReadString(name, "htzt", "");
+    values.fontNames.kaiti = settings.ReadString(name, "ktzt", "");
+    values.fontNames.fangsong = settings.ReadString(name, "fszt", "");
+    values.fontNames.xiaobiaosong = settings.ReadString(name, "xbszt", "");
   }
   // The barcode switch is read from the profile's section even when the
   // name is empty, as the section of that name.
@@ -55,26 +54,22 @@ ProfileStartValues ReadProfileStartValues(const std::string& settingsPath) {
   return values;
 }
 
-StartValues RunStartUp() {
+StartValues RunStartUp(Session& session) {
   StartValues start;
-  start.dataFolder = DataFolder();
-  MakeDataFolder(start.dataFolder);
+  session.dataFolder = DataFolder();
+  MakeDataFolder(session.dataFolder);
   wp::RemoveStaleConversionFolders();
-  start.settingsPath = start.dataFolder + "/kvx.ini";
-  SettingsPath = start.settingsPath;
-  CreateEmptyFileIfMissing(start.settingsPath + ".jg");
-  CreateEmptyFileIfMissing(start.settingsPath + ".fs");
-  ExtractTemplateIfMissing(start.dataFolder + "/free.kvx");
-  TemplateFolder = start.dataFolder;
+  session.settingsPath = session.dataFolder + "/kvx.ini";
+  CreateEmptyFileIfMissing(session.settingsPath + ".jg");
+  CreateEmptyFileIfMissing(session.settingsPath + ".fs");
+  ExtractTemplateIfMissing(session.dataFolder + "/free.kvx");
+  session.templateFolder = session.dataFolder;
   try {
-    start.profile = ReadProfileStartValues(start.settingsPath);
+    const ProfileStartValues profile = ReadProfileStartValues(session.settingsPath);
+    session.fontNames = profile.fontNames;
+    start.barcode = profile.barcode;
   } catch (...) {
     start.settingsFailure = std::current_exception();
-    return start;
   }
-  HeitiFontName = start.profile.heiti;
-  KaitiFontName = start.profile.kaiti;
-  FangsongFontName = start.profile.fangsong;
-  XiaobiaosongFontName = start.profile.xiaobiaosong;
   return start;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/datafolder.h"
+#include "session/session.h"
 
 // Creates the folder and its missing parents; the outcome is not reported
 // (the first file operation in it reports a failure).
@@ -30,16 +31,14 @@ void ExtractTemplateIfMissing(const std::string& path);
 // What start-up takes from the settings file: the four standard font names
 // of the active profile (code page 936) and its barcode switch.
 struct ProfileStartValues {
-  std::string heiti, kaiti, fangsong, xiaobiaosong;
+  fonts::StandardFontNames fontNames;
   bool barcode = false;
 };
 ProfileStartValues ReadProfileStartValues(const std::string& settingsPath);
 
-// What start-up leaves for the program.
+// What start-up leaves for the program besides the session.
 struct StartValues {
-  std::string dataFolder;    // DataFolder()
-  std::string settingsPath;  // dataFolder + "/kvx.ini"
-  ProfileStartValues profile;
+  bool barcode = false;  // the active profile's barcode switch
   // Why the settings file could not be read for the profile's values (they
   // are then the defaults); empty when it was read. The window goes on
   // without them, the command line stops.
@@ -48,8 +47,10 @@ struct StartValues {
 
 // The program's start-up: makes the data folder, removes what killed
 // conversions left, creates the empty agency-code and recipient lists and
-// the template document when missing, and sets SettingsPath and
-// TemplateFolder; last reads the active profile's start values and sets
-// the four standard font names from them. Fails with the file layer's
-// messages, except for the settings file (StartValues::settingsFailure).
-StartValues RunStartUp();
+// the template document when missing; last reads the active profile's
+// start values. Fills `session` as it goes: the data folder and the
+// settings path first, the data folder as the template folder once the
+// template is there, last the active profile's font names; its opener is
+// left as it is. Fails with the file layer's messages, except for the
+// settings file (StartValues::settingsFailure).
+StartValues RunStartUp(Session& session);

@@ -13,7 +13,6 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "settings/processvalues.h"
 
 using namespace cp936::literals;
 
@@ -22,22 +21,17 @@ namespace {
 
 struct FamilyInfo {
   Family family;
-  std::string& (*name)();
+  std::string StandardFontNames::*name;
   const char* shortName;                 // as the prompts name it
   std::array<const char*, 2> candidates;  // UTF-8; empty when unused
   const char* preferred;
 };
 
-std::string& Xiaobiaosong() { return XiaobiaosongFontName; }
-std::string& Heiti() { return HeitiFontName; }
-std::string& Fangsong() { return FangsongFontName; }
-std::string& Kaiti() { return KaitiFontName; }
-
 const std::array<FamilyInfo, 4> kFamilies = {{
-    {Family::Xiaobiaosong, Xiaobiaosong, "小标宋", {"小标宋", "简标宋"}, "方正小标宋"},
-    {Family::Heiti, Heiti, "黑体", {"黑体", ""}, "方正黑体"},
-    {Family::Fangsong, Fangsong, "仿宋", {"仿宋", ""}, "方正仿宋"},
-    {Family::Kaiti, Kaiti, "楷体", {"楷体", ""}, "方正楷体"},
+    {Family::Xiaobiaosong, &StandardFontNames::xiaobiaosong, "小标宋", {"小标宋", "简标宋"}, "方正小标宋"},
+    {Family::Heiti, &StandardFontNames::heiti, "黑体", {"黑体", ""}, "方正黑体"},
+    {Family::Fangsong, &StandardFontNames::fangsong, "仿宋", {"仿宋", ""}, "方正仿宋"},
+    {Family::Kaiti, &StandardFontNames::kaiti, "楷体", {"楷体", ""}, "方正楷体"},
 }};
 
 const FamilyInfo& Info(Family family) {
@@ -105,7 +99,10 @@ std::optional<std::vector<std::string>>& Cache() {
 
 }  // namespace
 
-std::string& StandardFontName(Family family) { return Info(family).name(); }
+std::string& StandardFontName(StandardFontNames& names, Family family) { return names.*Info(family).name; }
+const std::string& StandardFontName(const StandardFontNames& names, Family family) {
+  return names.*Info(family).name;
+}
 
 const std::vector<std::string>& InstalledFontList() {
   auto& cache = Cache();
@@ -142,13 +139,13 @@ std::string ApplyPreferenceRule(const std::vector<std::string>& list, Family fam
   return current;
 }
 
-void ApplyPreferenceRuleToAll(const std::vector<std::string>& list) {
-  for (const auto& info : kFamilies) info.name() = ApplyPreferenceRule(list, info.family, info.name());
+void ApplyPreferenceRuleToAll(const std::vector<std::string>& list, StandardFontNames& names) {
+  for (const auto& info : kFamilies) names.*info.name = ApplyPreferenceRule(list, info.family, names.*info.name);
 }
 
-std::optional<Family> FirstMissingFamily() {
+std::optional<Family> FirstMissingFamily(const StandardFontNames& names) {
   for (Family family : kCheckOrder)
-    if (StandardFontName(family).empty()) return family;
+    if (StandardFontName(names, family).empty()) return family;
   return std::nullopt;
 }
 

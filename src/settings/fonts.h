@@ -19,8 +19,15 @@ enum class Family { Xiaobiaosong, Heiti, Fangsong, Kaiti };
 inline constexpr std::array<Family, 4> kCheckOrder = {Family::Xiaobiaosong, Family::Fangsong, Family::Kaiti,
                                                       Family::Heiti};
 
-// The process-wide face name that stands for the family.
-std::string& StandardFontName(Family family);
+// The installed face names that stand for the four families; empty when no
+// suitable font is known.
+struct StandardFontNames {
+  std::string heiti, kaiti, fangsong, xiaobiaosong;
+};
+
+// The face name in `names` that stands for the family.
+std::string& StandardFontName(StandardFontNames& names, Family family);
+const std::string& StandardFontName(const StandardFontNames& names, Family family);
 
 // Installed font families, each once, under its Simplified Chinese family
 // name when the font has one (else its Chinese name, else its first family
@@ -39,11 +46,11 @@ void TakeInstalledFontChanges();
 // contains one of the family's candidate texts and does not begin with "@"
 // is taken while the name taken so far lacks the family's preferred text.
 std::string ApplyPreferenceRule(const std::vector<std::string>& list, Family family, std::string current);
-// Applies the rule to the four process-wide names.
-void ApplyPreferenceRuleToAll(const std::vector<std::string>& list);
+// Applies the rule to the four names.
+void ApplyPreferenceRuleToAll(const std::vector<std::string>& list, StandardFontNames& names);
 
-// The first family, in check order, whose process-wide name is empty.
-std::optional<Family> FirstMissingFamily();
+// The first family, in check order, whose name is empty.
+std::optional<Family> FirstMissingFamily(const StandardFontNames& names);
 
 enum class PromptKind { Opening, RefusedSave };
 // The missing-font prompt's text and caption ("Quorvane系统提示").

@@ -5,16 +5,8 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
 
 using namespace cp936::literals;
-
-std::string SettingsPath;
-std::string TemplateFolder;
-std::string HeitiFontName;
-std::string KaitiFontName;
-std::string FangsongFontName;
-std::string XiaobiaosongFontName;
 
 namespace profile {
 namespace {
@@ -54,11 +46,11 @@ constexpr std::array<KeyInfo, 25> kKeys = {{
     {"zzdw", F::Text, Fixed(""), Fixed("")},
 }};
 
-std::string Resolve(const Default& d) {
+std::string Resolve(const Default& d, const fonts::StandardFontNames& fontNames) {
   switch (d.source) {
     case S::Fixed: return cp936::FromUtf8(d.fixed);
-    case S::XiaobiaosongFont: return XiaobiaosongFontName;
-    case S::FangsongFont: return FangsongFontName;
+    case S::XiaobiaosongFont: return fontNames.xiaobiaosong;
+    case S::FangsongFont: return fontNames.fangsong;
     case S::DiscoveredFont: return "";  // the settings window supplies what discovery found
   }
   return "";
@@ -74,8 +66,12 @@ const KeyInfo& Key(std::string_view key) {
   throw std::invalid_argument("unknown profile key " + std::string(key));
 }
 
-std::string SettingsWindowDefault(std::string_view key) { return Resolve(Key(key).settingsWindow); }
-std::string GenerationDefault(std::string_view key) { return Resolve(Key(key).generation); }
+std::string SettingsWindowDefault(std::string_view key, const fonts::StandardFontNames& fontNames) {
+  return Resolve(Key(key).settingsWindow, fontNames);
+}
+std::string GenerationDefault(std::string_view key, const fonts::StandardFontNames& fontNames) {
+  return Resolve(Key(key).generation, fontNames);
+}
 
 std::optional<std::string> NextSerialNumber(std::string_view stored) {
   try {

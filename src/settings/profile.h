@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/fonts.h"
+
 class IniFile;
 
 namespace profile {
@@ -22,8 +24,8 @@ enum class Form { Text, Digits, Integer, Boolean, FaceName };
 // Where a default comes from when it is not a fixed text.
 enum class DefaultSource {
   Fixed,               // the `fixed` text
-  XiaobiaosongFont,    // the process-wide 小标宋 face name
-  FangsongFont,        // the process-wide 仿宋 face name
+  XiaobiaosongFont,    // the standard 小标宋 face name
+  FangsongFont,        // the standard 仿宋 face name
   DiscoveredFont,      // the face name that font discovery found
 };
 
@@ -49,9 +51,9 @@ const std::array<KeyInfo, 25>& Keys();
 const KeyInfo& Key(std::string_view key);
 
 // The default of `key` for the settings window or the generation, in code
-// page 936; font defaults are resolved against the process-wide names.
-std::string SettingsWindowDefault(std::string_view key);
-std::string GenerationDefault(std::string_view key);
+// page 936; font defaults are resolved against the standard font names.
+std::string SettingsWindowDefault(std::string_view key, const fonts::StandardFontNames& fontNames);
+std::string GenerationDefault(std::string_view key, const fonts::StandardFontNames& fontNames);
 
 // The serial number that follows a value of the serial-number table: the
 // whole number stored, plus one; nothing when the stored text is not a

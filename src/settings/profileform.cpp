@@ -1,7 +1,6 @@
 #include "settings/profileform.h"
 
 #include "platform/codepage.h"
-#include "settings/processvalues.h"
 #include "settings/profile.h"
 
 using namespace cp936::literals;
@@ -49,24 +48,24 @@ void SetNature(Fields& fields, Nature nature) {
   fields.foot = d.foot;
 }
 
-void ShowStandardFonts(Fields& fields) {
-  fields.xiaobiaosongBox = XiaobiaosongFontName;
-  fields.heitiBox = HeitiFontName;
-  fields.fangsongBox = FangsongFontName;
-  fields.kaitiBox = KaitiFontName;
+void ShowStandardFonts(Fields& fields, const fonts::StandardFontNames& fontNames) {
+  fields.xiaobiaosongBox = fontNames.xiaobiaosong;
+  fields.heitiBox = fontNames.heiti;
+  fields.fangsongBox = fontNames.fangsong;
+  fields.kaitiBox = fontNames.kaiti;
 }
 
-void Restore(Fields& fields) {
-  fields.markFont = XiaobiaosongFontName;
+void Restore(Fields& fields, const fonts::StandardFontNames& fontNames) {
+  fields.markFont = fontNames.xiaobiaosong;
   fields.markBold = false;
   fields.markBlue = false;
   fields.barcode = false;
-  fields.titleFont = XiaobiaosongFontName;
+  fields.titleFont = fontNames.xiaobiaosong;
   fields.markSize = "44";
   fields.markScaling = "75";
   fields.titleSize = "22";
-  fields.bodyFont = FangsongFontName;
-  ShowStandardFonts(fields);
+  fields.bodyFont = fontNames.fangsong;
+  ShowStandardFonts(fields, fontNames);
   NatureDefaults d = DefaultsOf(fields.nature);
   fields.bodySize = d.bodySize;
   fields.top = d.top;
@@ -78,14 +77,14 @@ void Restore(Fields& fields) {
   fields.wps = false;
 }
 
-void NewAuthority(Fields& fields, std::string_view authority) {
+void NewAuthority(Fields& fields, std::string_view authority, const fonts::StandardFontNames& fontNames) {
   fields.name = std::string(authority);
-  fields.markFont = XiaobiaosongFontName;
+  fields.markFont = fontNames.xiaobiaosong;
   fields.markBold = false;
-  fields.titleFont = XiaobiaosongFontName;
+  fields.titleFont = fontNames.xiaobiaosong;
   fields.markSize = "55";
   fields.titleSize = "22";
-  fields.bodyFont = FangsongFontName;
+  fields.bodyFont = fontNames.fangsong;
   fields.bodySize = "16";
   fields.top = "37";
   fields.foot = "35";
@@ -129,7 +128,8 @@ std::string OpeningProfile(const IniFile& ini, std::string* section) {
   return active == none ? std::string() : active;
 }
 
-void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::string_view boxText, Fields& f) {
+void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::string_view boxText, Fields& f,
+          fonts::StandardFontNames& fontNames) {
   auto text = [&](const char* key, std::string_view fallback) { return ini.ReadString(section, key, fallback); };
   f.name = text("name", "");
   f.markSize = text("fontsize", "44");
@@ -138,12 +138,12 @@ void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::stri
     if (auto scaling = MarkScaling(boxText.size())) f.markScaling = *scaling;
   if (kind != LoadKind::Opening)
     SetNature(f, ini.ReadBool(section, "xz", true) ? Nature::Administrative : Nature::Party);
-  f.markFont = text("fwzt", XiaobiaosongFontName);
+  f.markFont = text("fwzt", fontNames.xiaobiaosong);
   f.markBold = ini.ReadBool(section, "fwbold", false);
   f.markBlue = ini.ReadBool(section, "fwblue", false);
-  f.titleFont = text("btzt", XiaobiaosongFontName);
+  f.titleFont = text("btzt", fontNames.xiaobiaosong);
   f.titleSize = text("btsize", "22");
-  f.bodyFont = text("zwzt", FangsongFontName);
+  f.bodyFont = text("zwzt", fontNames.fangsong);
   f.bodySize = text("zwsize", "16");
   f.top = text("top", "37");
   f.foot = text("foot", "35");
@@ -153,17 +153,17 @@ void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::stri
   int thickness = ini.ReadInteger(section, "hxcx", profile::kDefaultThicknessIndex);
   // An index outside the list selects nothing.
   f.thickness = (thickness >= 0 && thickness < profile::kThicknessCount) ? thickness : -1;
-  XiaobiaosongFontName = text("xbszt", XiaobiaosongFontName);
-  HeitiFontName = text("htzt", HeitiFontName);
-  FangsongFontName = text("fszt", FangsongFontName);
-  KaitiFontName = text("ktzt", KaitiFontName);
-  ShowStandardFonts(f);
+  fontNames.xiaobiaosong = text("xbszt", fontNames.xiaobiaosong);
+  fontNames.heiti = text("htzt", fontNames.heiti);
+  fontNames.fangsong = text("fszt", fontNames.fangsong);
+  fontNames.kaiti = text("ktzt", fontNames.kaiti);
+  ShowStandardFonts(f, fontNames);
   f.barcode = ini.ReadBool(section, "dytm", false);
   f.layout2012 = ini.ReadString(section, "bs", "") == "2012";
   f.wps = text("wwww", "") == "wps";
 }
 
-void Save(IniFile& ini, std::string_view section, const Fields& f) {
+void Save(IniFile& ini, std::string_view section, const Fields& f, const fonts::StandardFontNames& fontNames) {
   ini.WriteString(section, "name", f.name);
   ini.WriteString(kMainSection, kActiveProfileKey, section);
   ini.WriteString(section, "fontsize", f.markSize);
@@ -183,10 +183,10 @@ void Save(IniFile& ini, std::string_view section, const Fields& f) {
   ini.WriteInteger(section, "hxcx", f.thickness);
   ini.WriteBool(section, "dytm", f.barcode);
   ini.WriteString(section, "wwww", f.wps ? "wps" : "word");
-  ini.WriteString(section, "htzt", HeitiFontName);
-  ini.WriteString(section, "ktzt", KaitiFontName);
-  ini.WriteString(section, "fszt", FangsongFontName);
-  ini.WriteString(section, "xbszt", XiaobiaosongFontName);
+  ini.WriteString(section, "htzt", fontNames.heiti);
+  ini.WriteString(section, "ktzt", fontNames.kaiti);
+  ini.WriteString(section, "fszt", fontNames.fangsong);
+  ini.WriteString(section, "xbszt", fontNames.xiaobiaosong);
   if (f.layout2012) ini.WriteString(section, "bs", "2012");
   else ini.DeleteKey(section, "bs");
 }
@@ -195,7 +195,7 @@ bool SavesOnConfirm(std::string_view boxText) {
   return !boxText.empty() && boxText != "请输入发文机关名称"_cp936;
 }
 
-DeleteOutcome Delete(IniFile& ini, std::string_view section, Fields& fields) {
+DeleteOutcome Delete(IniFile& ini, std::string_view section, Fields& fields, fonts::StandardFontNames& fontNames) {
   DeleteOutcome outcome;
   const std::string deleted(section);
   ini.EraseSection(deleted);
@@ -211,7 +211,7 @@ DeleteOutcome Delete(IniFile& ini, std::string_view section, Fields& fields) {
     ini.WriteString(kMainSection, kActiveProfileKey, active);
   }
   outcome.shown = active;
-  Load(ini, active, LoadKind::AfterDelete, active, fields);
+  Load(ini, active, LoadKind::AfterDelete, active, fields, fontNames);
   outcome.loaded = true;
   return outcome;
 }

@@ -6,12 +6,13 @@
 // and the template folder that "确定" chooses.
 //
 // Texts are code page 936 bytes; paths are UTF-8. The four standard font
-// names are the process-wide values (settings/processvalues.h).
+// names are the session's, which loading a profile changes.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "settings/fonts.h"
 #include "settings/inifile.h"
 
 namespace profileform {
@@ -39,7 +40,7 @@ struct Fields {
   bool barcode = false;      // CheckBox2 "添加到版记" (dytm)
   bool layout2012 = false;   // ComboBox10 "版式": "GB/T 9704-2012" (bs=2012), else "模板版式"
   // ComboBox4 to ComboBox7: the standard-font boxes, which show the
-  // process-wide names of 小标宋, 黑体, 仿宋 and 楷体.
+  // standard names of 小标宋, 黑体, 仿宋 and 楷体.
   std::string xiaobiaosongBox, heitiBox, fangsongBox, kaitiBox;
 };
 
@@ -50,14 +51,14 @@ Fields DesignValues();
 // and bottom margins that nature's defaults.
 void SetNature(Fields& fields, Nature nature);
 
-// Shows the four process-wide standard font names in the standard-font boxes.
-void ShowStandardFonts(Fields& fields);
+// Shows the four standard font names in the standard-font boxes.
+void ShowStandardFonts(Fields& fields, const fonts::StandardFontNames& fontNames);
 
 // "恢复默认配置": the Restore value set.
-void Restore(Fields& fields);
+void Restore(Fields& fields, const fonts::StandardFontNames& fontNames);
 
 // Adding an issuing authority: the New value set, the mark scaling rule last.
-void NewAuthority(Fields& fields, std::string_view authority);
+void NewAuthority(Fields& fields, std::string_view authority, const fonts::StandardFontNames& fontNames);
 
 // The mark scaling rule: the proposed scaling for a name of `bytes` bytes, or
 // nothing for the lengths that keep the current value.
@@ -87,13 +88,14 @@ enum class LoadKind {
 // Reads the profile's keys into the fields and the four standard font names
 // (each with its current value as default), then shows those in the boxes.
 // `boxText` is the profile box's text, for the mark scaling rule.
-void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::string_view boxText, Fields& fields);
+void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::string_view boxText, Fields& fields,
+          fonts::StandardFontNames& fontNames);
 
 // The 23 writes of a save, in order: 22 profile keys into `section` and the
 // active profile's name into "kvx"; then the page layout `bs` ("2012", or
 // the key removed for the template's own). A failed write stops the save with the
 // error "Unable to write to %s"; the keys written before stay written.
-void Save(IniFile& ini, std::string_view section, const Fields& fields);
+void Save(IniFile& ini, std::string_view section, const Fields& fields, const fonts::StandardFontNames& fontNames);
 
 // Whether "确定" saves under the profile box's text.
 bool SavesOnConfirm(std::string_view boxText);
@@ -108,7 +110,7 @@ struct DeleteOutcome {
 // profiles again, and makes the active profile the one shown (the last one in
 // file order when the deleted profile was active); with no profile left the
 // active profile's key is deleted and `Edit1` is emptied.
-DeleteOutcome Delete(IniFile& ini, std::string_view section, Fields& fields);
+DeleteOutcome Delete(IniFile& ini, std::string_view section, Fields& fields, fonts::StandardFontNames& fontNames);
 
 // The question that asks to confirm a delete, and its caption.
 std::string DeleteQuestion(std::string_view profile);

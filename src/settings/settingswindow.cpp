@@ -23,12 +23,10 @@
 #include "platform/applicationtitle.h"
 #include "widgets/buttonkeys.h"
 #include "platform/codepage.h"
-#include "platform/datafolder.h"
 #include "platform/errors.h"
 #include "widgets/helppages.h"
 #include "platform/qtext.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
 #include "settings/profile.h"
 
 using profileform::Fields;
@@ -117,8 +115,8 @@ std::optional<QString> SettingsDialogs::AskText(QWidget* parent, const QString& 
 
 void TForm10::SetDefaultDialogs(SettingsDialogs* dialogs) { gDefaultDialogs = dialogs; }
 
-TForm10::TForm10(QWidget* parent, SettingsDialogs* dialogs)
-    : QDialog(parent), dialogs_(dialogs ? dialogs : gDefaultDialogs ? gDefaultDialogs : &gRealDialogs) {
+TForm10::TForm10(Session& session, QWidget* parent, SettingsDialogs* dialogs)
+    : QDialog(parent), session_(session), dialogs_(dialogs ? dialogs : gDefaultDialogs ? gDefaultDialogs : &gRealDialogs) {
   setObjectName("Form10");
   setWindowTitle(U("常规设置"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -439,42 +437,44 @@ void TForm10::FillFontBoxes(const std::vector<std::string>& list) {
 }
 
 void TForm10::DiscoverFonts() {
-  for (fonts::Family family : fonts::kCheckOrder) fonts::StandardFontName(family).clear();
+  fonts::StandardFontNames& names = session_.fontNames;
+  names = {};
   std::vector<std::string> list = fonts::InstalledFontList();
   FillFontBoxes(list);
-  fonts::ApplyPreferenceRuleToAll(list);
+  fonts::ApplyPreferenceRuleToAll(list, names);
   for (fonts::Family family : fonts::kCheckOrder)
-    if (fonts::StandardFontName(family).empty()) (void)MissingFontPrompt(family, fonts::PromptKind::Opening);
+    if (fonts::StandardFontName(names, family).empty()) (void)MissingFontPrompt(family, fonts::PromptKind::Opening);
   // An installation above took the list afresh.
   list = fonts::InstalledFontList();
   FillFontBoxes(list);
-  fonts::ApplyPreferenceRuleToAll(list);
-  SetBoxText(ComboBox1, FromGbk(XiaobiaosongFontName));
-  SetBoxText(ComboBox2, FromGbk(XiaobiaosongFontName));
-  SetBoxText(ComboBox3, FromGbk(FangsongFontName));
+  fonts::ApplyPreferenceRuleToAll(list, names);
+  SetBoxText(ComboBox1, FromGbk(names.xiaobiaosong));
+  SetBoxText(ComboBox2, FromGbk(names.xiaobiaosong));
+  SetBoxText(ComboBox3, FromGbk(names.fangsong));
   Fields f = Collect();
-  profileform::ShowStandardFonts(f);
+  profileform::ShowStandardFonts(f, names);
   Show(f);
 }
 
 void TForm10::OpenProfiles() {
-  IniFile ini(SettingsPath);
+  IniFile ini(session_.settingsPath);
   for (const auto& name : profileform::ProfileNames(ini)) ComboBox8->addItem(FromGbk(name));
   std::string section;
   SetBoxText(ComboBox8, FromGbk(profileform::OpeningProfile(ini, &section)));
   Fields f = Collect();
-  profileform::Load(ini, section, profileform::LoadKind::Opening, ToGbk(ComboBox8->currentText()), f);
+  profileform::Load(ini, section, profileform::LoadKind::Opening, ToGbk(ComboBox8->currentText()), f,
+                    session_.fontNames);
   Show(f);
 }
 
 // Standard fonts ------------------------------------------------------------------
 
 void TForm10::StandardFontChosen(QComboBox* box, fonts::Family family) {
-  fonts::StandardFontName(family) = ToGbk(box->currentText());
+  fonts::StandardFontName(session_.fontNames, family) = ToGbk(box->currentText());
 }
 
 bool TForm10::StandardFontsComplete() {
-  if (auto missing = fonts::FirstMissingFamily()) {
+  if (auto missing = fonts::FirstMissingFamily(session_.fontNames)) {
     if (MissingFontPrompt(*missing, fonts::PromptKind::RefusedSave)) TakeInstalledFont();
     return false;
   }
@@ -522,7 +522,7 @@ void TForm10::TakeInstalledFont() {
                                                            {fonts::Family::Fangsong, ComboBox6},
                                                            {fonts::Family::Kaiti, ComboBox7}};
   for (const auto& [family, box] : standard) {
-    std::string& name = fonts::StandardFontName(family);
+    std::string& name = fonts::StandardFontName(session_.fontNames, family);
     if (!name.empty()) continue;
     name = fonts::ApplyPreferenceRule(list, family, name);
     SetBoxText(box, FromGbk(name));
@@ -535,7 +535,8 @@ void TForm10::ComboBox8Select() {
   std::string section = ToGbk(ComboBox8->currentText());
   if (section.empty()) return;
   Fields f = Collect();
-  profileform::Load(IniFile(SettingsPath), section, profileform::LoadKind::Choice, section, f);
+  profileform::Load(IniFile(session_.settingsPath), section, profileform::LoadKind::Choice, section, f,
+                    session_.fontNames);
   Show(f);
 }
 
@@ -555,15 +556,15 @@ void TForm10::SpeedButton1Click() {
     ComboBox8->addItem(FromGbk(name));
     SetBoxText(ComboBox8, FromGbk(name));
     Fields f = Collect();
-    profileform::NewAuthority(f, name);
+    profileform::NewAuthority(f, name, session_.fontNames);
     Show(f);
     return;
   }
 }
 
 void TForm10::SaveProfile() {
-  IniFile ini(SettingsPath);
-  profileform::Save(ini, ToGbk(ComboBox8->currentText()), Collect());
+  IniFile ini(session_.settingsPath);
+  profileform::Save(ini, ToGbk(ComboBox8->currentText()), Collect(), session_.fontNames);
 }
 
 void TForm10::Button9Click() {
@@ -583,9 +584,8 @@ void TForm10::Button2Click() {
   if (profileform::SavesOnConfirm(ToGbk(ComboBox8->currentText()))) {
     try {
       SaveProfile();
-      std::string dataFolder = DataFolder();
-      QDir().mkpath(QFile::decodeName(dataFolder.c_str()));
-      TemplateFolder = profileform::TemplateFolderFor(dataFolder, Collect().nature);
+      QDir().mkpath(QFile::decodeName(session_.dataFolder.c_str()));
+      session_.templateFolder = profileform::TemplateFolderFor(session_.dataFolder, Collect().nature);
     } catch (const VmError& e) {
       dialogs_->ReportError(this, QString::fromUtf8(e.what()));
     }
@@ -600,9 +600,9 @@ void TForm10::Button7Click() {
                                FromGbk(profileform::DeleteQuestion(section))))
     return;
   try {
-    IniFile ini(SettingsPath);
+    IniFile ini(session_.settingsPath);
     Fields f = Collect();
-    profileform::DeleteOutcome outcome = profileform::Delete(ini, section, f);
+    profileform::DeleteOutcome outcome = profileform::Delete(ini, section, f, session_.fontNames);
     ComboBox8->clear();
     for (const auto& name : outcome.profiles) ComboBox8->addItem(FromGbk(name));
     SetBoxText(ComboBox8, FromGbk(outcome.shown));
@@ -614,6 +614,6 @@ void TForm10::Button7Click() {
 
 void TForm10::Button6Click() {
   Fields f = Collect();
-  profileform::Restore(f);
+  profileform::Restore(f, session_.fontNames);
   Show(f);
 }

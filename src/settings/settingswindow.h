@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "session/session.h"
 #include "settings/fonts.h"
 #include "settings/profileform.h"
 
@@ -48,9 +49,11 @@ class TForm10 : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TForm10(QWidget* parent = nullptr) : TForm10(parent, nullptr) {}
-  // `dialogs` answers the window's boxes; null takes the default dialogs.
-  TForm10(QWidget* parent, SettingsDialogs* dialogs);
+  // The window works on `session`'s settings file and, on "确定", sets its
+  // template folder; the standard font names it discovers, loads and
+  // chooses are the session's. `dialogs` answers the window's boxes; null
+  // takes the default dialogs.
+  explicit TForm10(Session& session, QWidget* parent = nullptr, SettingsDialogs* dialogs = nullptr);
   ~TForm10() override;
 
   // The dialogs that windows created without their own use (null: the real
@@ -138,6 +141,7 @@ class TForm10 : public QDialog {
   profileform::Fields Collect() const;
   void Show(const profileform::Fields& fields);
 
+  Session& session_;
   SettingsDialogs* dialogs_;
   std::function<void()> openRegisterSettings_;
   bool centred_ = false;

@@ -104,7 +104,7 @@ void Document::SaveAs(const std::string& pathUtf8) const {
   if (error) throw VmError(CannotCreateFileMessage(pathUtf8, SystemReason(error)));
 }
 
-std::string Document::Show(std::string_view titleGbk) const { return Show(titleGbk, DocumentOpener()); }
+std::string Document::Show(std::string_view titleGbk) const { return Show(titleGbk, doc_->opener); }
 
 std::string Document::Show(std::string_view titleGbk, const DocumentOpener& opener) const {
   doc_->CheckOpen();
@@ -143,6 +143,7 @@ Document Documents::Add(const std::string& templatePathUtf8) {
   // A new document made from a template has no file of its own yet.
   doc->fullName.clear();
   doc->visible = true;
+  doc->opener = app_->opener;
   if (!app_->checkSpellingAsYouType) doc->HideSpellingErrors();
   app_->documents.push_back(doc);
   app_->active = doc;
@@ -153,6 +154,7 @@ Document Documents::Open(const std::string& pathUtf8, bool readOnly, bool visibl
   std::shared_ptr<DocumentState> doc = LoadDocumentFile(pathUtf8);
   doc->readOnly = readOnly;
   doc->visible = visible;
+  doc->opener = app_->opener;
   if (!app_->checkSpellingAsYouType) doc->HideSpellingErrors();
   app_->documents.push_back(doc);
   if (visible) app_->active = doc;
@@ -240,7 +242,9 @@ wp::View Window::View() const { return wp::View(app_); }
 
 // ---------------------------------------------------------------- Application
 
-Application::Application() : app_(std::make_shared<ApplicationState>()) {}
+Application::Application(DocumentOpener opener) : app_(std::make_shared<ApplicationState>()) {
+  app_->opener = std::move(opener);
+}
 Application::~Application() = default;
 
 bool Application::Visible() const { return app_->visible; }

@@ -36,7 +36,6 @@ namespace {
 
 std::mutex gMutex;
 std::string gShownFolder;
-DocumentOpener gOpener;
 std::string gSoffice = "soffice";
 int gTimeLimitSeconds = 120;
 
@@ -77,11 +76,6 @@ std::string ShownDocumentsFolder() {
 void SetShownDocumentsFolder(const std::string& folderUtf8) {
   std::lock_guard<std::mutex> lock(gMutex);
   gShownFolder = folderUtf8;
-}
-
-void SetDocumentOpener(DocumentOpener opener) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  gOpener = std::move(opener);
 }
 
 void SetLibreOfficeProgram(const std::string& program) {
@@ -131,7 +125,7 @@ std::optional<Picture> PictureOfImage(QImage image) {
 }
 
 std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8,
-                             const DocumentOpener& givenOpener) {
+                             const DocumentOpener& opener) {
   std::string folder = ShownDocumentsFolder();
   if (!QDir().mkpath(Q(folder))) throw VmError(CannotCreateFileMessage(folder, SystemReason(errno)));
   QString base = FileNameFromTitle(titleUtf8);
@@ -157,11 +151,6 @@ std::string ShowDocumentFile(const std::string& bytes, const std::string& titleU
   ::unlink(temp.c_str());
   if (path.empty()) throw VmError(CannotCreateFileMessage(folder + "/" + U(base) + ".dotx", SystemReason(EEXIST)));
 
-  DocumentOpener opener = givenOpener;
-  if (!opener) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    opener = gOpener;
-  }
   bool opened = opener ? opener(path) : OpenWithDesktop(Q(path));
   if (!opened) throw DocumentNotShown(path);
   return path;

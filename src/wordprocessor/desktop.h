@@ -1,7 +1,7 @@
 #pragma once
 // The word processor's few dealings with the desktop: where shown documents
-// go and how they are opened (replaceable in tests, where nothing must be
-// launched).
+// go and how they are opened (each application is given its opener; tests
+// give one that launches nothing).
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,11 +39,9 @@ class DocumentNotShown : public VmError {
   std::string path_;
 };
 
-// Opens a written document in the desktop's word processor; returns false
-// when the desktop could not open it.
+// Opens a written document in a word processor; returns false when it could
+// not be opened. An empty opener stands for the desktop's word processor.
 using DocumentOpener = std::function<bool(const std::string& pathUtf8)>;
-// Replaces the opener (an empty function: back to the desktop's).
-void SetDocumentOpener(DocumentOpener opener);
 
 // The LibreOffice program used for conversions: "soffice" on the PATH unless
 // set (tests set a missing one to see the error).

@@ -28,6 +28,8 @@ struct DocumentState {
   bool visible = true;
   bool closed = false;
   bool shown = false;
+  // How Show opens it: its application's opener.
+  DocumentOpener opener;
 
   Package package;
   PackageLimits limits;
@@ -81,6 +83,7 @@ struct DocumentState {
 };
 
 struct ApplicationState {
+  DocumentOpener opener;  // empty: the desktop's word processor
   bool visible = false;
   bool checkSpellingAsYouType = true;
   std::vector<std::shared_ptr<DocumentState>> documents;
@@ -108,6 +111,6 @@ std::optional<Picture> ClipboardPicture();
 // processor. Returns the path.
 // `opener`, when given, opens it in place of the desktop.
 std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8,
-                             const DocumentOpener& opener = {});
+                             const DocumentOpener& opener);
 
 }  // namespace wp

@@ -411,10 +411,10 @@ class Document {
   // Shows the document: writes it as a new file (template content type) in
   // the folder kept for shown documents, under a name made from `titleGbk`
   // (or the document's first line of text) that never overwrites an earlier
-  // one, and opens it in the desktop's word processor. Returns the path.
+  // one, and opens it with its application's opener. Returns the path.
   std::string Show(std::string_view titleGbk = {}) const;
-  // Shows the document as Show does, but opens it with `opener` (another
-  // word processor than the desktop's own).
+  // Shows the document as Show does, but opens it with `opener` (empty:
+  // the desktop's word processor).
   std::string Show(std::string_view titleGbk, const DocumentOpener& opener) const;
   // Closes the document without saving it; its handles then fail.
   void Close();
@@ -500,7 +500,9 @@ class Window {
 // unsaved, for the user to check, save and print.
 class Application {
  public:
-  Application();
+  // Shown documents are opened with `opener` (empty: the desktop's word
+  // processor).
+  explicit Application(DocumentOpener opener = {});
   ~Application();
   Application(const Application&) = default;
   Application& operator=(const Application&) = default;

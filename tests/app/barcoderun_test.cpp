@@ -17,7 +17,6 @@
 #include "platform/codepage.h"
 #include "platform/qtext.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
 #include "support/widgettesting.h"
 #include "support/showndocuments.h"
 #include "wordprocessor/desktop.h"
@@ -32,7 +31,7 @@ class BarcodeRunFromMainWindow : public TempDataHome {
  protected:
   void SetUp() override {
     TempDataHome::SetUp();
-    CaptureShownDocuments((home_.path() + "/shown").toStdString(), &shown);
+    CaptureShownDocuments(session_, (home_.path() + "/shown").toStdString(), &shown);
   }
   void TearDown() override {
     ReleaseShownDocuments();
@@ -76,11 +75,11 @@ ColophonSymbol ReadColophon(const std::string& path) {
 
 TEST_F(BarcodeRunFromMainWindow, ConfirmedSymbolGoesIntoTheColophonAndTheNextRunProposesTheNextNumber) {
   auto quiet = std::make_unique<ModalAnswers>();
-  TForm2 window(ProgramActions(), [] { return QDate(2024, 3, 5); });
+  TForm2 window(session_, ProgramActions(), [] { return QDate(2024, 3, 5); });
   quiet.reset();
   window.show();
   {
-    IniFile settings(SettingsPath);
+    IniFile settings(session_.settingsPath);
     settings.WriteString("kvx", "fwjg", G("示例市人民政府"));
     settings.WriteString(G("示例市人民政府"), "name", G("示例市人民政府办公厅"));
     settings.WriteString(G("示例市人民政府"), "tmbh", "ZX000123");
@@ -111,7 +110,7 @@ TEST_F(BarcodeRunFromMainWindow, ConfirmedSymbolGoesIntoTheColophonAndTheNextRun
   EXPECT_EQ(seen.mainOpacity, 0.0);
   EXPECT_EQ(window.windowOpacity(), 1.0);
   EXPECT_EQ(seen.number, "ZX000124");
-  EXPECT_EQ(IniFile(SettingsPath).ReadString(G("示例市人民政府"), "tmbh", ""), "ZX000124");
+  EXPECT_EQ(IniFile(session_.settingsPath).ReadString(G("示例市人民政府"), "tmbh", ""), "ZX000124");
   ASSERT_EQ(shown.size(), 1u);
   const ColophonSymbol colophon = ReadColophon(shown[0]);
   EXPECT_EQ(colophon.decoded, std::optional<std::string>(seen.payload));
@@ -134,7 +133,7 @@ TEST_F(BarcodeRunFromMainWindow, ConfirmedSymbolGoesIntoTheColophonAndTheNextRun
   ASSERT_TRUE(seen.shown);
   EXPECT_EQ(seen.number, "ZX000125");
   EXPECT_EQ(shown.size(), 1u);
-  EXPECT_EQ(IniFile(SettingsPath).ReadString(G("示例市人民政府"), "tmbh", ""), "ZX000124");
+  EXPECT_EQ(IniFile(session_.settingsPath).ReadString(G("示例市人民政府"), "tmbh", ""), "ZX000124");
   EXPECT_EQ(window.windowOpacity(), 1.0);
   EXPECT_FALSE(window.isMinimized());
 }

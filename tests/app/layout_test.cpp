@@ -27,7 +27,6 @@
 #include "register/registerlocation.h"
 #include "register/registersettingswindow.h"
 #include "register/registerwindow.h"
-#include "settings/processvalues.h"
 #include "settings/settingswindow.h"
 #include "support/widgettesting.h"
 
@@ -110,7 +109,7 @@ TEST_F(LayoutTest, EveryWindowShowsItsTextsUncut) {
   PutTemplate();
   Put("kvx.ini.fs", "");
   ModalAnswers quiet;
-  TForm2 main(TForm2Actions{}, [] { return QDate(2026, 12, 28); });
+  TForm2 main(session_, TForm2Actions{}, [] { return QDate(2026, 12, 28); });
   main.Edit7->setText("关于做好2027年元旦春节期间有关工作的通知");
   main.fj->setPlainText("工作方案\n分工表");
   main.show();
@@ -129,13 +128,13 @@ TEST_F(LayoutTest, EveryWindowShowsItsTextsUncut) {
   EXPECT_EQ(CutTexts(&attachments), QStringList());
   Save(&attachments, "TForm5-expanded");
 
-  TForm18 codes(&main);
+  TForm18 codes(session_, &main);
   codes.show();
   QApplication::processEvents();
   EXPECT_EQ(CutTexts(&codes), QStringList());
   Save(&codes, "TForm18");
 
-  TForm21 chooser(&main);
+  TForm21 chooser(session_, &main);
   chooser.ListBox1->addItems({"省教育厅", "省财政厅", "省人力资源和社会保障厅"});
   chooser.show();
   QApplication::processEvents();
@@ -144,7 +143,7 @@ TEST_F(LayoutTest, EveryWindowShowsItsTextsUncut) {
 
   // The font prompts of a machine without the official fonts launch nothing.
   SetDesktopOpener([](const QString&) { return true; });
-  TForm10 settings(&main);
+  TForm10 settings(session_, &main);
   SetDesktopOpener({});
   for (QComboBox* box : {settings.ComboBox1, settings.ComboBox4}) box->setEditText("方正小标宋简体");
   settings.ComboBox6->setEditText("方正仿宋_GBK");
@@ -154,7 +153,7 @@ TEST_F(LayoutTest, EveryWindowShowsItsTextsUncut) {
   Save(&settings, "TForm10");
 
   BarcodePrefill prefill;
-  TForm2d barcode(&main, prefill);
+  TForm2d barcode(session_, &main, prefill);
   barcode.Memo1->setPlainText("关于做好2027年元旦春节期间有关工作的通知，关于做好2027年元旦春节期间有关工作的通知");
   barcode.show();
   QApplication::processEvents();

@@ -24,7 +24,6 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
 #include "settings/settingswindow.h"
 
 namespace {
@@ -51,7 +50,7 @@ class MainWindowTest : public TempDataHome {
     };
     actions.settingsWindow = [this](TForm2&) { ++settingsOpened; };
     actions.bodyImport = [this](TForm2&) { ++imports; };
-    return std::make_unique<TForm2>(actions, [today] { return today; });
+    return std::make_unique<TForm2>(session_, actions, [today] { return today; });
   }
   std::vector<DocumentRequest> requests;
   std::function<bool(TForm2&, const DocumentRequest&)> generate;
@@ -75,12 +74,12 @@ TEST_F(MainWindowTest, FirstRunOnACleanAccountCreatesTheListsAndTheTemplate) {
   EXPECT_GT(carried.size(), 0u);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(KvxFile("kvx.ini"))));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(KvxFile("kvx.ini.qf"))));
-  EXPECT_EQ(SettingsPath, KvxFile("kvx.ini"));
-  EXPECT_EQ(TemplateFolder, Kvx());
+  EXPECT_EQ(session_.settingsPath, KvxFile("kvx.ini"));
+  EXPECT_EQ(session_.templateFolder, Kvx());
   EXPECT_EQ(w->DataFolderPath(), Kvx());
   EXPECT_EQ(w->ComboBox1->count(), 0);
-  EXPECT_TRUE(HeitiFontName.empty() && KaitiFontName.empty() && FangsongFontName.empty() &&
-              XiaobiaosongFontName.empty());
+  EXPECT_TRUE(session_.fontNames.heiti.empty() && session_.fontNames.kaiti.empty() && session_.fontNames.fangsong.empty() &&
+              session_.fontNames.xiaobiaosong.empty());
   EXPECT_FALSE(w->CheckBox1->isChecked());
   EXPECT_EQ(w->Button5->text(), "输出到Word >>");
   EXPECT_EQ(w->windowTitle(), "Vellumark");
@@ -130,11 +129,11 @@ TEST_F(MainWindowTest, ReadsTheActiveProfilesFontsAndBarcodeSwitch) {
     ModalAnswers answers;
     auto w = Start();
     EXPECT_TRUE(answers.boxes.empty());
-    EXPECT_EQ(HeitiFontName, G(c.heiti));
-    EXPECT_EQ(FangsongFontName, G(c.fangsong));
-    EXPECT_EQ(KaitiFontName, "");
+    EXPECT_EQ(session_.fontNames.heiti, G(c.heiti));
+    EXPECT_EQ(session_.fontNames.fangsong, G(c.fangsong));
+    EXPECT_EQ(session_.fontNames.kaiti, "");
     EXPECT_EQ(w->CheckBox1->isChecked(), c.barcode);
-    EXPECT_EQ(TemplateFolder, Kvx());
+    EXPECT_EQ(session_.templateFolder, Kvx());
   }
 }
 
@@ -153,7 +152,7 @@ TEST_F(MainWindowTest, StartUpFailureIsReportedAndTheWindowStillOpens) {
   EXPECT_EQ(Items(w->ComboBox1), QStringList({"设置机关代字..."}));
   EXPECT_EQ(w->Edit1->text(), "");
   EXPECT_EQ(w->Edit12->text(), "");
-  EXPECT_EQ(SettingsPath, KvxFile("kvx.ini"));
+  EXPECT_EQ(session_.settingsPath, KvxFile("kvx.ini"));
 }
 
 // The settings file is read last: one that cannot be read is reported, and
@@ -171,8 +170,8 @@ TEST_F(MainWindowTest, SettingsFileThatIsNotTextStopsNothingElse) {
   EXPECT_EQ(Items(w->ComboBox1), QStringList({"京政发"}));
   EXPECT_EQ(w->Edit1->text(), "2024");
   EXPECT_EQ(w->Button5->text(), "输出到Word >>");
-  EXPECT_EQ(SettingsPath, KvxFile("kvx.ini"));
-  EXPECT_EQ(TemplateFolder, Kvx());
+  EXPECT_EQ(session_.settingsPath, KvxFile("kvx.ini"));
+  EXPECT_EQ(session_.templateFolder, Kvx());
   EXPECT_FALSE(w->CheckBox1->isChecked());
 }
 
@@ -475,7 +474,7 @@ TEST_F(MainWindowTest, SerialNumberIsProposedOnEveryChangeOfTheAgencyCode) {
 
   // After a generation stored serial 15 under 京政发, the next is 16.
   generate = [](TForm2& window, const DocumentRequest& request) {
-    IniFile(SettingsPath).WriteString("jg", request.agencyCode, request.serialNumber);
+    IniFile(window.CurrentSession().settingsPath).WriteString("jg", request.agencyCode, request.serialNumber);
     return true;
   };
   w->ComboBox1->setCurrentIndex(0);
@@ -497,7 +496,7 @@ TEST_F(MainWindowTest, PickingTheAgencyCodeShownAgainProposesTheNextNumber) {
   EXPECT_EQ(w->Edit4->text(), "15");
   // A run stores 15; the box still shows 京政发, and picking it again is
   // the clerk's way to ask for the next number.
-  IniFile(SettingsPath).WriteString("jg", G("京政发"), "15");
+  IniFile(session_.settingsPath).WriteString("jg", G("京政发"), "15");
   PickFromList(w->ComboBox1, 0);
   EXPECT_EQ(w->Edit4->text(), "16");
   EXPECT_TRUE(answers.boxes.empty());
@@ -599,7 +598,7 @@ TEST_F(MainWindowTest, BodyEditorHasThePopUpMenuFindAndCharacterFormats) {
 TEST_F(MainWindowTest, ProgramButtonsOpenTheSettingsWindowAndCarryTheirIcons) {
   PutTemplate();
   auto quiet = std::make_unique<ModalAnswers>();
-  TForm2 window(ProgramActions(), [] { return QDate(2024, 3, 5); });
+  TForm2 window(session_, ProgramActions(), [] { return QDate(2024, 3, 5); });
   quiet.reset();
   QString opened;
   {

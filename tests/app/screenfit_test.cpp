@@ -65,7 +65,7 @@ TEST_F(ScreenFitTest, MainWindowAndExpandedAttachmentWindowStayInsideTheScreen) 
   }
   PutTemplate();
   ModalAnswers quiet;
-  TForm2 main(TForm2Actions{}, [] { return QDate(2026, 12, 28); });
+  TForm2 main(session_, TForm2Actions{}, [] { return QDate(2026, 12, 28); });
   main.show();
   ExpectInsideScreen(&main);
   ExpectReachable(main.ScrollBox1, main.Button5);

@@ -47,7 +47,7 @@ class WindowDropTest : public TempDataHome {};
 
 TEST_F(WindowDropTest, MainWindowFieldUnderThePointerTakesTheText) {
   PutTemplate();
-  TForm2 window(ProgramActions(), [] { return QDate(2024, 3, 5); });
+  TForm2 window(session_, ProgramActions(), [] { return QDate(2024, 3, 5); });
   window.show();
   window.Edit7->setText(QStringLiteral("旧标题"));
   window.Edit15->setText(QStringLiteral("/home/user/旧.docx"));
@@ -76,7 +76,7 @@ TEST_F(WindowDropTest, MainWindowFieldUnderThePointerTakesTheText) {
 
 TEST_F(WindowDropTest, AttachmentWindowFieldUnderThePointerTakesTheText) {
   PutTemplate();
-  TForm2 owner(ProgramActions(), [] { return QDate(2024, 3, 5); });
+  TForm2 owner(session_, ProgramActions(), [] { return QDate(2024, 3, 5); });
   TForm5 form(&owner);
   form.show();
   form.names[0]->setText(QStringLiteral("旧名称"));
@@ -89,7 +89,7 @@ TEST_F(WindowDropTest, AttachmentWindowFieldUnderThePointerTakesTheText) {
 
 TEST_F(WindowDropTest, ImportButtonReadsTheFileOrShowsTheError) {
   PutTemplate();
-  TForm2 window(ProgramActions(), [] { return QDate(2024, 3, 5); });
+  TForm2 window(session_, ProgramActions(), [] { return QDate(2024, 3, 5); });
   window.show();
   window.Memo2->setPlainText(QStringLiteral("用户已输入的正文"));
   const QString bad = home_.filePath(QStringLiteral("坏.docx"));

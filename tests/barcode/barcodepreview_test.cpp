@@ -28,7 +28,7 @@
 #include "platform/files.h"
 #include "pugixml.hpp"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
+#include "support/testsession.h"
 #include "support/showndocuments.h"
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
@@ -60,18 +60,14 @@ class BarcodePreview : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    savedSettings_ = SettingsPath;
-    SettingsPath = dir_.filePath("kvx.ini").toStdString();
-    IniFile settings(SettingsPath);
+    IniFile settings(session_.settingsPath);
     settings.WriteString("kvx", "fwjg", G("示例市人民政府"));
-    CaptureShownDocuments(dir_.filePath("shown").toStdString(), &opened_);
+    CaptureShownDocuments(session_, dir_.filePath("shown").toStdString(), &opened_);
     savedPath_ = qgetenv("PATH");
     qputenv("PATH", dir_.filePath("bin").toUtf8() + ":/usr/bin:/bin");
     QDir().mkpath(dir_.filePath("bin"));
-    BarcodeConfirmed = false;
   }
   void TearDown() override {
-    SettingsPath = savedSettings_;
     ReleaseShownDocuments();
     qputenv("PATH", savedPath_);
   }
@@ -92,7 +88,7 @@ class BarcodePreview : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  std::string savedSettings_;
+  Session session_ = SessionIn(dir_.path().toStdString());
   QByteArray savedPath_;
   std::vector<std::string> opened_;
 };
@@ -152,7 +148,7 @@ const std::vector<std::string> kExampleTable = {
 
 TEST_F(BarcodePreview, WordButtonShowsTheFieldTableOverTheSymbol) {
   QWidget mainWindow;
-  PreviewForm2d form(&mainWindow, ExampleBarcodePrefill());
+  PreviewForm2d form(session_, &mainWindow, ExampleBarcodePrefill());
   mainWindow.show();
   form.show();
   ASSERT_EQ(form.BitBtn1->text(), QString::fromUtf8("查看(Word)"));
@@ -178,8 +174,8 @@ TEST_F(BarcodePreview, WordButtonShowsTheFieldTableOverTheSymbol) {
   EXPECT_EQ(form.minimised, 1);
   EXPECT_TRUE(form.isMinimized());
   EXPECT_TRUE(mainWindow.isMinimized());
-  EXPECT_FALSE(BarcodeConfirmed);
-  EXPECT_EQ(IniFile(SettingsPath).ReadString(G("示例市人民政府"), "tmbh", "<none>"), "<none>");
+  EXPECT_FALSE(form.Confirmed());
+  EXPECT_EQ(IniFile(session_.settingsPath).ReadString(G("示例市人民政府"), "tmbh", "<none>"), "<none>");
   EXPECT_EQ(pdf417test::DecodeImage(QGuiApplication::clipboard()->image()), BarcodePayload(form.Record()));
 
   // Each preview is a new document.
@@ -189,10 +185,10 @@ TEST_F(BarcodePreview, WordButtonShowsTheFieldTableOverTheSymbol) {
 }
 
 TEST_F(BarcodePreview, WpsButtonOpensTheDocumentInWpsWhenInstalled) {
-  IniFile(SettingsPath).WriteString(G("示例市人民政府"), "wwww", "wps");
+  IniFile(session_.settingsPath).WriteString(G("示例市人民政府"), "wwww", "wps");
   {
     // Not installed: the desktop's word processor shows it.
-    PreviewForm2d form(nullptr, ExampleBarcodePrefill());
+    PreviewForm2d form(session_, nullptr, ExampleBarcodePrefill());
     form.show();
     ASSERT_EQ(form.BitBtn1->text(), QString::fromUtf8("查看(WPS)"));
     form.BitBtn1Click();
@@ -200,7 +196,7 @@ TEST_F(BarcodePreview, WpsButtonOpensTheDocumentInWpsWhenInstalled) {
     EXPECT_EQ(opened_.size(), 1u);
   }
   InstallWps();
-  PreviewForm2d form(nullptr, ExampleBarcodePrefill());
+  PreviewForm2d form(session_, nullptr, ExampleBarcodePrefill());
   form.show();
   form.Memo2->setPlainText(QString::fromUtf8("第一行\n第二行"));
   form.BitBtn1Click();
@@ -219,7 +215,7 @@ TEST_F(BarcodePreview, WpsButtonOpensTheDocumentInWpsWhenInstalled) {
 
 TEST_F(BarcodePreview, FailuresLeaveTheWindowOpen) {
   // A check failure opens nothing.
-  PreviewForm2d form(nullptr, ExampleBarcodePrefill());
+  PreviewForm2d form(session_, nullptr, ExampleBarcodePrefill());
   form.show();
   form.Edit4->clear();
   form.BitBtn1Click();
@@ -236,7 +232,7 @@ TEST_F(BarcodePreview, FailuresLeaveTheWindowOpen) {
   form.Memo2->clear();
   // The preview is written all the same: the message says where, over the
   // window, and the window stays open.
-  wp::SetDocumentOpener([](const std::string&) { return false; });
+  session_.opener = [](const std::string&) { return false; };
   QString shownText;
   QTimer::singleShot(0, [&shownText] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -248,7 +244,7 @@ TEST_F(BarcodePreview, FailuresLeaveTheWindowOpen) {
   EXPECT_EQ(form.errors.size(), 1u);
   EXPECT_TRUE(shownText.contains(".dotx")) << shownText.toStdString();
   EXPECT_TRUE(form.isVisible());
-  EXPECT_FALSE(BarcodeConfirmed);
+  EXPECT_FALSE(form.Confirmed());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The barcode window TForm2d: its fields and their prefill, the typing
 // rules, the checks with their marks and messages, and what "下一步 >>" and
-// "<< 上一步" hand back (the settings file, the clipboard, BarcodeConfirmed).
+// "<< 上一步" hand back (the settings file, the clipboard, the window's answer).
 #include "barcode/barcodewindow.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@
 #include "platform/files.h"
 #include "platform/qtext.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
+#include "support/testsession.h"
 
 // Failures show the texts.
 static void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -61,22 +61,16 @@ class TestForm2d : public TForm2d {
   void ReportError(const QString& text) override { errors.push_back(text); }
 };
 
-// A settings file in a temporary folder, made the process's SettingsPath.
+// A settings file in a temporary folder, the session's.
 class SettingsFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    saved_ = SettingsPath;
-    SettingsPath = dir_.filePath("kvx.ini").toStdString();
-    BarcodeConfirmed = false;
-  }
-  void TearDown() override { SettingsPath = saved_; }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
   // An active profile "示例市人民政府" with the given keys (UTF-8 values;
   // std::nullopt leaves a key out).
   void WriteProfile(std::optional<std::string> name, std::optional<std::string> zzdw,
                     std::optional<std::string> wwww = std::nullopt, std::optional<std::string> tmbh = std::nullopt) {
-    IniFile settings(SettingsPath);
+    IniFile settings(session_.settingsPath);
     settings.WriteString("kvx", "fwjg", G("示例市人民政府"));
     if (name) settings.WriteString(G("示例市人民政府"), "name", G(*name));
     if (zzdw) settings.WriteString(G("示例市人民政府"), "zzdw", G(*zzdw));
@@ -84,12 +78,12 @@ class SettingsFixture : public ::testing::Test {
     if (tmbh) settings.WriteString(G("示例市人民政府"), "tmbh", *tmbh);
   }
   std::string Key(const char* key) const {
-    return cp936::ToUtf8(IniFile(SettingsPath).ReadString(G("示例市人民政府"), key, "<none>"));
+    return cp936::ToUtf8(IniFile(session_.settingsPath).ReadString(G("示例市人民政府"), key, "<none>"));
   }
-  std::string FileBytes() const { return ReadFileBytes(SettingsPath).value_or("<missing>"); }
+  std::string FileBytes() const { return ReadFileBytes(session_.settingsPath).value_or("<missing>"); }
 
   QTemporaryDir dir_;
-  std::string saved_;
+  Session session_ = SessionIn(dir_.path().toStdString());
 };
 
 // Types `text` into `w` as key presses, one character each.
@@ -140,7 +134,7 @@ using BarcodeWindow = SettingsFixture;
 
 TEST_F(BarcodeWindow, ControlsCarryTheirNamesCaptionsAndItems) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExampleBarcodePrefill());
+  TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
   EXPECT_EQ(form.windowTitle(), Q("确认公文二维条码信息"));
   EXPECT_EQ(form.size(), QSize(459, 448));
   EXPECT_EQ(form.GroupBox1->title(), Q("公文二维条码信息字段表（带*为必填项）"));
@@ -176,9 +170,9 @@ TEST_F(BarcodeWindow, ButtonCaptionFollowsTheProfilesWordProcessor) {
   };
   for (const Case& c : {Case{"wps", "查看(WPS)"}, Case{"word", "查看(Word)"}, Case{"WPS", "查看(Word)"},
                         Case{std::nullopt, "查看(Word)"}}) {
-    QFile::remove(QString::fromStdString(SettingsPath));
+    QFile::remove(QString::fromStdString(session_.settingsPath));
     WriteProfile("印发机关", std::nullopt, c.wwww);
-    TestForm2d form(nullptr, ExampleBarcodePrefill());
+    TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
     form.show();
     EXPECT_EQ(form.BitBtn1->text(), Q(c.caption)) << c.wwww.value_or("(none)");
   }
@@ -221,11 +215,11 @@ TEST_F(BarcodeWindow, PrefillFromTheRequestAndTheProfile) {
     request.dateMonthIndex = c.monthIndex;
     request.dateDayIndex = c.dayIndex;
     request.title = G("关于示例工作的通知");
-    IniFile settings(SettingsPath);
-    RunProfile profile = ReadRunProfile(settings);
+    IniFile settings(session_.settingsPath);
+    RunProfile profile = ReadRunProfile(settings, session_.fontNames);
     BarcodePrefill prefill =
         gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority, profile.tmbh, {2013, 3, 6});
-    TestForm2d form(nullptr, prefill);
+    TestForm2d form(session_, nullptr, prefill);
     SCOPED_TRACE(c.what);
     EXPECT_EQ(form.Edit1->text(), "ZW-1000");
     EXPECT_EQ(form.Edit2->text(), Q("示例市人民政府"));
@@ -258,20 +252,20 @@ TEST_F(BarcodeWindow, BarcodeMakerFromZzdwThenNameThenDefault) {
       {"", std::nullopt, ""},
   };
   for (const Case& c : cases) {
-    QFile::remove(QString::fromStdString(SettingsPath));
+    QFile::remove(QString::fromStdString(session_.settingsPath));
     WriteProfile(c.name, c.zzdw);
-    IniFile settings(SettingsPath);
-    RunProfile profile = ReadRunProfile(settings);
+    IniFile settings(session_.settingsPath);
+    RunProfile profile = ReadRunProfile(settings, session_.fontNames);
     BarcodePrefill prefill = ExampleBarcodePrefill();
     prefill.printingAuthority = profile.printingAuthority;
-    TestForm2d form(nullptr, prefill);
+    TestForm2d form(session_, nullptr, prefill);
     EXPECT_EQ(form.Edit8->text(), Q(c.maker)) << c.maker;
   }
 }
 
 TEST_F(BarcodeWindow, TypingRules) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExampleBarcodePrefill());
+  TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
   // The barcode number takes "-", digits and ASCII letters, and backspace.
   form.Edit1->clear();
   Type(form.Edit1, Q("zx 0-9_AZ中。\t.+é"));
@@ -333,7 +327,7 @@ TEST_F(BarcodeWindow, ChecksInOrderMarkOnlyTheFailingField) {
   const std::string before = FileBytes();
   for (const Case& c : cases) {
     for (auto click : {&TForm2d::BitBtn3Click, &TForm2d::BitBtn1Click}) {
-      TestForm2d form(nullptr, ExampleBarcodePrefill());
+      TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
       form.show();
       c.spoil(form);
       (form.*click)();
@@ -346,7 +340,7 @@ TEST_F(BarcodeWindow, ChecksInOrderMarkOnlyTheFailingField) {
       ExpectReadableWhileMarked(target);
       EXPECT_TRUE(form.focusWidget() == target || target->isAncestorOf(form.focusWidget()));
       EXPECT_TRUE(form.isVisible());
-      EXPECT_FALSE(BarcodeConfirmed);
+      EXPECT_FALSE(form.Confirmed());
       EXPECT_EQ(FileBytes(), before);
       EXPECT_EQ(form.PDF417BarcodeControl1->Lines(), std::vector<std::string>{"PDF417 BARCODE"});
     }
@@ -356,7 +350,7 @@ TEST_F(BarcodeWindow, ChecksInOrderMarkOnlyTheFailingField) {
 TEST_F(BarcodeWindow, EmptyCheckedFieldsShowTheFormTheyExpect) {
   // Each placeholder names the limit its check holds the field to.
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, BarcodePrefill{});
+  TestForm2d form(session_, nullptr, BarcodePrefill{});
   struct Case {
     QLineEdit* field;
     const char* mentions;
@@ -375,7 +369,7 @@ TEST_F(BarcodeWindow, EmptyCheckedFieldsShowTheFormTheyExpect) {
 
 TEST_F(BarcodeWindow, FirstFailureOnlyAndColourBackOnTheNextClick) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExampleBarcodePrefill());
+  TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
   form.show();
   form.Edit1->setText("ZX00012");
   form.Edit7->setText("2013030");
@@ -403,14 +397,14 @@ TEST_F(BarcodeWindow, FirstFailureOnlyAndColourBackOnTheNextClick) {
   form.BitBtn3Click();
   EXPECT_EQ(form.messages.size(), 2u);
   for (QWidget* w : Markable(form)) EXPECT_FALSE(IsMarked(w)) << w->objectName().toStdString();
-  EXPECT_TRUE(BarcodeConfirmed);
+  EXPECT_TRUE(form.Confirmed());
 }
 
 TEST_F(BarcodeWindow, EmptyLastNumberGivesAnEmptyNumberThatFailsTheFirstCheck) {
   WriteProfile("印发机关", std::nullopt);
   BarcodePrefill prefill = ExampleBarcodePrefill();
   prefill.number = NextBarcodeNumber("");
-  TestForm2d form(nullptr, prefill);
+  TestForm2d form(session_, nullptr, prefill);
   EXPECT_EQ(form.Edit1->text(), QString());
   form.BitBtn3Click();
   ASSERT_EQ(form.messages.size(), 1u);
@@ -419,7 +413,7 @@ TEST_F(BarcodeWindow, EmptyLastNumberGivesAnEmptyNumberThatFailsTheFirstCheck) {
 
 TEST_F(BarcodeWindow, PayloadOfTheControlsAsTheyStand) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExampleBarcodePrefill());
+  TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
   std::string payload = BarcodePayload(form.Record());
   EXPECT_EQ(cp936::ToUtf8(payload), kExampleBarcodePayload);
   EXPECT_EQ(payload.size(), 139u);
@@ -437,14 +431,14 @@ TEST_F(BarcodeWindow, PayloadOfTheControlsAsTheyStand) {
 
 TEST_F(BarcodeWindow, ConfirmStoresPutsTheSymbolOnTheClipboardAndCloses) {
   WriteProfile("印发机关", std::nullopt, std::nullopt, "ZX000123");
-  TestForm2d form(nullptr, ExampleBarcodePrefill());
+  TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
   form.show();
   form.Edit8->setText(Q("示例市档案局"));
   QGuiApplication::clipboard()->setText("before");
   form.BitBtn3Click();
   EXPECT_TRUE(form.messages.empty());
   EXPECT_TRUE(form.errors.empty());
-  EXPECT_TRUE(BarcodeConfirmed);
+  EXPECT_TRUE(form.Confirmed());
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(Key("tmbh"), "ZX000124");
@@ -464,21 +458,21 @@ TEST_F(BarcodeWindow, ConfirmStoresPutsTheSymbolOnTheClipboardAndCloses) {
 // like any failed check, the title marked; nothing stored or built.
 TEST_F(BarcodeWindow, SeparatorInAFieldIsRefusedAndMarked) {
   WriteProfile("印发机关", std::nullopt, std::nullopt, "ZX000123");
-  TestForm2d form(nullptr, ExampleBarcodePrefill());
+  TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
   form.show();
   form.Memo1->setPlainText(Q("关于A^B的通知"));
   QGuiApplication::clipboard()->setText("before");
   form.BitBtn3Click();
   EXPECT_EQ(form.messages, std::vector<QString>{Q("注意：文件标题不能含有“^”或“|”！")});
   EXPECT_TRUE(IsMarked(form.Memo1));
-  EXPECT_FALSE(BarcodeConfirmed);
+  EXPECT_FALSE(form.Confirmed());
   EXPECT_EQ(Key("tmbh"), "ZX000123");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
   // Corrected, the next click clears the mark and confirms.
   form.Memo1->setPlainText(Q("关于A和B的通知"));
   form.BitBtn3Click();
   EXPECT_FALSE(IsMarked(form.Memo1));
-  EXPECT_TRUE(BarcodeConfirmed);
+  EXPECT_TRUE(form.Confirmed());
 }
 
 // A character outside GBK: the user is warned with the field and the
@@ -488,13 +482,13 @@ TEST_F(BarcodeWindow, CharactersOutsideGbkAreConfirmedOnlyAfterTheWarning) {
   WriteProfile("印发机关", std::nullopt, std::nullopt, "ZX000123");
   BarcodePrefill prefill = ExampleBarcodePrefill();
   prefill.title = G("关于𠀀字的通知");
-  TestForm2d form(nullptr, prefill);
+  TestForm2d form(session_, nullptr, prefill);
   form.show();
   form.BitBtn3Click();
   ASSERT_EQ(form.questions.size(), 1u);
   EXPECT_TRUE(form.questions[0].contains(Q("文件标题：“𠀀”"))) << form.questions[0].toStdString();
   EXPECT_TRUE(form.messages.empty());
-  EXPECT_FALSE(BarcodeConfirmed);
+  EXPECT_FALSE(form.Confirmed());
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.focusWidget(), form.Memo1);
   EXPECT_EQ(Key("tmbh"), "ZX000123");
@@ -502,7 +496,7 @@ TEST_F(BarcodeWindow, CharactersOutsideGbkAreConfirmedOnlyAfterTheWarning) {
   form.goOn = true;
   form.BitBtn3Click();
   EXPECT_EQ(form.questions.size(), 2u);
-  EXPECT_TRUE(BarcodeConfirmed);
+  EXPECT_TRUE(form.Confirmed());
   EXPECT_EQ(Key("tmbh"), "ZX000124");
   const std::optional<std::string> payload = pdf417test::DecodeImage(QGuiApplication::clipboard()->image());
   ASSERT_TRUE(payload.has_value());
@@ -511,9 +505,9 @@ TEST_F(BarcodeWindow, CharactersOutsideGbkAreConfirmedOnlyAfterTheWarning) {
 
 TEST_F(BarcodeWindow, TheExampleRecordGivesA154By78Symbol) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExampleBarcodePrefill());
+  TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
   form.BitBtn3Click();
-  ASSERT_TRUE(BarcodeConfirmed);
+  ASSERT_TRUE(form.Confirmed());
   const QImage picture = QGuiApplication::clipboard()->image();
   EXPECT_EQ(picture.size(), QSize(154, 78));
   EXPECT_EQ(picture.depth(), 1);
@@ -524,34 +518,33 @@ TEST_F(BarcodeWindow, BackAndCloseHandNothingBack) {
   WriteProfile("印发机关", std::nullopt);
   const std::string before = FileBytes();
   {
-    TestForm2d form(nullptr, ExampleBarcodePrefill());
+    TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
     form.show();
-    BarcodeConfirmed = true;  // whatever it was, going back says no
     form.BitBtn2Click();
-    EXPECT_FALSE(BarcodeConfirmed);
+    EXPECT_FALSE(form.Confirmed());
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_FALSE(form.isVisible());
   }
   {
-    TestForm2d form(nullptr, ExampleBarcodePrefill());
+    TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
     form.show();
     form.close();
-    EXPECT_FALSE(BarcodeConfirmed);
+    EXPECT_FALSE(form.Confirmed());
   }
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_TRUE(IniFile(SettingsPath).ReadString(G("示例市人民政府"), "tmbh", "").empty());
+  EXPECT_TRUE(IniFile(session_.settingsPath).ReadString(G("示例市人民政府"), "tmbh", "").empty());
 }
 
 TEST_F(BarcodeWindow, TooBigTextKeepsTheWindowOpen) {
   WriteProfile("印发机关", std::nullopt);
-  TestForm2d form(nullptr, ExampleBarcodePrefill());
+  TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
   form.show();
   form.Memo2->setPlainText(QString(6000, 'x'));
   QGuiApplication::clipboard()->setText("before");
   form.BitBtn3Click();
   ASSERT_EQ(form.errors.size(), 1u);
   EXPECT_EQ(form.errors[0], "The text is too big");
-  EXPECT_FALSE(BarcodeConfirmed);
+  EXPECT_FALSE(form.Confirmed());
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
   // The two profile keys were written before the symbol was built.
@@ -562,11 +555,11 @@ TEST_F(BarcodeWindow, TooBigTextKeepsTheWindowOpen) {
   form.Memo2->setPlainText("x");
   form.BitBtn3Click();
   EXPECT_EQ(form.errors.size(), 1u);
-  EXPECT_TRUE(BarcodeConfirmed);
+  EXPECT_TRUE(form.Confirmed());
 }
 
 // The generation's side: the main window invisible while the barcode
-// window is up, opaque again after, and the answer BarcodeConfirmed.
+// window is up, opaque again after, and the answer the window's.
 TEST_F(BarcodeWindow, HandOffMakesTheMainWindowTransparentWhileShown) {
   WriteProfile("印发机关", std::nullopt);
   QWidget mainWindow;
@@ -585,9 +578,7 @@ TEST_F(BarcodeWindow, HandOffMakesTheMainWindowTransparentWhileShown) {
       ownedByMain = form->parentWidget() == &mainWindow;
       (form->*c.click)();
     });
-    BarcodeConfirmed = !c.confirmed;
-    EXPECT_EQ(ConfirmBarcodeInWindow(&mainWindow, ExampleBarcodePrefill()), c.confirmed);
-    EXPECT_EQ(BarcodeConfirmed, c.confirmed);
+    EXPECT_EQ(ConfirmBarcodeInWindow(session_, &mainWindow, ExampleBarcodePrefill()), c.confirmed);
     EXPECT_EQ(opacityWhileShown, 0.0);
     EXPECT_TRUE(ownedByMain);
     EXPECT_EQ(mainWindow.windowOpacity(), 1.0);

@@ -25,7 +25,7 @@
 #include "barcode/barcodewindow.h"
 #include "generation/composition.h"
 #include "platform/codepage.h"
-#include "settings/processvalues.h"
+#include "session/session.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ void Print(const char* key, std::optional<uint32_t> value) {
 }
 
 int Confirm(QApplication& app, const char* settingsPath) {
-  SettingsPath = settingsPath;
+  Session session;
+  session.settingsPath = settingsPath;
   QWidget main;
   main.setWindowTitle("Vellumark");
   main.resize(400, 300);
@@ -89,7 +90,7 @@ int Confirm(QApplication& app, const char* settingsPath) {
     form->BitBtn3->click();
   });
   poll.start();
-  const bool confirmed = ConfirmBarcodeInWindow(&main, prefill);
+  const bool confirmed = ConfirmBarcodeInWindow(session, &main, prefill);
   QApplication::processEvents();
   qApp->sync();
   Print("opacity-after", ServerOpacity(&main));

@@ -36,9 +36,9 @@ class GenerationInLibreOffice : public ::testing::Test, public GenerationFixture
 TEST_F(GenerationInLibreOffice, FullDocumentRendersInOrderWithPageNumbersAndBarcode) {
   for (const char* tool : {"soffice", "pdftotext"})
     ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed; scripts/deps.sh installs it";
-  HeitiFontName = G("Noto Sans CJK SC");
-  XiaobiaosongFontName = G("Noto Serif CJK SC");
-  FangsongFontName = G("Noto Serif CJK SC");
+  session.fontNames.heiti = G("Noto Sans CJK SC");
+  session.fontNames.xiaobiaosong = G("Noto Serif CJK SC");
+  session.fontNames.fangsong = G("Noto Serif CJK SC");
   SetKey("tmbh", "ZX000123");
   WriteFile("plan.txt", "实施方案正文第一行\n实施方案正文第二行\n");
   WriteFile("list.txt", G("名单正文"));

@@ -455,7 +455,7 @@ TEST_F(GenerationRun, DamagedTemplateIsNamedBeforeAnythingIsStored) {
   };
   for (const Case& c : cases) {
     c.arrange();
-    TemplateFolder = c.folder;
+    session.templateFolder = c.folder;
     auto r = Generate(R"({"agencyCode": "示政", "serialNumber": "9"})");
     EXPECT_EQ(r.error.rfind("模板文件 free.kvx 缺失或已损坏，无法生成公文（" + c.folder + "/free.kvx）：", 0), 0u)
         << c.what << ": " << r.error;
@@ -488,7 +488,7 @@ TEST_F(GenerationRun, StoresOnlySerialNumbersTheNextProposalReadsBack) {
     auto r = Generate(std::string(R"({"agencyCode": "示政", "serialNumber": ")") + c.serial + R"("})");
     EXPECT_EQ(r.error, "") << c.serial;
     EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), c.stored) << c.serial;
-    EXPECT_EQ(ProposeSerialNumber(SettingsPath, G("示政")), c.proposed) << c.serial;
+    EXPECT_EQ(ProposeSerialNumber(session.settingsPath, G("示政")), c.proposed) << c.serial;
   }
 }
 
@@ -496,10 +496,10 @@ TEST_F(GenerationRun, AgencyCodeWithStrayBlanksStoresUnderTheCodeItself) {
   for (const char* code : {"示政 ", " 示政", "示政"}) {
     auto r = Generate(std::string(R"({"agencyCode": ")") + code + R"(", "serialNumber": "21"})");
     EXPECT_EQ(r.error, "") << code;
-    EXPECT_EQ(ProposeSerialNumber(SettingsPath, G("示政")), "22") << code;
+    EXPECT_EQ(ProposeSerialNumber(session.settingsPath, G("示政")), "22") << code;
   }
   // One line for the code, however often it was stored.
-  const std::string file = ReadFileBytes(SettingsPath).value_or("");
+  const std::string file = ReadFileBytes(session.settingsPath).value_or("");
   size_t lines = 0;
   for (size_t at = file.find(G("示政=")); at != std::string::npos; at = file.find(G("示政="), at + 1)) ++lines;
   EXPECT_EQ(lines, 1u) << file;

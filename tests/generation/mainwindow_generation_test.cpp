@@ -30,7 +30,7 @@ class MainWindowGeneration : public TempDataHome {
  protected:
   void SetUp() override {
     TempDataHome::SetUp();
-    CaptureShownDocuments(home_.path().toStdString() + "/shown", &opened);
+    CaptureShownDocuments(session_, home_.path().toStdString() + "/shown", &opened);
   }
   void TearDown() override {
     ReleaseShownDocuments();
@@ -72,7 +72,7 @@ TEST_F(MainWindowGeneration, GenerationFromTheWindow) {
     if (*c.printingAuthority) ini += "name=" + cp936::FromUtf8(c.printingAuthority) + "\r\n";
     Put("kvx.ini", ini);
     auto quiet = std::make_unique<ModalAnswers>();
-    TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
+    TForm2 window(session_, ProgramActions(), [] { return QDate(2026, 3, 5); });
     ASSERT_TRUE(quiet->boxes.empty()) << quiet->Texts().join("|").toStdString();
     quiet.reset();
     window.show();
@@ -128,7 +128,7 @@ TEST_F(MainWindowGeneration, AttachmentsWithChineseFileAndFolderNames) {
   };
   for (const Slot& slot : files) ASSERT_EQ(ReplaceFileAtomically(slot.path.toStdString(), slot.bytes), 0);
 
-  TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
+  TForm2 window(session_, ProgramActions(), [] { return QDate(2026, 3, 5); });
   window.show();
   window.Edit7->setText("关于示例工作的通知");
   {
@@ -161,7 +161,7 @@ TEST_F(MainWindowGeneration, AttachmentsWithChineseFileAndFolderNames) {
 
 TEST_F(MainWindowGeneration, WithoutAProfileTheSettingsWindowOpens) {
   PutTemplate();
-  TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
+  TForm2 window(session_, ProgramActions(), [] { return QDate(2026, 3, 5); });
   window.show();
   QString dialog;
   struct Decline : SettingsDialogs {
@@ -185,7 +185,7 @@ TEST_F(MainWindowGeneration, WithoutAProfileTheSettingsWindowOpens) {
 
 TEST_F(MainWindowGeneration, CopyNumberPrintedOrRefusedWithTheTypedTextKept) {
   PutProfile();
-  TForm2 window(ProgramActions(), [] { return QDate(2026, 3, 5); });
+  TForm2 window(session_, ProgramActions(), [] { return QDate(2026, 3, 5); });
   window.show();
   window.Edit7->setText("关于示例工作的通知");
   window.ComboBox13->setCurrentText("机密");

@@ -66,7 +66,7 @@ class EmptyFontNames : public ::testing::Test, public GenerationFixture {};
 // anywhere in the document.
 TEST_F(EmptyFontNames, WriteNoFontAttribute) {
   for (const char* key : {"zwzt", "btzt", "fwzt", "htzt", "ktzt"}) SetKey(key, "");
-  HeitiFontName.clear();
+  session.fontNames.heiti.clear();
   SetKey("bs", "2012");
   auto r = Generate(R"({"secrecyLevel": "秘密", "urgency": "特急", "title": "关于示例的通知",
       "body": "一、总体要求\n（一）工作目标\n正文。", "attachmentNames": ["甲"], "attachmentPaths": ["甲.txt"]})");

@@ -161,11 +161,11 @@ std::string SweepRequest(int bodyLines) {
 // Fonts that are installed on the test machine stand for the standard
 // fonts; 宋体 (the template's Latin font) is not installed and is
 // substituted.
-void UseInstalledFonts() {
-  HeitiFontName = G("Noto Sans CJK SC");
-  KaitiFontName = G("Noto Serif CJK SC");
-  XiaobiaosongFontName = G("Noto Serif CJK SC");
-  FangsongFontName = G("Noto Serif CJK SC");
+void UseInstalledFonts(Session& session) {
+  session.fontNames.heiti = G("Noto Sans CJK SC");
+  session.fontNames.kaiti = G("Noto Serif CJK SC");
+  session.fontNames.xiaobiaosong = G("Noto Serif CJK SC");
+  session.fontNames.fangsong = G("Noto Serif CJK SC");
 }
 
 struct SweepCase {
@@ -186,7 +186,7 @@ class PrintedPageSweep : public ::testing::TestWithParam<SweepCase>, public Gene
 constexpr int kFirstLength = 1, kLastLength = 24;
 
 TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
-  UseInstalledFonts();
+  UseInstalledFonts(session);
   if (*GetParam().layout) SetKey("bs", GetParam().layout);
   const QString folder = QString::fromStdString(Path("sweep"));
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -301,7 +301,7 @@ class PrintedBarcode : public ::testing::Test, public GenerationFixture {};
 // accepts (one more character makes the text too big): inside the page,
 // below the type area, decoding to its payload from a 300 dpi page.
 TEST_F(PrintedBarcode, ShortAndLongestTitleStayInsideThePageAndDecode) {
-  UseInstalledFonts();
+  UseInstalledFonts(session);
   const QString folder = QString::fromStdString(Path("symbols"));
   ASSERT_TRUE(QDir().mkpath(folder));
   auto request = [](int titleCharacters) {
@@ -402,8 +402,8 @@ class Gb2012Page : public ::testing::Test, public GenerationFixture {};
 // colophon; headings "一、" in 黑体, "（一）" in 楷体, "1." and "（1）" in
 // the body font. ±1 mm unless said.
 TEST_F(Gb2012Page, MeetsTheStandardsFigures) {
-  UseInstalledFonts();
-  KaitiFontName = G("Noto Sans Mono CJK SC");  // told apart from the body and 黑体 faces
+  UseInstalledFonts(session);
+  session.fontNames.kaiti = G("Noto Sans Mono CJK SC");  // told apart from the body and 黑体 faces
   SetKey("bs", "2012");
   const QString folder = QString::fromStdString(Path("gb2012"));
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -481,7 +481,7 @@ class PrintedHeadBlock : public ::testing::Test, public GenerationFixture {
   // Generates each request in each layout into `folder`, converts them all
   // and returns the pages by document name.
   std::map<QString, std::vector<Page>> Render(const std::vector<std::pair<QString, std::string>>& requests) {
-    UseInstalledFonts();
+    UseInstalledFonts(session);
     const QString folder = QString::fromStdString(Path("head"));
     EXPECT_TRUE(QDir().mkpath(folder));
     for (const char* layout : {"", "2012"}) {

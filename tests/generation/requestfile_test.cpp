@@ -9,7 +9,6 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
 
 namespace {
 std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
@@ -179,13 +178,14 @@ TEST(RequestFile, UnreadableFile) {
 TEST(RunProfile, DefaultsSerialNumberAndValues) {
   QTemporaryDir dir;
   IniFile ini(dir.filePath("kvx.ini").toStdString());
-  XiaobiaosongFontName = G("方正小标宋简体");
-  FangsongFontName = G("仿宋");
+  fonts::StandardFontNames fontNames;
+  fontNames.xiaobiaosong = G("方正小标宋简体");
+  fontNames.fangsong = G("仿宋");
   DocumentRequest request;
   request.agencyCode = G("示政");
   request.serialNumber = "12";
   StoreSerialNumber(ini, request);
-  RunProfile p = ReadRunProfile(ini);
+  RunProfile p = ReadRunProfile(ini, fontNames);
   // No profile in the file: every default; the serial number is stored.
   EXPECT_TRUE(p.IsUnset());
   EXPECT_EQ(ini.ReadString("jg", G("示政"), ""), "12");
@@ -218,7 +218,7 @@ TEST(RunProfile, DefaultsSerialNumberAndValues) {
   request.agencyCode = "";
   request.serialNumber = "99";
   StoreSerialNumber(ini, request);
-  p = ReadRunProfile(ini);
+  p = ReadRunProfile(ini, fontNames);
   EXPECT_FALSE(p.IsUnset());
   EXPECT_EQ(p.name, name);
   EXPECT_EQ(p.top, "37.5");  // converted only where it is used
@@ -228,6 +228,4 @@ TEST(RunProfile, DefaultsSerialNumberAndValues) {
   EXPECT_EQ(p.printingAuthority, "");  // present but empty is not the default
   EXPECT_EQ(p.tmbh, "ZX000999");
   EXPECT_EQ(ini.ReadString("jg", G("示政"), ""), "12");  // an empty agency code stores nothing
-  XiaobiaosongFontName.clear();
-  FangsongFontName.clear();
 }

@@ -23,7 +23,7 @@ namespace {
 class WindowGeneration : public ::testing::Test, public GenerationFixture {
  protected:
   void SetUp() override {
-    CaptureShownDocuments(Path("shown"), &opened);
+    CaptureShownDocuments(session, Path("shown"), &opened);
   }
   void TearDown() override {
     ReleaseShownDocuments();
@@ -53,7 +53,7 @@ TEST_F(WindowGeneration, CompletedRunShowsTheDocument) {
     trimmed = true;
     return std::vector<std::string>{G("正文")};
   };
-  EXPECT_TRUE(RunGenerationFromWindow(WindowRequest(R"({"title": "通知"})", false), windows));
+  EXPECT_TRUE(RunGenerationFromWindow(session, WindowRequest(R"({"title": "通知"})", false), windows));
   EXPECT_TRUE(trimmed);
   ASSERT_EQ(opened.size(), 1u);
   Docx shown(opened[0]);
@@ -72,7 +72,7 @@ TEST_F(WindowGeneration, BarcodeWindowWithTheMainWindowTransparent) {
     number = prefill.number;
     return false;  // "<< 上一步"
   };
-  EXPECT_FALSE(RunGenerationFromWindow(WindowRequest("{}", true), windows));
+  EXPECT_FALSE(RunGenerationFromWindow(session, WindowRequest("{}", true), windows));
   EXPECT_EQ(opacityWhileOpen, 0.0);
   EXPECT_EQ(mainWindow.windowOpacity(), 1.0);
   EXPECT_EQ(number, "ZX001000");
@@ -87,7 +87,7 @@ TEST_F(WindowGeneration, NoProfileSaysSoAndOpensTheSettingsWindow) {
   windows.settingsWindow = [&] { settingsOpened = true; };
   std::string message;
   CloseNextMessageBox(&message);
-  EXPECT_FALSE(RunGenerationFromWindow(WindowRequest("{}", false), windows));
+  EXPECT_FALSE(RunGenerationFromWindow(session, WindowRequest("{}", false), windows));
   EXPECT_EQ(message, "请先设置发文单位信息！");
   EXPECT_TRUE(settingsOpened);
   EXPECT_TRUE(opened.empty());
@@ -98,7 +98,7 @@ TEST_F(WindowGeneration, UnreadAttachmentsWarnAfterTheDocumentIsShown) {
   windows.mainWindow = &mainWindow;
   std::string message;
   CloseNextMessageBox(&message);
-  EXPECT_TRUE(RunGenerationFromWindow(
+  EXPECT_TRUE(RunGenerationFromWindow(session,
       WindowRequest(R"({"attachmentNames": ["方案"], "attachmentPaths": ["missing.doc"]})", false), windows));
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_NE(message.find("附件1：方案"), std::string::npos) << message;
@@ -143,7 +143,7 @@ TEST_F(WindowGeneration, ShownDocumentsGoByTheirTitleElseTheirNumber) {
     // A secret document without a copy number is warned about, and made.
     std::string warning;
     CloseNextMessageBox(&warning);
-    ASSERT_TRUE(RunGenerationFromWindow(WindowRequest(c.request, false), windows)) << c.request;
+    ASSERT_TRUE(RunGenerationFromWindow(session, WindowRequest(c.request, false), windows)) << c.request;
     EXPECT_EQ(warning, "涉密公文应当标注份号") << c.request;
     ASSERT_EQ(opened.size(), 1u) << c.request;
     EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).fileName(), QString::fromUtf8(c.fileName));
@@ -151,7 +151,7 @@ TEST_F(WindowGeneration, ShownDocumentsGoByTheirTitleElseTheirNumber) {
 }
 
 TEST_F(WindowGeneration, ADocumentTheDesktopCannotOpenIsNamedWithItsFolder) {
-  wp::SetDocumentOpener([](const std::string&) { return false; });
+  session.opener = [](const std::string&) { return false; };
   std::vector<QString> desktopOpened;
   SetDesktopOpener([&](const QString& path) {
     desktopOpened.push_back(path);
@@ -161,7 +161,7 @@ TEST_F(WindowGeneration, ADocumentTheDesktopCannotOpenIsNamedWithItsFolder) {
   windows.mainWindow = &mainWindow;
   QString message;
   PressOpenFolderInNextMessage(&message);
-  EXPECT_TRUE(RunGenerationFromWindow(WindowRequest(R"({"title": "通知"})", false), windows));
+  EXPECT_TRUE(RunGenerationFromWindow(session, WindowRequest(R"({"title": "通知"})", false), windows));
   SetDesktopOpener({});
   const QString written = QString::fromStdString(Path("shown")) + QString::fromUtf8("/通知.dotx");
   EXPECT_TRUE(QFileInfo::exists(written));

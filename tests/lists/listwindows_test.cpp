@@ -44,7 +44,7 @@ class ListWindowsTest : public TempDataHome {
     TempDataHome::SetUp();
     PutTemplate();
     ModalAnswers quiet;
-    window = std::make_unique<TForm2>(TForm2Actions{}, [] { return QDate(2024, 3, 5); });
+    window = std::make_unique<TForm2>(session_, TForm2Actions{}, [] { return QDate(2024, 3, 5); });
   }
   void TearDown() override {
     window.reset();

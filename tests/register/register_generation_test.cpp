@@ -12,7 +12,7 @@ namespace {
 
 class RegisteredRun : public ::testing::Test, public GenerationFixture {
  protected:
-  void SetUp() override { documentRegister = reg::OpenRegister(reg::ConfiguredLocation(SettingsPath)); }
+  void SetUp() override { documentRegister = reg::OpenRegister(reg::ConfiguredLocation(session.settingsPath)); }
 
   // Runs the generation with the register; the result as the fixture
   // gives it.

@@ -13,7 +13,6 @@
 #include "support/postgrescluster.h"
 #include "register/registerlocation.h"
 #include "register/registerwindow.h"
-#include "settings/processvalues.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ TEST_F(MainWindowWithServer, ProposesTheServersNextSerialAndOpensItsRegister) {
 
   TForm2Actions actions = ProgramActions();
   actions.generate = nullptr;
-  TForm2 window(actions, [] { return QDate(2024, 3, 5); });
+  TForm2 window(session_, actions, [] { return QDate(2024, 3, 5); });
   window.ComboBox1->setCurrentIndex(0);
   EXPECT_EQ(window.Edit4->text(), "8");
   // Another year has its own numbers there.

@@ -158,7 +158,7 @@ TEST_F(RegisterSettingsTest, SettingsWindowOpensItAndTheTypedPasswordServesTheRu
   Put("kvx.ini", "");
   TForm2Actions actions = ProgramActions();
   actions.generate = nullptr;
-  TForm2 window(actions, [] { return QDate(2026, 3, 5); });
+  TForm2 window(session_, actions, [] { return QDate(2026, 3, 5); });
 
   // The settings window looks for fonts first; its prompts are declined.
   struct Quiet : SettingsDialogs {

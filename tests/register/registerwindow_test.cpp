@@ -24,7 +24,7 @@ namespace {
 class RegisterWindowTest : public ::testing::Test, public GenerationFixture {
  protected:
   void SetUp() override {
-    CaptureShownDocuments(Path("shown"), &opened);
+    CaptureShownDocuments(session, Path("shown"), &opened);
   }
   void TearDown() override {
     ReleaseShownDocuments();
@@ -32,7 +32,7 @@ class RegisterWindowTest : public ::testing::Test, public GenerationFixture {
   void Generate(const std::string& json) {
     GenerationWindows windows;
     windows.mainWindow = &mainWindow;
-    ASSERT_TRUE(RunGenerationFromWindow(WindowRequest(json), windows));
+    ASSERT_TRUE(RunGenerationFromWindow(session, WindowRequest(json), windows));
   }
   std::vector<std::string> Column(const RegisterWindow& w, int column) {
     std::vector<std::string> texts;
@@ -52,7 +52,7 @@ TEST_F(RegisterWindowTest, TableSearchSortExportAndRemake) {
     Generate(R"({"title": "第)" + std::to_string(i) + R"(号简报", "agencyCode": "示政", "serialNumber": "auto"})");
   ASSERT_EQ(opened.size(), 11u);
   // The register records where each shown document was written.
-  auto documentRegister = reg::OpenRegister(reg::ConfiguredLocation(SettingsPath));
+  auto documentRegister = reg::OpenRegister(reg::ConfiguredLocation(session.settingsPath));
   EXPECT_EQ(documentRegister->List()[0].outputPath, opened[0]);
 
   std::vector<reg::Entry> remade;
@@ -110,7 +110,7 @@ TEST_F(RegisterWindowTest, TableSearchSortExportAndRemake) {
   EXPECT_EQ(remade[0].documentNumber, "示政〔2026〕1号");
   Ini().WriteString("jg", G("示政"), "40");
   const size_t shownBefore = opened.size();
-  ASSERT_TRUE(RemakeDocumentFromWindow(remade[0].requestJson, "登记号 1", &mainWindow));
+  ASSERT_TRUE(RemakeDocumentFromWindow(session, remade[0].requestJson, "登记号 1", &mainWindow));
   ASSERT_EQ(opened.size(), shownBefore + 1);
   // The same document again; the register and the last serial number stay.
   Docx again(opened.back());

@@ -8,7 +8,6 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "settings/processvalues.h"
 #include "support/fontfixture.h"
 
 namespace {
@@ -63,15 +62,14 @@ TEST(MissingFontPrompt, TextsAndCheckOrder) {
             "保存配置失败！您的系统尚未安装小标宋字体，请按照说明安装相应的字体到您的系统！现在要查看安装说明吗？");
   EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontCaption()), "Quorvane系统提示");
 
-  XiaobiaosongFontName = G("方正小标宋简体");
-  KaitiFontName = G("楷体");
-  HeitiFontName.clear();
-  FangsongFontName.clear();
-  EXPECT_EQ(fonts::FirstMissingFamily(), Family::Fangsong);  // 仿宋 is checked before 黑体
-  FangsongFontName = G("仿宋");
-  EXPECT_EQ(fonts::FirstMissingFamily(), Family::Heiti);
-  HeitiFontName = G("黑体");
-  EXPECT_EQ(fonts::FirstMissingFamily(), std::nullopt);
+  fonts::StandardFontNames names;
+  names.xiaobiaosong = G("方正小标宋简体");
+  names.kaiti = G("楷体");
+  EXPECT_EQ(fonts::FirstMissingFamily(names), Family::Fangsong);  // 仿宋 is checked before 黑体
+  names.fangsong = G("仿宋");
+  EXPECT_EQ(fonts::FirstMissingFamily(names), Family::Heiti);
+  names.heiti = G("黑体");
+  EXPECT_EQ(fonts::FirstMissingFamily(names), std::nullopt);
 }
 
 TEST(InstalledFontList, ChineseNamesOncePerFamilySortedWithoutCase) {

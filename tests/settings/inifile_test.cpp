@@ -423,9 +423,9 @@ TEST_F(IniFileTest, TwoProcessesWritingDifferentKeysLoseNone) {
 }
 
 TEST(ProfileKeys, DefaultsFollowTheirReaders) {
-  EXPECT_EQ(profile::GenerationDefault("name"), cp936::FromUtf8("印发机关"));
-  EXPECT_EQ(profile::SettingsWindowDefault("name"), "");
-  EXPECT_EQ(profile::GenerationDefault("hxcx"), "7");
+  EXPECT_EQ(profile::GenerationDefault("name", {}), cp936::FromUtf8("印发机关"));
+  EXPECT_EQ(profile::SettingsWindowDefault("name", {}), "");
+  EXPECT_EQ(profile::GenerationDefault("hxcx", {}), "7");
   EXPECT_DOUBLE_EQ(gen::SeparatorWeightPoints(profile::kDefaultThicknessIndex), 1.25);
   EXPECT_DOUBLE_EQ(gen::SeparatorWeightPoints(0), 3.0);
   EXPECT_EQ(profile::kSavedKeys.size(), 22u);

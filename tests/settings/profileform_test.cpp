@@ -10,7 +10,6 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "settings/processvalues.h"
 
 namespace {
 
@@ -37,10 +36,7 @@ TEST(AuthorityName, RefusesNamesTheFileCannotHoldOrReserved) {
 }
 
 TEST(ValueSets, RestoreFollowsNatureAndNewAuthoritySetsItsValues) {
-  XiaobiaosongFontName = G("方正小标宋简体");
-  FangsongFontName = G("仿宋");
-  HeitiFontName = G("黑体");
-  KaitiFontName = G("楷体");
+  const fonts::StandardFontNames names{G("黑体"), G("楷体"), G("仿宋"), G("方正小标宋简体")};
   Fields f = profileform::DesignValues();
   f.markBlue = f.barcode = f.markBold = f.wps = true;
   f.markWidth = "99";
@@ -48,21 +44,21 @@ TEST(ValueSets, RestoreFollowsNatureAndNewAuthoritySetsItsValues) {
   profileform::SetNature(f, Nature::Party);
   EXPECT_EQ(std::tie(f.bodySize, f.top, f.foot), std::make_tuple("17", "39", "33"));
   f.bodySize = f.top = f.foot = "1";
-  profileform::Restore(f);
+  profileform::Restore(f, names);
   EXPECT_EQ(std::tie(f.bodySize, f.top, f.foot), std::make_tuple("17", "39", "33"));
   EXPECT_FALSE(f.markBlue || f.barcode || f.markBold || f.wps);
   EXPECT_EQ(f.markWidth, "150");
   EXPECT_EQ(f.thickness, 7);
-  EXPECT_EQ(f.markFont, XiaobiaosongFontName);
-  EXPECT_EQ(f.bodyFont, FangsongFontName);
-  EXPECT_EQ(f.heitiBox, HeitiFontName);
+  EXPECT_EQ(f.markFont, names.xiaobiaosong);
+  EXPECT_EQ(f.bodyFont, names.fangsong);
+  EXPECT_EQ(f.heitiBox, names.heiti);
 
   // New: "55" and the scaling rule; blue, barcode, width and line weight stay.
   f.markBlue = f.barcode = true;
   f.markWidth = "120";
   f.thickness = 3;
   f.markScaling = "70";
-  profileform::NewAuthority(f, G("某某某某某某某"));
+  profileform::NewAuthority(f, G("某某某某某某某"), names);
   EXPECT_EQ(f.markSize, "55");
   EXPECT_EQ(f.markScaling, "63");
   EXPECT_EQ(f.nature, Nature::Administrative);
@@ -75,12 +71,7 @@ TEST(ValueSets, RestoreFollowsNatureAndNewAuthoritySetsItsValues) {
 
 class ProfileFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    XiaobiaosongFontName = G("方正小标宋简体");
-    FangsongFontName = G("方正仿宋_GBK");
-    HeitiFontName = G("黑体");
-    KaitiFontName = G("楷体_GB2312");
-  }
+  fonts::StandardFontNames names_{G("黑体"), G("楷体_GB2312"), G("方正仿宋_GBK"), G("方正小标宋简体")};
   QTemporaryDir dir_;
   std::string path_ = dir_.filePath("kvx.ini").toStdString();
   IniFile ini_{path_};
@@ -90,13 +81,13 @@ class ProfileFileTest : public ::testing::Test {
 TEST_F(ProfileFileTest, SaveMakesTheWritesInOrderIntoNewSection) {
   ASSERT_EQ(ReplaceFileAtomically(path_, G("[kvx]\r\nfwjg=旧机关\r\n[旧机关]\r\nname=旧\r\n")), 0);
   Fields f = profileform::DesignValues();
-  profileform::ShowStandardFonts(f);
+  profileform::ShowStandardFonts(f, names_);
   f.name = G("某市人民政府办公室");
   f.markFont = G("方正小标宋简体");
   f.markBlue = true;
   f.wps = true;
   f.thickness = -1;
-  profileform::Save(ini_, G("某市人民政府"), f);
+  profileform::Save(ini_, G("某市人民政府"), f, names_);
   EXPECT_EQ(Raw(),
             "[kvx]\r\nfwjg=某市人民政府\r\n[旧机关]\r\nname=旧\r\n[某市人民政府]\r\n"
             "name=某市人民政府办公室\r\nfontsize=44\r\nfontbl=75\r\nfwzt=方正小标宋简体\r\nfwbold=0\r\nfwblue=1\r\n"
@@ -110,7 +101,7 @@ TEST_F(ProfileFileTest, LoadReadsStoredValuesAndDefaultsMissingKeys) {
                                            "xbszt=已卸载小标宋\r\nwwww=WPS\r\n")),
             0);
   Fields f = profileform::DesignValues();
-  profileform::Load(ini_, "p", profileform::LoadKind::Choice, std::string(30, 'x'), f);
+  profileform::Load(ini_, "p", profileform::LoadKind::Choice, std::string(30, 'x'), f, names_);
   EXPECT_EQ(f.markScaling, "41");  // "0" replaced by the rule for 30 bytes
   EXPECT_EQ(f.nature, Nature::Party);
   EXPECT_EQ(std::tie(f.bodySize, f.foot), std::make_tuple("16", "35"));  // the profile load overwrites
@@ -118,14 +109,14 @@ TEST_F(ProfileFileTest, LoadReadsStoredValuesAndDefaultsMissingKeys) {
   EXPECT_EQ(f.thickness, 3);
   EXPECT_TRUE(f.markBold);
   EXPECT_FALSE(f.wps);  // only "wps" means WPS
-  EXPECT_EQ(XiaobiaosongFontName, G("已卸载小标宋"));
+  EXPECT_EQ(names_.xiaobiaosong, G("已卸载小标宋"));
   EXPECT_EQ(f.xiaobiaosongBox, G("已卸载小标宋"));
   EXPECT_EQ(f.markFont, G("方正小标宋简体")) << "fwzt defaults to the name before xbszt is read";
-  EXPECT_EQ(HeitiFontName, G("黑体"));
+  EXPECT_EQ(names_.heiti, G("黑体"));
 
-  profileform::Load(ini_, "p", profileform::LoadKind::Opening, "p", f);
+  profileform::Load(ini_, "p", profileform::LoadKind::Opening, "p", f, names_);
   EXPECT_EQ(f.markScaling, "0");
-  profileform::Load(ini_, "none", profileform::LoadKind::AfterDelete, "none", f);
+  profileform::Load(ini_, "none", profileform::LoadKind::AfterDelete, "none", f, names_);
   EXPECT_EQ(f.markScaling, "75");
   EXPECT_EQ(f.nature, Nature::Administrative);
 }
@@ -155,7 +146,7 @@ TEST_F(ProfileFileTest, FailedWriteStopsTheSaveWithTheFileMessage) {
   IniFile ini(path);
   Fields f = profileform::DesignValues();
   try {
-    profileform::Save(ini, "A", f);
+    profileform::Save(ini, "A", f, names_);
     FAIL() << "the save must fail";
   } catch (const VmError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + path + ". " + folder + ": " + std::strerror(ENOENT));

@@ -26,7 +26,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/qtext.h"
-#include "settings/processvalues.h"
+#include "support/testsession.h"
 
 namespace {
 
@@ -99,9 +99,8 @@ class SettingsWindowTest : public ::testing::Test {
     qputenv("XDG_CACHE_HOME", data_.filePath("cache").toUtf8());
     QDir().mkpath(data_.filePath("kvx"));
     dataFolder_ = data_.filePath("kvx").toStdString();
-    SettingsPath = dataFolder_ + "/kvx.ini";
-    TemplateFolder = dataFolder_;
-    HeitiFontName = KaitiFontName = FangsongFontName = XiaobiaosongFontName = "stale";
+    session_ = SessionIn(dataFolder_);
+    session_.fontNames = {"stale", "stale", "stale", "stale"};
     config_ = std::make_unique<FixtureFontConfig>(fonts_);
   }
 
@@ -111,12 +110,12 @@ class SettingsWindowTest : public ::testing::Test {
     if (oldCache_.isNull()) qunsetenv("XDG_CACHE_HOME"); else qputenv("XDG_CACHE_HOME", oldCache_);
   }
 
-  std::unique_ptr<TForm10> Open() { return std::make_unique<TForm10>(nullptr, &dialogs_); }
+  std::unique_ptr<TForm10> Open() { return std::make_unique<TForm10>(session_, nullptr, &dialogs_); }
 
-  void WriteSettings(const char* utf8) { ASSERT_EQ(ReplaceFileAtomically(SettingsPath, G(utf8)), 0); }
-  std::string Settings() { return cp936::ToUtf8(ReadFileBytes(SettingsPath).value_or("<missing>")); }
+  void WriteSettings(const char* utf8) { ASSERT_EQ(ReplaceFileAtomically(session_.settingsPath, G(utf8)), 0); }
+  std::string Settings() { return cp936::ToUtf8(ReadFileBytes(session_.settingsPath).value_or("<missing>")); }
   std::string Value(const char* section, const char* key) {
-    return cp936::ToUtf8(IniFile(SettingsPath).ReadString(G(section), key, "<none>"));
+    return cp936::ToUtf8(IniFile(session_.settingsPath).ReadString(G(section), key, "<none>"));
   }
 
   static QStringList Items(QComboBox* box) {
@@ -144,6 +143,7 @@ class SettingsWindowTest : public ::testing::Test {
   std::vector<FixtureFont> fonts_;
   QTemporaryDir data_;
   std::string dataFolder_;
+  Session session_;
   QByteArray oldData_, oldCache_;
   std::unique_ptr<FixtureFontConfig> config_;
   ScriptedDialogs dialogs_;
@@ -179,9 +179,9 @@ TEST_F(SettingsWindowTest, FirstRunShowsDefaultsAndWritesNothing) {
   EXPECT_EQ(w->ComboBox3->currentText(), U("仿宋"));
   EXPECT_EQ(Items(w->ComboBox7), Items(w->ComboBox1));
   EXPECT_EQ(w->ComboBox1->count(), 4);
-  EXPECT_EQ(XiaobiaosongFontName, G("方正小标宋简体"));
-  EXPECT_EQ(KaitiFontName, G("楷体"));
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+  EXPECT_EQ(session_.fontNames.xiaobiaosong, G("方正小标宋简体"));
+  EXPECT_EQ(session_.fontNames.kaiti, G("楷体"));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(session_.settingsPath)));
 }
 
 TEST_F(SettingsWindowTest, ControlsCarryTheirNamesCaptionsAndHiddenFields) {
@@ -313,7 +313,7 @@ TEST_F(SettingsWindowTest, SaveWritesProfileAndActiveNameThenChoosingShowsEachPr
   EXPECT_EQ(Value("甲机关", "htzt"), "黑体");
 
   // B stores only some keys, with fonts that are not installed.
-  IniFile ini(SettingsPath);
+  IniFile ini(session_.settingsPath);
   ini.WriteString(G("乙机关"), "name", G("乙办公室"));
   ini.WriteString(G("乙机关"), "fontbl", "0");
   ini.WriteString(G("乙机关"), "wwww", "wps");
@@ -336,7 +336,7 @@ TEST_F(SettingsWindowTest, SaveWritesProfileAndActiveNameThenChoosingShowsEachPr
   EXPECT_TRUE(w->RadioButton2->isChecked());
   EXPECT_TRUE(w->RadioButton3->isChecked());
   EXPECT_EQ(w->ComboBox6->currentText(), U("旧仿宋"));
-  EXPECT_EQ(FangsongFontName, G("旧仿宋"));
+  EXPECT_EQ(session_.fontNames.fangsong, G("旧仿宋"));
   EXPECT_EQ(w->ComboBox5->currentText(), U("黑体"));
   EXPECT_EQ(w->ComboBox9->currentIndex(), -1);
   EXPECT_EQ(w->ComboBox9->currentText(), "");
@@ -351,14 +351,14 @@ TEST_F(SettingsWindowTest, SaveWritesProfileAndActiveNameThenChoosingShowsEachPr
   EXPECT_EQ(Value("乙机关", "zwzt"), "旧仿宋");
   EXPECT_EQ(Value("乙机关", "zwsize"), "16");
   EXPECT_EQ(Value("乙机关", "xz"), "0") << "no save writes the nature";
-  EXPECT_EQ(TemplateFolder, dataFolder_ + "/dang");
+  EXPECT_EQ(session_.templateFolder, dataFolder_ + "/dang");
   EXPECT_FALSE(QDir(QString::fromStdString(dataFolder_ + "/dang")).exists());
 
   w = Open();
   EXPECT_EQ(w->ComboBox8->currentText(), U("乙机关"));
   Choose(w->ComboBox8, U("甲机关"));
   w->Button2->click();
-  EXPECT_EQ(TemplateFolder, dataFolder_);
+  EXPECT_EQ(session_.templateFolder, dataFolder_);
 }
 
 // "版式": the page layout, saved as bs=2012 or no key at all; any other
@@ -372,7 +372,7 @@ TEST_F(SettingsWindowTest, LayoutChoiceIsSavedAndShownAgain) {
   Choose(w->ComboBox10, U("GB/T 9704-2012"));
   w->Button9->click();
   EXPECT_EQ(Value("甲机关", "bs"), "2012");
-  IniFile(SettingsPath).WriteString(G("乙机关"), "bs", "2013");
+  IniFile(session_.settingsPath).WriteString(G("乙机关"), "bs", "2013");
 
   w = Open();
   EXPECT_EQ(w->ComboBox10->currentText(), U("GB/T 9704-2012"));
@@ -387,12 +387,12 @@ TEST_F(SettingsWindowTest, LayoutChoiceIsSavedAndShownAgain) {
 
 TEST_F(SettingsWindowTest, ConfirmWithoutProfileClosesWithoutSaving) {
   auto w = Open();
-  TemplateFolder = "unchanged";
+  session_.templateFolder = "unchanged";
   w->Button9->click();
   w->Button2->click();
   EXPECT_EQ(w->result(), QDialog::Accepted);
-  EXPECT_EQ(TemplateFolder, "unchanged");
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+  EXPECT_EQ(session_.templateFolder, "unchanged");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(session_.settingsPath)));
 }
 
 TEST_F(SettingsWindowTest, RestoreSetsDefaultsOfTheNatureShown) {
@@ -456,15 +456,15 @@ TEST_F(SettingsWindowTest, DeleteChoosesTheNextActiveProfile) {
   EXPECT_EQ(dialogs_.log.size(), shown);
 }
 
-TEST_F(SettingsWindowTest, StandardFontBoxesChangeProcessWideNamesAtOnce) {
+TEST_F(SettingsWindowTest, StandardFontBoxesChangeTheSessionsFontNamesAtOnce) {
   config_.reset();
   config_ = std::make_unique<FixtureFontConfig>(
       std::vector<FixtureFont>{kAllFour[0], kAllFour[1], kAllFour[2], kAllFour[3], {"STFangsong", "华文仿宋"}});
   auto w = Open();
   Choose(w->ComboBox6, U("华文仿宋"));
-  EXPECT_EQ(FangsongFontName, G("华文仿宋"));
+  EXPECT_EQ(session_.fontNames.fangsong, G("华文仿宋"));
   w->close();  // without saving: the name stays in effect
-  EXPECT_EQ(FangsongFontName, G("华文仿宋"));
+  EXPECT_EQ(session_.fontNames.fangsong, G("华文仿宋"));
 }
 
 // Discovery over lists in which the preferred names come first or last.
@@ -485,10 +485,10 @@ class FontDiscoveryOrderTest : public SettingsWindowTest {
 TEST_F(FontDiscoveryOrderTest, PreferredNameWhateverTheOrderNeverVertical) {
   auto w = Open();
   EXPECT_TRUE(dialogs_.Prompts().empty());
-  EXPECT_EQ(HeitiFontName, G("方正黑体_GBK"));
-  EXPECT_EQ(KaitiFontName, G("方正楷体_GBK"));
-  EXPECT_EQ(FangsongFontName, G("仿宋_GB2312"));
-  EXPECT_EQ(XiaobiaosongFontName, G("华文简标宋"));
+  EXPECT_EQ(session_.fontNames.heiti, G("方正黑体_GBK"));
+  EXPECT_EQ(session_.fontNames.kaiti, G("方正楷体_GBK"));
+  EXPECT_EQ(session_.fontNames.fangsong, G("仿宋_GB2312"));
+  EXPECT_EQ(session_.fontNames.xiaobiaosong, G("华文简标宋"));
   EXPECT_TRUE(Items(w->ComboBox4).contains(U("@方正小标宋简体"))) << "the list holds vertical names";
 }
 
@@ -520,12 +520,12 @@ TEST_F(MissingFontTest, PromptsInOrderAndSecondPassFindsInstalledFont) {
   EXPECT_EQ(dialogs_.log, expected);
   EXPECT_FALSE(QFile::exists(data_.filePath("fonts/readme.ttf")));
   EXPECT_TRUE(QFile::exists(data_.filePath("fonts/kaiti.ttf")));
-  EXPECT_EQ(KaitiFontName, G("楷体")) << "the second pass finds the installed font";
+  EXPECT_EQ(session_.fontNames.kaiti, G("楷体")) << "the second pass finds the installed font";
   EXPECT_EQ(w->ComboBox7->currentText(), U("楷体"));
   EXPECT_TRUE(Items(w->ComboBox1).contains(U("楷体")));
-  EXPECT_EQ(FangsongFontName, "") << "a vertical name is never chosen";
-  EXPECT_EQ(XiaobiaosongFontName, "");
-  EXPECT_EQ(HeitiFontName, G("黑体"));
+  EXPECT_EQ(session_.fontNames.fangsong, "") << "a vertical name is never chosen";
+  EXPECT_EQ(session_.fontNames.xiaobiaosong, "");
+  EXPECT_EQ(session_.fontNames.heiti, G("黑体"));
 
   // A save with 小标宋 and 仿宋 missing names 小标宋 only, and writes nothing.
   dialogs_.log.clear();
@@ -536,14 +536,14 @@ TEST_F(MissingFontTest, PromptsInOrderAndSecondPassFindsInstalledFont) {
   EXPECT_EQ(dialogs_.Prompts()[0],
             U("prompt Quorvane系统提示: 保存配置失败！您的系统尚未安装小标宋") + tail);
   EXPECT_EQ(dialogs_.log.back(), U("file dialog 字体文件 (*.ttf)"));
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(session_.settingsPath)));
 
   // With 仿宋 and 黑体 missing, 仿宋 alone is named; 确定 keeps the window
   // open with what was typed.
-  XiaobiaosongFontName = G("方正小标宋简体");
-  HeitiFontName.clear();
+  session_.fontNames.xiaobiaosong = G("方正小标宋简体");
+  session_.fontNames.heiti.clear();
   dialogs_.log.clear();
-  TemplateFolder = "unchanged";
+  session_.templateFolder = "unchanged";
   w->show();
   w->Button2->click();
   ASSERT_EQ(dialogs_.Prompts().size(), 1u);
@@ -551,8 +551,8 @@ TEST_F(MissingFontTest, PromptsInOrderAndSecondPassFindsInstalledFont) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_NE(w->result(), QDialog::Accepted);
   EXPECT_EQ(w->ComboBox8->currentText(), U("某机关"));
-  EXPECT_EQ(TemplateFolder, "unchanged");
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+  EXPECT_EQ(session_.templateFolder, "unchanged");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(session_.settingsPath)));
 }
 
 class FangsongMissingTest : public SettingsWindowTest {
@@ -565,7 +565,7 @@ TEST_F(FangsongMissingTest, PromptsStandOverTheProgramAndTheTypedProfileOutlives
   QWidget program;
   program.resize(600, 500);
   program.show();
-  TForm10 w(&program, &dialogs_);
+  TForm10 w(session_, &program, &dialogs_);
   // Opening: the window is not shown yet, so the prompt and its file
   // dialog stand over the program's window.
   EXPECT_EQ(dialogs_.owners, (std::vector<QWidget*>{&program, &program}));
@@ -584,9 +584,9 @@ TEST_F(FangsongMissingTest, PromptsStandOverTheProgramAndTheTypedProfileOutlives
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.ComboBox8->currentText(), U("某市人民政府"));
   EXPECT_EQ(w.Edit1->text(), U("某市人民政府办公室"));
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsPath)));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(session_.settingsPath)));
   // The installed font stands for 仿宋 at once.
-  EXPECT_EQ(FangsongFontName, G("仿宋"));
+  EXPECT_EQ(session_.fontNames.fangsong, G("仿宋"));
   EXPECT_EQ(w.ComboBox6->currentText(), U("仿宋"));
   EXPECT_TRUE(Items(w.ComboBox6).contains(U("仿宋")));
   EXPECT_EQ(w.ComboBox4->currentText(), U("方正小标宋简体"));
@@ -623,7 +623,7 @@ TEST_F(FangsongMissingTest, AFontCopiedIntoAFontFolderIsFoundAtTheNextOpening) {
 
   Open();
   ASSERT_EQ(dialogs_.Prompts().size(), 1u);
-  EXPECT_EQ(FangsongFontName, "");
+  EXPECT_EQ(session_.fontNames.fangsong, "");
 
   // A second later (folder times count in seconds) the font is copied in.
   QThread::msleep(1100);
@@ -636,7 +636,7 @@ TEST_F(FangsongMissingTest, AFontCopiedIntoAFontFolderIsFoundAtTheNextOpening) {
   dialogs_.log.clear();
   auto again = Open();
   EXPECT_TRUE(dialogs_.Prompts().empty());
-  EXPECT_EQ(FangsongFontName, G("仿宋"));
+  EXPECT_EQ(session_.fontNames.fangsong, G("仿宋"));
   EXPECT_EQ(again->ComboBox6->currentText(), U("仿宋"));
 
   if (oldConf.isNull()) qunsetenv("FONTCONFIG_FILE");
@@ -698,7 +698,7 @@ TEST_F(SettingsWindowTest, DuplicateAuthorityIsListedTwiceAndSavedIntoOneSection
   EXPECT_EQ(Items(w->ComboBox8), QStringList({"A", "A"}));
   w->Edit1->setText("second");
   w->Button9->click();
-  EXPECT_EQ(IniFile(SettingsPath).ReadSections(), (std::vector<std::string>{"kvx", "A"}));
+  EXPECT_EQ(IniFile(session_.settingsPath).ReadSections(), (std::vector<std::string>{"kvx", "A"}));
   EXPECT_EQ(Value("A", "name"), "second");
 }
 
@@ -708,14 +708,14 @@ TEST_F(SettingsWindowTest, FailedWriteIsReportedAndConfirmStillCloses) {
   w->SpeedButton1->click();
   // The settings file's folder is gone: every write fails.
   std::string missing = data_.filePath("gone/kvx.ini").toStdString();
-  SettingsPath = missing;
-  TemplateFolder = "unchanged";
+  session_.settingsPath = missing;
+  session_.templateFolder = "unchanged";
   w->Button2->click();
   // The reason names the folder that is missing, in the system's words.
   EXPECT_EQ(dialogs_.log.back(), QString::fromStdString("error Unable to write to " + missing + ". " +
                                                         data_.filePath("gone").toStdString() + ": " +
                                                         std::strerror(ENOENT)));
-  EXPECT_EQ(TemplateFolder, "unchanged");
+  EXPECT_EQ(session_.templateFolder, "unchanged");
   EXPECT_EQ(w->result(), QDialog::Accepted);
 }
 

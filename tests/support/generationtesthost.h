@@ -17,15 +17,15 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
-#include "settings/processvalues.h"
+#include "support/testsession.h"
 #include "wordprocessor/wordprocessor.h"
 
 inline std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
 
 class TestHost : public CommandLineHost {
  public:
-  TestHost(const RequestFile& request, std::string outPath, std::string stoppedPath)
-      : CommandLineHost(request, std::move(outPath)), stoppedPath_(std::move(stoppedPath)) {}
+  TestHost(const Session& session, const RequestFile& request, std::string outPath, std::string stoppedPath)
+      : CommandLineHost(session, request, std::move(outPath)), stoppedPath_(std::move(stoppedPath)) {}
   void ReportNoProfile() override {
     noProfile = true;
     CommandLineHost::ReportNoProfile();
@@ -50,29 +50,22 @@ class TestHost : public CommandLineHost {
   std::string stoppedPath_;
 };
 
-// A data folder with the template and the profile 示例市人民政府.
+// A data folder with the template and the profile 示例市人民政府, and the
+// session in it.
 class GenerationFixture {
  public:
-  GenerationFixture() {
-    SettingsPath = Path("kvx.ini");
-    TemplateFolder = dir.path().toStdString();
+  GenerationFixture() : session(SessionIn(dir.path().toStdString())) {
     ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
-    HeitiFontName = G("黑体");
-    KaitiFontName = G("楷体_GB2312");
-    FangsongFontName = G("仿宋_GB2312");
-    XiaobiaosongFontName = G("方正小标宋简体");
+    session.fontNames.heiti = G("黑体");
+    session.fontNames.kaiti = G("楷体_GB2312");
+    session.fontNames.fangsong = G("仿宋_GB2312");
+    session.fontNames.xiaobiaosong = G("方正小标宋简体");
     SetProfile("示例市人民政府");
     Ini().WriteString(profileName, "name", G("示例市人民政府办公厅"));
   }
-  ~GenerationFixture() {
-    HeitiFontName.clear();
-    KaitiFontName.clear();
-    FangsongFontName.clear();
-    XiaobiaosongFontName.clear();
-  }
 
   std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
-  IniFile Ini() const { return IniFile(SettingsPath); }
+  IniFile Ini() const { return IniFile(session.settingsPath); }
   void SetProfile(const std::string& utf8Name) {
     profileName = G(utf8Name);
     Ini().WriteString("kvx", "fwjg", profileName);
@@ -107,9 +100,9 @@ class GenerationFixture {
     const std::string out = Path("out.docx"), stopped = Path("stopped.docx");
     std::remove(out.c_str());
     std::remove(stopped.c_str());
-    result.host = std::make_unique<TestHost>(result.request, out, stopped);
+    result.host = std::make_unique<TestHost>(session, result.request, out, stopped);
     try {
-      result.outcome = RunGeneration(result.request.request, *result.host, today, documentRegister);
+      result.outcome = RunGeneration(session, result.request.request, *result.host, today, documentRegister);
     } catch (const VmError& error) {
       result.error = error.what();
     }
@@ -119,6 +112,7 @@ class GenerationFixture {
   }
 
   QTemporaryDir dir;
+  Session session;
   std::string profileName;
   // Changes the parsed request before the run: values that the window can
   // hold but a request file refuses.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "session/session.h"
 
 // Failure messages show texts as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -46,6 +47,8 @@ class TempDataHome : public ::testing::Test {
   void PutTemplate() { Put("free.kvx", "user template"); }
 
   QTemporaryDir home_;
+  // The session a main window started here works in.
+  Session session_;
 
  private:
   QByteArray saved_;

@@ -18,19 +18,17 @@ namespace {
 
 class Showing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CaptureShownDocuments(folder_.filePath("documents").toStdString(), &opened_);
-  }
-  void TearDown() override {
-    ReleaseShownDocuments();
-  }
+  void SetUp() override { wp::SetShownDocumentsFolder(folder_.filePath("documents").toStdString()); }
+  void TearDown() override { ReleaseShownDocuments(); }
+  // An application whose shown documents are recorded in `opened_`.
+  wp::Application App() { return wp::Application(RecordingOpener(&opened_)); }
   QTemporaryDir folder_;
   QTemporaryDir templateDir_;
   std::vector<std::string> opened_;
 };
 
 TEST_F(Showing, WritesANewTemplateTypedFileNamedAfterTheTitle) {
-  wp::Application app;
+  wp::Application app = App();
   wp::Document doc = app.Documents().Add(WriteTemplate(templateDir_));
   std::string first = doc.Show(G("关于/示例:工作*的通知"));
   std::string second = doc.Show(G("关于/示例:工作*的通知"));
@@ -58,7 +56,7 @@ TEST_F(Showing, WritesANewTemplateTypedFileNamedAfterTheTitle) {
 }
 
 TEST_F(Showing, ANameComesFromTheFirstTextWhenNoTitleIsGiven) {
-  wp::Application app;
+  wp::Application app = App();
   wp::Document doc = app.Documents().Add(WriteTemplate(templateDir_));
   EXPECT_EQ(QFileInfo(QString::fromStdString(doc.Show())).fileName().toStdString(), "文档.dotx");
   doc.Paragraphs().Item(10).Range().InsertBefore(G("  关于示例工作的通知"));
@@ -66,7 +64,7 @@ TEST_F(Showing, ANameComesFromTheFirstTextWhenNoTitleIsGiven) {
 }
 
 TEST_F(Showing, AVisibleApplicationShowsItsDocumentsWhenLetGo) {
-  wp::Application app;
+  wp::Application app = App();
   app.SetVisible(true);
   wp::Document doc = app.Documents().Add(WriteTemplate(templateDir_));
   app.Documents().Open(WriteTemplate(templateDir_), true, false);  // an unseen reader
@@ -78,14 +76,14 @@ TEST_F(Showing, AVisibleApplicationShowsItsDocumentsWhenLetGo) {
 
 TEST_F(Showing, NothingIsShownAfterQuitOrWhenInvisible) {
   {
-    wp::Application app;
+    wp::Application app = App();
     app.SetVisible(true);
     app.Documents().Add(WriteTemplate(templateDir_));
     app.Quit(wp::wdDoNotSaveChanges);
     EXPECT_TRUE(app.Release().empty());
   }
   {
-    wp::Application app;
+    wp::Application app = App();
     app.Documents().Add(WriteTemplate(templateDir_));
     EXPECT_TRUE(app.Release().empty());
   }
@@ -94,8 +92,7 @@ TEST_F(Showing, NothingIsShownAfterQuitOrWhenInvisible) {
 }
 
 TEST_F(Showing, ADesktopThatCannotOpenItIsReported) {
-  wp::SetDocumentOpener([](const std::string&) { return false; });
-  wp::Application app;
+  wp::Application app([](const std::string&) { return false; });
   wp::Document doc = app.Documents().Add(WriteTemplate(templateDir_));
   EXPECT_THROW(doc.Show(G("标题")), VmError);
   // The file stays for the user.
