@@ -172,8 +172,10 @@ pugi::xml_node FormattingAt(pugi::xml_node paragraph, bool atEnd) {
 
 void InsertTextAt(DocumentState& st, pugi::xml_node paragraph, bool atEnd, std::string_view textGbk,
                   pugi::xml_node runProperties) {
-  const std::string utf8 = cp936::ToUtf8(textGbk);
-  ParagraphPieces pieces(utf8);
+  // Split before it is converted, one paragraph at a time: no byte of a
+  // code page 936 character is a CR or an LF, and a long text is never held
+  // a second time in UTF-8.
+  ParagraphPieces pieces(textGbk);
   std::string_view piece;
   // Keep a copy of the formatting: the node it comes from may move.
   pugi::xml_document holder;
@@ -188,18 +190,18 @@ void InsertTextAt(DocumentState& st, pugi::xml_node paragraph, bool atEnd, std::
     while (pieces.Next(piece) && !pieces.AtLast()) {
       pugi::xml_node made = parent.insert_child_before("w:p", paragraph);
       CopyParagraphProperties(paragraph, made);
-      AppendRun(made, rPr, piece);
+      AppendRun(made, rPr, cp936::ToUtf8(piece));
       if (main) st.index.Insert(position++, made);
     }
-    PrependRun(paragraph, rPr, piece);
+    PrependRun(paragraph, rPr, cp936::ToUtf8(piece));
   } else {
     pieces.Next(piece);
-    AppendRun(paragraph, rPr, piece);
+    AppendRun(paragraph, rPr, cp936::ToUtf8(piece));
     pugi::xml_node previous = paragraph;
     while (pieces.Next(piece)) {
       pugi::xml_node made = parent.insert_child_after("w:p", previous);
       CopyParagraphProperties(paragraph, made);
-      AppendRun(made, rPr, piece);
+      AppendRun(made, rPr, cp936::ToUtf8(piece));
       if (main) st.index.Insert(position + ++breaks, made);
       previous = made;
     }
