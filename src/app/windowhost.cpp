@@ -11,6 +11,7 @@
 
 #include "barcode/barcodewindow.h"
 #include "barcode/barcodehandoff.h"
+#include "barcode/pdf417barcode.h"
 #include "generation/generationrun.h"
 #include "generation/requestfile.h"
 #include "platform/applicationtitle.h"
@@ -43,7 +44,7 @@ class WindowHost : public GenerationHost {
     if (!windows_.barcodeWindow) {
       confirmed_ = InitialBarcodeRecord(prefill, session_.settingsPath);
       QGuiApplication::clipboard()->setImage(
-          ConfirmBarcodeRecordWithoutWindow(*confirmed_, prefill.number, session_.settingsPath));
+          ImageOfPrintPicture(ConfirmBarcodeRecordWithoutWindow(*confirmed_, prefill.number, session_.settingsPath)));
       return true;
     }
     const bool confirmed =
@@ -57,6 +58,8 @@ class WindowHost : public GenerationHost {
     return confirmed;
   }
 
+  // The picture of the confirmed symbol is on the clipboard.
+  void PasteBarcodePicture(wp::Selection& selection) override { selection.Paste(); }
   std::optional<BarcodeRecord> ConfirmedBarcode() const override { return confirmed_; }
   bool ConfirmsWithUser() const override { return windows_.barcodeWindow != nullptr; }
 
@@ -117,10 +120,11 @@ class RemakeHost : public GenerationHost {
     BarcodeRecord record = InitialBarcodeRecord(prefill, "");
     file_.ApplyBarcodeRecord(record);
     if (auto failure = CheckBarcodeRecord(record)) throw VmError(failure->message);
-    QGuiApplication::clipboard()->setImage(BarcodePicture(record));
+    QGuiApplication::clipboard()->setImage(ImageOfPrintPicture(BarcodePicture(record)));
     confirmed_ = record;
     return true;
   }
+  void PasteBarcodePicture(wp::Selection& selection) override { selection.Paste(); }
   std::optional<BarcodeRecord> ConfirmedBarcode() const override { return confirmed_; }
   bool StoresNumbers() const override { return false; }
   std::string ShowDocument(wp::Application& application, wp::Document&) override {

@@ -1,8 +1,5 @@
 #include "barcode/barcodehandoff.h"
 
-#include <QImage>
-
-#include "barcode/pdf417barcode.h"
 #include "barcode/pdf417symbol.h"
 #include "platform/errors.h"
 #include "settings/inifile.h"
@@ -48,10 +45,10 @@ std::string LaterBarcodeNumber(const std::string& proposed, const std::string& n
 
 }  // namespace
 
-QImage BarcodePicture(const BarcodeRecord& record) {
+PrintPicture BarcodePicture(const BarcodeRecord& record) {
   TPDF417Symbol symbol;
   symbol.Encode(BarcodePayload(record), TPDF417Shape{});
-  return MakePrintBitmap(symbol, /*lineHeight=*/3, /*dotSize=*/1);
+  return MakePrintPicture(symbol, /*lineHeight=*/3, /*dotSize=*/1);
 }
 
 std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::string& proposedNumber,
@@ -76,8 +73,8 @@ std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::st
   return number;
 }
 
-QImage ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
-                                         const std::string& settingsPath) {
+PrintPicture ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
+                                               const std::string& settingsPath) {
   if (auto failure = CheckBarcodeRecord(record))
     throw VmError(failure->message + "（" + RequestFieldOf(failure->control) + "）");
   record.number = StoreConfirmedBarcode(settingsPath, proposedNumber, record);

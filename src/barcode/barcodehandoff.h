@@ -8,13 +8,12 @@
 #include <string>
 
 #include "barcode/barcoderecord.h"
-
-class QImage;
+#include "barcode/printpicture.h"
 
 // The symbol of the record's payload as the barcode window's drawing
 // control makes it: one bit a pixel, a module 1 pixel wide and 3 high, no
 // quiet zone. Fails with "The text is too big".
-QImage BarcodePicture(const BarcodeRecord& record);
+PrintPicture BarcodePicture(const BarcodeRecord& record);
 
 // Stores the confirmed barcode number and maker in the active profile, as
 // "下一步 >>" does, and returns the number issued. A number confirmed as it
@@ -32,5 +31,5 @@ std::string StoreConfirmedBarcode(const std::string& settingsPath, const std::st
 // first check's message (and the request field to correct), and then
 // stores nothing; or with the encoder's error after the two keys are
 // stored, as in the window.
-QImage ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
-                                         const std::string& settingsPath);
+PrintPicture ConfirmBarcodeRecordWithoutWindow(BarcodeRecord& record, const std::string& proposedNumber,
+                                               const std::string& settingsPath);

@@ -1,16 +1,13 @@
 // vellumark-cli barcode: encodes a file's bytes as the barcode window does
 // and writes the symbol's print bitmap as a one-bit PNG.
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "barcode/pdf417barcode.h"
 #include "barcode/pdf417encoder.h"
 #include "barcode/pdf417symbol.h"
+#include "barcode/printpicture.h"
 #include "cli/command.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -51,17 +48,12 @@ int Run(const CliArgs& args) {
   symbol.Encode(*bytes, TPDF417Shape{}, &symbolInfo);
 
   if (!out.empty()) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!MakePrintBitmap(symbol, 3, 1).save(&buffer, "PNG")) throw VmError(UnableToWriteMessage(out));
+    const std::string png = PngOfPrintPicture(MakePrintPicture(symbol, 3, 1));
     if (out == "-") {
-      if (std::fwrite(png.constData(), 1, static_cast<size_t>(png.size()), stdout) != static_cast<size_t>(png.size()) ||
-          std::fflush(stdout) != 0) {
+      if (std::fwrite(png.data(), 1, png.size(), stdout) != png.size() || std::fflush(stdout) != 0) {
         throw VmError(UnableToWriteMessage(out));
       }
-    } else if (int failure = ReplaceFileAtomically(out, std::string_view(png.constData(), static_cast<size_t>(png.size())));
-               failure != 0) {
+    } else if (int failure = ReplaceFileAtomically(out, png); failure != 0) {
       throw VmError(CannotCreateFileMessage(out, SystemReason(failure)));
     }
   }

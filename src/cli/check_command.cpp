@@ -1,58 +1,43 @@
-// vellumark-cli check: the layout check of a printed document against the
-// national format, as a table or JSON; exit 0 when every required rule
-// passes, 1 when one fails, 2 when the file cannot be read or converted.
-#include <cstdio>
-#include <string>
+// vellumark-cli check: runs the program vellumark-check (cli/check/main.cpp)
+// with the same arguments, in this process's place. The check draws with
+// Qt Gui; kept in a program of its own, it leaves the other commands
+// without Qt Gui and its libraries to load.
+#include <unistd.h>
 
-#include "check/checkerror.h"
-#include "check/layoutcheck.h"
-#include "check/pageimages.h"
-#include "check/report.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/check/checkusage.h"
 #include "cli/command.h"
+#include "platform/errors.h"
+#include "platform/modules.h"
 
 namespace {
 
-constexpr const char* kUsage = "check FILE [--json] [--layout 2012|template] [--pages DIR]";
-
-int UsageError() {
-  std::fprintf(stderr, "usage: vellumark-cli %s\n", kUsage);
-  return 2;
-}
+// The exit code when the check could not run, as for a file that cannot be
+// read.
+constexpr int kCheckNotRunExitCode = 2;
 
 int Run(const CliArgs& args) {
-  std::string file, pages;
-  bool json = false;
-  check::Layout layout = check::Layout::Standard2012;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--json") {
-      json = true;
-    } else if (args[i] == "--layout" && i + 1 < args.size()) {
-      const std::string& value = args[++i];
-      if (value == "2012") layout = check::Layout::Standard2012;
-      else if (value == "template") layout = check::Layout::Template;
-      else return UsageError();
-    } else if (args[i] == "--pages" && i + 1 < args.size()) {
-      pages = args[++i];
-    } else if (file.empty() && !args[i].empty() && args[i][0] != '-') {
-      file = args[i];
-    } else {
-      return UsageError();
-    }
-  }
-  if (file.empty()) return UsageError();
+  std::string program;
   try {
-    const check::CheckReport report = check::CheckFile(file, layout);
-    const std::string text = json ? check::ReportJson(report, layout) : check::ReportTable(report, layout);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (!pages.empty())
-      for (const std::string& path : check::WriteMarkedPages(report, pages)) std::fprintf(stderr, "%s\n", path.c_str());
-    return check::AllRequiredPass(report.results) ? 0 : 1;
-  } catch (const check::CheckError& error) {
+    program = ModulePath(kCheckProgram);
+  } catch (const VmError& error) {
     std::fprintf(stderr, "%s\n", error.what());
-    return 2;
+    return kCheckNotRunExitCode;
   }
+  std::vector<char*> argv = {program.data()};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv(program.c_str(), argv.data());
+  std::fprintf(stderr, "无法启动程序 %s：%s\n", program.c_str(), std::strerror(errno));
+  return kCheckNotRunExitCode;
 }
 
-const CliCommandRegistration kRegistration("check", kUsage, Run);
+const CliCommandRegistration kRegistration("check", kCheckUsage, Run);
 
 }  // namespace

@@ -1,6 +1,4 @@
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <memory>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -37,16 +35,10 @@ CliCommandRegistration::CliCommandRegistration(const char* name, const char* usa
 
 int main(int argc, char** argv) {
   // The command line needs no display: the barcode picture goes from the
-  // confirmation straight into the document, so a core application serves.
-  // Only the layout check draws text (its marked pages), which needs a GUI
-  // application on the offscreen platform.
-  std::unique_ptr<QCoreApplication> app;
-  if (argc >= 2 && std::string(argv[1]) == "check") {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  } else {
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  }
+  // confirmation straight into the document, so a core application serves
+  // and Qt Gui is not even loaded. The layout check, which draws text on its
+  // marked pages, runs as the program vellumark-check (check_command.cpp).
+  QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(kApplicationTitle);
   if (argc < 2) return Usage();
   auto found = Commands().find(argv[1]);

@@ -1,6 +1,5 @@
 #include "generation/commandlinehost.h"
 
-#include <QImage>
 #include <cstdio>
 
 #include "barcode/barcodehandoff.h"
@@ -21,7 +20,8 @@ void CommandLineHost::ReportNoProfile() {
 bool CommandLineHost::ConfirmBarcode(const gen::BarcodePrefill& prefill) {
   BarcodeRecord record = InitialBarcodeRecord(prefill, session_.settingsPath);
   request_.ApplyBarcodeRecord(record);
-  picture_ = wp::PictureOfImage(ConfirmBarcodeRecordWithoutWindow(record, prefill.number, session_.settingsPath));
+  const PrintPicture picture = ConfirmBarcodeRecordWithoutWindow(record, prefill.number, session_.settingsPath);
+  picture_ = wp::Picture{PngOfPrintPicture(picture), picture.width, picture.height};
   // Without a window to go back to, the warning is given and the run goes on.
   if (auto warning = CharactersOutsideGbkWarning(record)) Warn(warning->message);
   confirmed_ = record;

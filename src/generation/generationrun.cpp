@@ -429,7 +429,6 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
 }  // namespace
 
 void GenerationHost::TrimBody(std::vector<std::string>& lines) { gen::TrimBodyLines(lines); }
-void GenerationHost::PasteBarcodePicture(wp::Selection& selection) { selection.Paste(); }
 void GenerationHost::RunStopped(wp::Application&, wp::Document*) {}
 
 namespace {

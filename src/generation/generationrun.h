@@ -44,10 +44,10 @@ class GenerationHost {
   // confirmed.
   virtual bool ConfirmBarcode(const gen::BarcodePrefill& prefill) = 0;
 
-  // The confirmed symbol's picture goes in at the selection: by default the
-  // clipboard's picture is pasted; a host without a clipboard hands the
-  // picture over itself.
-  virtual void PasteBarcodePicture(wp::Selection& selection);
+  // The confirmed symbol's picture goes in at the selection: a host with
+  // windows pastes the clipboard's picture; a host without a clipboard hands
+  // the picture over itself.
+  virtual void PasteBarcodePicture(wp::Selection& selection) = 0;
   // The barcode record as it was confirmed, once it was.
   virtual std::optional<BarcodeRecord> ConfirmedBarcode() const = 0;
   // Whether confirming the barcode waits for the user (a window). The

@@ -1,11 +1,8 @@
 #include "platform/desktopopen.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace {
 
@@ -47,8 +44,11 @@ void SetDesktopOpener(DesktopOpener opener) { Opener() = std::move(opener); }
 
 bool OpenWithDesktop(const QString& localPath) {
   if (Opener()) return Opener()(localPath);
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  // Only a program with windows opens things on the desktop. Asked by name,
+  // so that this file links no Qt Gui (the command line never shows).
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || !app->inherits("QGuiApplication")) return false;
+  // xdg-open (xdg-utils) is the desktop's opener, as Qt's own would start.
   const QString xdgOpen = QStandardPaths::findExecutable("xdg-open");
-  if (!xdgOpen.isEmpty()) return OpenWithXdgOpen(xdgOpen, localPath);
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(localPath));
+  return !xdgOpen.isEmpty() && OpenWithXdgOpen(xdgOpen, localPath);
 }

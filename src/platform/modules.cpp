@@ -33,26 +33,27 @@ std::string ModuleFolders() {
   return text;
 }
 
+std::string ModulePath(const std::string& module) {
+  for (const auto& folder : Folders()) {
+    const std::filesystem::path path = folder / module;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) return path.string();
+  }
+  throw VmError("找不到程序模块 " + module + "（查找过：" + ModuleFolders() + "）。请重新安装 Vellumark。");
+}
+
 void* ModuleEntry(const std::string& module, const std::string& entry) {
   static std::mutex mutex;
   static std::map<std::string, void*> loaded;
   std::lock_guard<std::mutex> lock(mutex);
   void*& handle = loaded[module];
   if (!handle) {
-    for (const auto& folder : Folders()) {
-      const std::filesystem::path path = folder / module;
-      std::error_code error;
-      if (!std::filesystem::exists(path, error)) continue;
-      handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle) {
-        const char* reason = ::dlerror();
-        throw VmError("无法加载程序模块 " + path.string() + "：" + (reason ? reason : "未知原因") +
-                      "。请重新安装 Vellumark。");
-      }
-      break;
+    const std::string path = ModulePath(module);
+    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* reason = ::dlerror();
+      throw VmError("无法加载程序模块 " + path + "：" + (reason ? reason : "未知原因") + "。请重新安装 Vellumark。");
     }
-    if (!handle)
-      throw VmError("找不到程序模块 " + module + "（查找过：" + ModuleFolders() + "）。请重新安装 Vellumark。");
   }
   void* found = ::dlsym(handle, entry.c_str());
   if (!found) throw VmError("程序模块 " + module + " 不完整：缺少 " + entry + "。请重新安装 Vellumark。");

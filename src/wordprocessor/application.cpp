@@ -203,12 +203,6 @@ void Selection::HomeKey(int unit) {
   st.selectionAtEnd = false;
 }
 
-void Selection::Paste() {
-  std::optional<Picture> picture = ClipboardPicture();
-  if (!picture) throw VmError("The clipboard holds no picture to paste.");
-  PastePicture(*picture);
-}
-
 void Selection::PastePicture(const Picture& picture) {
   DocumentState& st = ActiveState(*app_);
   if (!st.selectionParagraph || !st.IsMainParagraph(st.selectionParagraph)) {

@@ -1,5 +1,5 @@
-// The Qt side of the word processor: the clipboard's picture, showing a
-// document on the desktop, and conversions by LibreOffice.
+// The Qt side of the word processor: showing a document on the desktop and
+// conversions by LibreOffice (the clipboard's picture: clipboard.cpp).
 #include "wordprocessor/desktop.h"
 
 #include <fcntl.h>
@@ -8,15 +8,10 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,42 +81,6 @@ void SetLibreOfficeProgram(const std::string& program) {
 void SetConversionTimeLimitSeconds(int seconds) {
   std::lock_guard<std::mutex> lock(gMutex);
   gTimeLimitSeconds = seconds > 0 ? seconds : 120;
-}
-
-std::optional<Picture> ClipboardPicture() {
-  // Without a GUI application object there is no clipboard to read.
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) return std::nullopt;
-  QImage image = clipboard->image();
-  if (image.isNull()) return std::nullopt;
-  return PictureOfImage(image);
-}
-
-std::optional<Picture> PictureOfImage(QImage image) {
-  if (image.isNull()) return std::nullopt;
-  // A black-and-white picture (the barcode) is kept as a one-bit PNG.
-  bool blackAndWhite = true;
-  for (int y = 0; y < image.height() && blackAndWhite; ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      QRgb p = image.pixel(x, y);
-      if (qAlpha(p) != 255 || !((qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0) ||
-                                (qRed(p) == 255 && qGreen(p) == 255 && qBlue(p) == 255))) {
-        blackAndWhite = false;
-        break;
-      }
-    }
-  }
-  if (blackAndWhite) image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return std::nullopt;
-  Picture picture;
-  picture.png.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-  picture.widthPixels = image.width();
-  picture.heightPixels = image.height();
-  return picture;
 }
 
 std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8,

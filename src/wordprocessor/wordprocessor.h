@@ -451,6 +451,7 @@ class Selection {
   void HomeKey(int unit = wdStory);
   // The clipboard's picture goes in at the insertion point as an inline
   // picture (a PNG part). Fails when the clipboard holds no picture.
+  // (clipboard.cpp: the one part of the word processor that needs Qt Gui.)
   void Paste();
   // `picture` goes in at the insertion point as Paste puts the clipboard's.
   void PastePicture(const Picture& picture);

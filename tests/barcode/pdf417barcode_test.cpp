@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "barcode/printpicture.h"
 #include "widgets/pdf417barcodecontrol.h"
 #include "support/pdf417_decode.h"
 #include "platform/codepage.h"
@@ -73,6 +74,25 @@ TEST(PDF417Barcode, PrintBitmapIsTheScaledModules) {
   EXPECT_TRUE(IsBlack(print, print.width() - 1, print.height() - 1));
   EXPECT_EQ(print.pixelColor(0, 0), QColor(Qt::black));
   EXPECT_EQ(print.pixelColor(16 * 2, 0), QColor(Qt::white));
+}
+
+// The PNG file that the document and the command line take, read with Qt's
+// own PNG reader and a real decoder: every pixel as the scaled modules,
+// whatever the row's width in bytes (86, 172 and 258 pixels leave 2, 4 and
+// 6 spare bits in a row's last byte).
+TEST(PDF417Barcode, PrintPictureAsPngIsTheScaledModules) {
+  TPDF417Symbol symbol;
+  symbol.Encode("PDF417 print picture", TPDF417Shape{});
+  ASSERT_EQ(symbol.Width(), 86);
+  for (int dot : {1, 2, 3}) {
+    const QImage png = QImage::fromData(QByteArray::fromStdString(PngOfPrintPicture(MakePrintPicture(symbol, 3, dot))));
+    ASSERT_EQ(png.size(), QSize(86 * dot, symbol.Height() * 3 * dot)) << "dot size " << dot;
+    for (int y = 0; y < png.height(); ++y)
+      for (int x = 0; x < png.width(); ++x)
+        ASSERT_EQ(IsBlack(png, x, y), symbol.IsBlack(x / dot, y / (3 * dot))) << dot << ": " << x << "," << y;
+    EXPECT_EQ(pdf417test::DecodeImage(png), "PDF417 print picture") << "dot size " << dot;
+  }
+  EXPECT_EQ(PngOfPrintPicture(MakePrintPicture(TPDF417Symbol(), 3, 1)), "");
 }
 
 TEST(PDF417Barcode, ScaleChangesRepaintWithoutEncoding) {
