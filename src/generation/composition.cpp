@@ -284,6 +284,10 @@ std::string AttachmentHeading(int slot, std::string_view name) {
   return "附件"_cp936 + std::to_string(slot) + "："_cp936 + std::string(name) + "\r";
 }
 
+std::string OwnPageAttachmentHeading(int slot, size_t attachmentCount) {
+  return "附件"_cp936 + (attachmentCount > 1 ? std::to_string(slot) : "") + "\r";
+}
+
 std::string DocumentKind(std::string_view title) {
   static const std::string kFourByteKinds[] = {
       "决定"_cp936, "公告"_cp936, "通告"_cp936, "通知"_cp936, "通报"_cp936, "议案"_cp936,

@@ -162,6 +162,9 @@ std::string CopyToLine(std::string_view recipients);
 
 // "附件", the slot number, "：", the name and CR.
 std::string AttachmentHeading(int slot, std::string_view name);
+// The first line of an attachment on a page of its own: "附件" and, when
+// the note lists more than one attachment, the slot number, then CR.
+std::string OwnPageAttachmentHeading(int slot, size_t attachmentCount);
 
 // --- Barcode ------------------------------------------------------------
 

@@ -213,10 +213,27 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
   if (layout.colophonAtBottom) PlaceColophonAtBottom(document, printing);
 }
 
-// Run step 13: one page per slot that names a file, slots 10 down to 1.
+// Lines with text are indented two characters. An empty line shows no
+// indent, so its paragraph is left without properties: the cheapest
+// paragraph the document holds, which keeps a page of many empty lines
+// small.
+void IndentLinesWithText(wp::Document& document, int firstParagraph, int lines) {
+  for (int n = firstParagraph; n < firstParagraph + lines; ++n) {
+    wp::Range line = Para(document, n);
+    if (line.Text() != "\r") line.ParagraphFormat().SetCharacterUnitFirstLineIndent(2);
+  }
+}
+
+// Run step 13: one page per slot that names a file, slots 10 down to 1,
+// written in front of paragraph `before`.
 std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const DocumentRequest& request,
-                                                   const std::string& headingFont) {
+                                                   const RunProfile& profile, const gen::PageLayout& layout,
+                                                   const std::string& headingFont, int before) {
   std::vector<UnreadAttachment> unread;
+  // On pages of their own the attachments are formatted once all stand in
+  // the document, first to last: text inserted in front of a formatted
+  // heading would take over its page break and faces.
+  std::vector<int> ownPageLines;  // each page's text lines, last slot first
   for (int k = static_cast<int>(request.attachmentPaths.size()); k >= 1; --k) {
     const std::string& path = request.attachmentPaths[static_cast<size_t>(k - 1)];
     if (path.empty()) continue;
@@ -231,22 +248,36 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
       pageText += '\r';
     }
 
-    Para(document, kNoteParagraph).InsertBefore("\r");
-    const int before = document.Paragraphs().Count();
-    Para(document, kNoteParagraph + 1).InsertBefore(pageText);
-    const int lines = document.Paragraphs().Count() - before;
-    pageText = std::string();
-    // Lines with text are indented two characters. An empty line shows no
-    // indent, so its paragraph is left without properties: the cheapest
-    // paragraph the document holds, which keeps a page of many empty lines
-    // small.
-    for (int n = kNoteParagraph + 1; n <= kNoteParagraph + lines; ++n) {
-      wp::Range line = Para(document, n);
-      if (line.Text() != "\r") line.ParagraphFormat().SetCharacterUnitFirstLineIndent(2);
+    const int count = document.Paragraphs().Count();
+    if (layout.attachmentsOnOwnPages) {
+      Para(document, before).InsertBefore(pageText);
+      pageText = std::string();
+      ownPageLines.push_back(document.Paragraphs().Count() - count);
+      Para(document, before)
+          .InsertBefore(gen::OwnPageAttachmentHeading(k, request.attachmentNames.size()) + "\r" + name + "\r\r");
+      continue;
     }
-    Para(document, kNoteParagraph).InsertBefore("\r");
-    Para(document, kNoteParagraph + 1).InsertBefore(gen::AttachmentHeading(k, name));
-    Para(document, kNoteParagraph + 1).Font().SetName(headingFont);
+    Para(document, before).InsertBefore("\r");
+    Para(document, before + 1).InsertBefore(pageText);
+    pageText = std::string();
+    IndentLinesWithText(document, before + 1, document.Paragraphs().Count() - count - 1);
+    Para(document, before).InsertBefore("\r");
+    Para(document, before + 1).InsertBefore(gen::AttachmentHeading(k, name));
+    Para(document, before + 1).Font().SetName(headingFont);
+  }
+
+  // Heading, empty line, name, empty line, text.
+  int heading = before;
+  for (auto lines = ownPageLines.rbegin(); lines != ownPageLines.rend(); ++lines) {
+    wp::Range first = Para(document, heading);
+    first.ParagraphFormat().SetPageBreakBefore(true);
+    first.Font().SetName(headingFont);
+    wp::Range name = Para(document, heading + 2);
+    name.ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
+    name.Font().SetName(profile.btzt);
+    name.Font().SetSize(ProfileInteger(profile.btsize));
+    IndentLinesWithText(document, heading + 4, *lines);
+    heading += 4 + *lines;
   }
   // Reported in slot order.
   return std::vector<UnreadAttachment>(unread.rbegin(), unread.rend());
@@ -563,8 +594,11 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
     OpenNewDocument(app, session.templateFolder, profile, layout, document);
     const int markShape = PlaceBarcodePicture(app, *document, request.barcode, host);
     WriteColophon(*document, request, printingLine, layout);
-    unread = WriteAttachmentPages(*document, request, session.fontNames.heiti);
+    // The note first, so that the attachments inserted below it pass none
+    // of their formatting on to it.
     if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));
+    unread = WriteAttachmentPages(*document, request, profile, layout, session.fontNames.heiti,
+                                  kNoteParagraph + (request.note.empty() ? 0 : 1));
     WriteSignature(*document, request, profile.name);
     WriteAttachmentNote(*document, request);
     WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
-const PageLayout kTemplate{"", std::nullopt, std::nullopt, std::nullopt, false, false};
+const PageLayout kTemplate{"", std::nullopt, std::nullopt, std::nullopt, false, false, false};
 
 // GB/T 9704-2012: the top of the mark's characters 35 mm below the type
 // area's top edge (the box's top stands 4.9 mm above the ink of its 44-point
@@ -21,8 +21,8 @@ const PageLayout kTemplate{"", std::nullopt, std::nullopt, std::nullopt, false, 
 // stands at a fixed place in the head block (its characters end 77.3 mm
 // below the top margin); the top of the page number 7 mm below the type
 // area (4 mm lower than the template's footer puts it); the colophon's last
-// rule on the type area's bottom edge.
-const PageLayout k2012{"2012", 37.0 + 35.0 - 4.9, 79.5 + 1.8, 27.0 - 4.0, true, true};
+// rule on the type area's bottom edge; attachments on pages of their own.
+const PageLayout k2012{"2012", 37.0 + 35.0 - 4.9, 79.5 + 1.8, 27.0 - 4.0, true, true, true};
 
 bool IsChineseNumeral(char32_t c) {
   return std::u32string_view(U"一二三四五六七八九十百零〇两").find(c) != std::u32string_view::npos;

@@ -33,6 +33,11 @@ struct PageLayout {
   // Body lines that open with "一、" take the 黑体 face and "（一）" the 楷体
   // face.
   bool headingFaces;
+  // Each attachment opens a new page: "附件" and its number alone on the
+  // first line in the 黑体 face, its name centred on the third line in the
+  // title's face and size, its text after one empty line. Otherwise the
+  // pages follow one another with "附件N：name" as their heading.
+  bool attachmentsOnOwnPages;
 };
 
 // The template's own layout and the GB/T 9704-2012 layout.

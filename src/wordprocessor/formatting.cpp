@@ -653,7 +653,9 @@ void ParagraphFormat::SetLineSpacing(double points) {
 }
 
 namespace {
-bool KeepProperty(DocumentState& st, const std::vector<pugi::xml_node>& paragraphs, const char* element) {
+// An on/off paragraph property (keep with next, keep lines, page break
+// before): the paragraph's own, else its style chain's.
+bool OnOffProperty(DocumentState& st, const std::vector<pugi::xml_node>& paragraphs, const char* element) {
   return ReadEach(paragraphs, false, [&](pugi::xml_node p) {
     pugi::xml_node found = p.child("w:pPr").child(element);
     if (!found) {
@@ -664,7 +666,7 @@ bool KeepProperty(DocumentState& st, const std::vector<pugi::xml_node>& paragrap
   });
 }
 
-void SetKeepProperty(DocumentState& st, const std::vector<pugi::xml_node>& paragraphs, const char* element, bool on) {
+void SetOnOffProperty(DocumentState& st, const std::vector<pugi::xml_node>& paragraphs, const char* element, bool on) {
   for (pugi::xml_node p : paragraphs) {
     pugi::xml_node keep = EnsureChild(ooxml::ParagraphProperties(p, true), element, kParagraphPropertyOrder);
     keep.remove_attribute("w:val");
@@ -675,10 +677,14 @@ void SetKeepProperty(DocumentState& st, const std::vector<pugi::xml_node>& parag
 }
 }  // namespace
 
-bool ParagraphFormat::KeepWithNext() const { return KeepProperty(*doc_, Paragraphs(), "w:keepNext"); }
-void ParagraphFormat::SetKeepWithNext(bool keep) { SetKeepProperty(*doc_, Paragraphs(), "w:keepNext", keep); }
-bool ParagraphFormat::KeepTogether() const { return KeepProperty(*doc_, Paragraphs(), "w:keepLines"); }
-void ParagraphFormat::SetKeepTogether(bool keep) { SetKeepProperty(*doc_, Paragraphs(), "w:keepLines", keep); }
+bool ParagraphFormat::KeepWithNext() const { return OnOffProperty(*doc_, Paragraphs(), "w:keepNext"); }
+void ParagraphFormat::SetKeepWithNext(bool keep) { SetOnOffProperty(*doc_, Paragraphs(), "w:keepNext", keep); }
+bool ParagraphFormat::KeepTogether() const { return OnOffProperty(*doc_, Paragraphs(), "w:keepLines"); }
+void ParagraphFormat::SetKeepTogether(bool keep) { SetOnOffProperty(*doc_, Paragraphs(), "w:keepLines", keep); }
+bool ParagraphFormat::PageBreakBefore() const { return OnOffProperty(*doc_, Paragraphs(), "w:pageBreakBefore"); }
+void ParagraphFormat::SetPageBreakBefore(bool breakBefore) {
+  SetOnOffProperty(*doc_, Paragraphs(), "w:pageBreakBefore", breakBefore);
+}
 
 bool ParagraphFormat::DisableLineHeightGrid() const {
   const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();

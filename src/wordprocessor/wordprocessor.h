@@ -138,6 +138,9 @@ class ParagraphFormat {
   // Keep lines together: the paragraph is not split across pages.
   bool KeepTogether() const;
   void SetKeepTogether(bool keep);
+  // Page break before: the paragraph opens a new page.
+  bool PageBreakBefore() const;
+  void SetPageBreakBefore(bool breakBefore);
   // Off: the paragraph's lines keep to the document's line grid; on: an
   // exact line spacing stands as given, below a grid line too.
   bool DisableLineHeightGrid() const;

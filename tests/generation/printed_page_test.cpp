@@ -666,4 +666,69 @@ TEST_F(PrintedHeadBlock, JointAuthoritiesStackedWithWenjianAtTheirRight) {
   }
 }
 
+// Attachments in the 2012 layout each open a page of their own: "附件" and
+// its number (no number when the note lists one attachment) flush left on
+// the type area's first line, the name centred on the third line, the text
+// after it indented two characters; the note stays under the date. The
+// template's layout keeps its "附件N：name" headings.
+TEST_F(PrintedHeadBlock, AttachmentsOnPagesOfTheirOwnIn2012) {
+  WriteFile("plan.txt", "实施方案正文第一行\n实施方案正文第二行\n");
+  WriteFile("list.txt", "名单正文第一行\n");
+  struct Case {
+    const char* name;
+    std::vector<const char*> names, files, headings, firstLines;
+  };
+  const Case cases[] = {
+      {"two", {"实施方案", "名单"}, {"plan.txt", "list.txt"}, {"附件1", "附件2"}, {"实施方案正文第一行", "名单正文第一行"}},
+      {"one", {"实施方案"}, {"plan.txt"}, {"附件"}, {"实施方案正文第一行"}},
+  };
+  auto list = [](const std::vector<const char*>& items) {
+    std::string text;
+    for (const char* item : items) text += std::string(text.empty() ? "" : ", ") + "\"" + item + "\"";
+    return "[" + text + "]";
+  };
+  std::vector<std::pair<QString, std::string>> requests;
+  for (const Case& c : cases)
+    requests.emplace_back(c.name, R"({"title": "关于印发示例方案的通知", "body": "正文。", "note": "此件公开发布",
+        "attachmentNames": )" +
+                                      list(c.names) + R"(, "attachmentPaths": )" + list(c.files) + "}");
+  const auto rendered = Render(requests);
+  const double linePitch = 579 / 20.0;
+  const double character = (kTypeRight - kTypeLeft) / 28;
+  for (const Case& c : cases) {
+    const auto& template_ = rendered.at(LayoutName("") + c.name);
+    for (size_t k = 0; k < c.names.size(); ++k)
+      EXPECT_GT(FindExact(template_, "附件" + QString::number(k + 1) + "：" + c.names[k]).page, 0) << c.name;
+
+    const auto& pages = rendered.at(LayoutName("2012") + c.name);
+    const Found signature = FindContaining(pages, "年");
+    // The note stays under the date, in front of the attachments.
+    EXPECT_EQ(FindExact(pages, "（此件公开发布）").page, signature.page) << c.name;
+    int previousPage = 0;
+    for (size_t k = 0; k < c.names.size(); ++k) {
+      SCOPED_TRACE(std::string(c.name) + " " + c.headings[k]);
+      const Found heading = FindExact(pages, c.headings[k]);
+      ASSERT_GT(heading.page, std::max(previousPage, signature.page));
+      const Page& page = pages[static_cast<size_t>(heading.page - 1)];
+      EXPECT_NEAR(heading.box.xMin, kTypeLeft, 1 * kMm);
+      EXPECT_GE(heading.box.yMin, kTypeTop - 2);
+      EXPECT_LT(heading.box.yMax, kTypeTop + linePitch);
+      for (const Box& w : page.words) EXPECT_GE(w.yMin, heading.box.yMin - 1) << w.text.toStdString();
+
+      const Found name = FindExact(pages, c.names[k]);
+      ASSERT_EQ(name.page, heading.page);
+      EXPECT_NEAR((name.box.xMin + name.box.xMax) / 2, (kTypeLeft + kTypeRight) / 2, 1 * kMm);
+      // The name's characters begin on the third line.
+      EXPECT_GE(name.box.yMin, kTypeTop + 2 * linePitch);
+      EXPECT_LT(name.box.yMin, kTypeTop + 3 * linePitch);
+
+      const Found text = FindExact(pages, c.firstLines[k]);
+      ASSERT_EQ(text.page, heading.page);
+      EXPECT_NEAR(text.box.xMin, kTypeLeft + 2 * character, 1 * kMm);
+      EXPECT_GT(text.box.yMin, name.box.yMax);
+      previousPage = heading.page;
+    }
+  }
+}
+
 }  // namespace
