@@ -3,6 +3,8 @@
 // standard error.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QDate>
@@ -16,8 +18,6 @@
 #include <set>
 #include <QThread>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "support/pdf417_decode.h"
@@ -65,8 +65,14 @@ std::vector<int> ProcessesMentioning(const std::string& text) {
     bool isPid = false;
     const int pid = entry.toInt(&isPid);
     if (!isPid) continue;
-    std::ifstream in("/proc/" + entry.toStdString() + "/cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A process may end while its command line is read: the read then
+    // fails, and that process is simply not counted.
+    const int fd = ::open(("/proc/" + entry.toStdString() + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::string cmdline;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) cmdline.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
     if (cmdline.find(text) != std::string::npos) found.push_back(pid);
   }
   return found;
