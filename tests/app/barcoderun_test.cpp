@@ -22,10 +22,10 @@
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
+#include "support/gbk.h"
 
 namespace {
 
-std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
 
 class BarcodeRunFromMainWindow : public TempDataHome {
  protected:

@@ -14,10 +14,10 @@
 #include "platform/errors.h"
 #include "wordprocessor/wordprocessor.h"
 #include "support/printedpdf.h"
+#include "support/gbk.h"
 
 namespace {
 
-std::string Gbk(const char* utf8) { return cp936::FromUtf8(utf8); }
 
 // A document of five paragraphs: a title, an empty paragraph, a paragraph
 // indented with two ideographic spaces, one with an ideographic space and
@@ -26,7 +26,7 @@ QString MakeDocx(const QTemporaryDir& dir, const QString& name) {
   wp::Application app;
   wp::Document document = app.Documents().Add();
   document.Paragraphs().Item(1).Range().InsertBefore(
-      Gbk("关于做好年度工作的通知\r\r　　为了做好今年的工作，现通知如下。\r　 二、要求\r\t附：名单  "));
+      G("关于做好年度工作的通知\r\r　　为了做好今年的工作，现通知如下。\r　 二、要求\r\t附：名单  "));
   const QString path = dir.filePath(name);
   document.SaveAs(path.toStdString());
   app.Quit(wp::wdDoNotSaveChanges);

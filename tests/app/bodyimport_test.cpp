@@ -19,10 +19,10 @@
 #include "app/bodyimportdialog.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "support/gbk.h"
 
 namespace {
 
-std::string Gbk(const char* utf8) { return cp936::FromUtf8(utf8); }
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
   QString path = dir.filePath(name);
@@ -45,33 +45,33 @@ TEST(BodyImport, ExtensionIsTakenFromTheFileNameInLowerCase) {
 TEST(BodyImport, ParagraphStripping) {
   const std::string ideo = "\xA1\xA1";  // "　" in code page 936
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {Gbk("正文\r"), Gbk("正文")},
-      {"  \t" + Gbk("正文") + " \t\r", Gbk("正文")},
+      {G("正文\r"), G("正文")},
+      {"  \t" + G("正文") + " \t\r", G("正文")},
       // Two ideographic spaces before the text go.
-      {ideo + ideo + Gbk("为了做好"), Gbk("为了做好")},
+      {ideo + ideo + G("为了做好"), G("为了做好")},
       // The low characters are stripped once, before the ideographic
       // spaces: an ASCII space after an ideographic space stays.
-      {ideo + " " + Gbk("为了"), " " + Gbk("为了")},
-      {" " + ideo + Gbk("为了"), Gbk("为了")},
+      {ideo + " " + G("为了"), " " + G("为了")},
+      {" " + ideo + G("为了"), G("为了")},
       // Ideographic spaces at the end stay.
-      {Gbk("为了") + ideo + "\r", Gbk("为了") + ideo},
+      {G("为了") + ideo + "\r", G("为了") + ideo},
       {"\r", ""},
       {"", ""},
       {ideo + ideo, ""},
   };
   for (const auto& [paragraph, line] : cases) EXPECT_EQ(ParagraphLine(paragraph), line);
-  EXPECT_EQ(BodyText(DocumentLines({Gbk("标题\r"), "\r", ideo + ideo + Gbk("正文。\r")})),
-            Gbk("标题") + "\n\n" + Gbk("正文。"));
+  EXPECT_EQ(BodyText(DocumentLines({G("标题\r"), "\r", ideo + ideo + G("正文。\r")})),
+            G("标题") + "\n\n" + G("正文。"));
 }
 
 TEST(BodyImport, TextFileBytes) {
-  const std::string text = Gbk("各单位：\n　　现将有关事项通知如下。");
+  const std::string text = G("各单位：\n　　现将有关事项通知如下。");
   const std::vector<std::pair<std::string, std::string>> cases = {
       {cp936::ToUtf8(text), text},                        // UTF-8
       {"\xEF\xBB\xBF" + cp936::ToUtf8(text), text},       // UTF-8 with byte-order mark
       {text, text},                                       // GB18030
-      {Gbk("甲\r\n乙\r\n"), Gbk("甲\n乙")},              // CR LF, last break dropped
-      {Gbk("甲\r乙\n\n"), Gbk("甲\n乙\n")},              // CR alone; an empty last line stays
+      {G("甲\r\n乙\r\n"), G("甲\n乙")},              // CR LF, last break dropped
+      {G("甲\r乙\n\n"), G("甲\n乙\n")},              // CR alone; an empty last line stays
       {std::string("ab\0cd", 5), "abcd"},                 // a NUL dropped, the text around it kept
       {"", ""},
   };

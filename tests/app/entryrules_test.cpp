@@ -9,9 +9,9 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/linetext.h"
+#include "support/gbk.h"
 
 namespace {
-std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
 }  // namespace
 
 TEST(KeyFilter, LetsThroughDigitsFullStopAndBackspaceOnly) {

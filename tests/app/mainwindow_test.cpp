@@ -25,10 +25,10 @@
 #include "platform/files.h"
 #include "settings/inifile.h"
 #include "settings/settingswindow.h"
+#include "support/gbk.h"
 
 namespace {
 
-std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
 std::optional<std::string> Bytes(const std::string& path) { return ReadFileBytes(path); }
 QDate Fixed(int y, int m, int d) { return QDate(y, m, d); }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "support/gbk.h"
 
 namespace {
 
@@ -84,7 +85,6 @@ DragOutcome DragAndDrop(QWidget& window, QPoint at, const QMimeData* data) {
   return outcome;
 }
 
-std::string Gbk(const char* utf8) { return cp936::FromUtf8(utf8); }
 
 // Every event of the component, recorded in the order raised.
 struct Recorder {
@@ -173,16 +173,16 @@ TEST(MOleDragDrop, EachFormatRaisesItsEvent) {
   };
   const std::vector<Case> cases = {
       {"plain text", [](QMimeData& m) { m.setText(QStringLiteral("关于印发通知的函")); }, "text",
-       Gbk("关于印发通知的函"), {}},
+       G("关于印发通知的函"), {}},
       {"text with utf-8 charset",
        [](QMimeData& m) { m.setData("text/plain;charset=utf-8", QStringLiteral("公文").toUtf8()); }, "text",
-       Gbk("公文"), {}},
+       G("公文"), {}},
       {"unicode text (utf-16)",
        [](QMimeData& m) { m.setData("text/plain;charset=utf-16le", Utf16Le(QStringLiteral("紧急"))); }, "text",
-       Gbk("紧急"), {}},
+       G("紧急"), {}},
       {"text in code page 936",
-       [](QMimeData& m) { m.setData("text/plain;charset=GBK", QByteArray::fromStdString(Gbk("秘密"))); }, "text",
-       Gbk("秘密"), {}},
+       [](QMimeData& m) { m.setData("text/plain;charset=GBK", QByteArray::fromStdString(G("秘密"))); }, "text",
+       G("秘密"), {}},
       {"text cut at its first NUL", [](QMimeData& m) { m.setData("text/plain", QByteArray("abc\0def", 7)); }, "text",
        "abc", {}},
       {"mozilla url",
@@ -191,7 +191,7 @@ TEST(MOleDragDrop, EachFormatRaisesItsEvent) {
       {"one url in a uri-list",
        [](QMimeData& m) { m.setUrls({QUrl(QStringLiteral("https://example.org/b"))}); }, "url",
        "https://example.org/b", {}},
-      {"html", [](QMimeData& m) { m.setHtml(QStringLiteral("<b>正文</b>")); }, "html", Gbk("<b>正文</b>"), {}},
+      {"html", [](QMimeData& m) { m.setHtml(QStringLiteral("<b>正文</b>")); }, "html", G("<b>正文</b>"), {}},
       {"files",
        [](QMimeData& m) {
          m.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/附件 1.docx")),
@@ -310,7 +310,7 @@ TEST(MOleDragDrop, FormatsAreWalkedInOfferedOrderRaisingEveryEvent) {
   data.setData("text/html", "<i>h</i>");
   DragAndDrop(w.window, w.OverPanel(), &data);
   EXPECT_EQ(r.events, (std::vector<std::string>{"text", "url", "html"}));
-  EXPECT_EQ(r.texts.front(), Gbk("第一"));
+  EXPECT_EQ(r.texts.front(), G("第一"));
 }
 
 TEST(MOleDragDrop, OnlyFormatsWithAnEventAreAccepted) {

@@ -33,10 +33,10 @@
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
+#include "support/gbk.h"
 
 namespace {
 
-std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
 std::string U(const std::string& gbk) { return cp936::ToUtf8(gbk); }
 
 class PreviewForm2d : public TForm2d {

@@ -5,9 +5,9 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "support/barcodeexample.h"
+#include "support/gbk.h"
 
 namespace {
-std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
 
 }  // namespace
 

@@ -34,13 +34,13 @@
 #include "platform/qtext.h"
 #include "settings/inifile.h"
 #include "support/testsession.h"
+#include "support/gbk.h"
 
 // Failures show the texts.
 static void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
 namespace {
 
-std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The window with its message boxes answered: every message is recorded.

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "support/gbk.h"
 
 namespace {
-std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
 std::string SignatureDate(const char* y, const char* m, const char* d) {
   return cp936::ToUtf8(YearWording(G(y)) + MonthWording(G(m)) + DayWording(G(d)));
 }

@@ -9,9 +9,9 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "settings/inifile.h"
+#include "support/gbk.h"
 
 namespace {
-std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
 std::string U(const std::string& gbk) { return cp936::ToUtf8(gbk); }
 const gen::CalendarDate kToday{2026, 3, 5};
 

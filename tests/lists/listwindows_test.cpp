@@ -21,10 +21,10 @@
 #include "lists/recipients.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "support/gbk.h"
 
 namespace {
 
-std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
 
 QStringList Items(const QComboBox* box) {
   QStringList items;

@@ -9,12 +9,12 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "support/fontfixture.h"
+#include "support/gbk.h"
 
 namespace {
 
 using fonts::Family;
 
-std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
 
 std::vector<std::string> GList(std::initializer_list<const char*> utf8) {
   std::vector<std::string> list;

@@ -10,13 +10,13 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "support/gbk.h"
 
 namespace {
 
 using profileform::Fields;
 using profileform::Nature;
 
-std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
 
 TEST(MarkScaling, ProposesByByteLength) {
   const std::pair<size_t, const char*> table[] = {

@@ -27,11 +27,11 @@
 #include "platform/files.h"
 #include "platform/qtext.h"
 #include "support/testsession.h"
+#include "support/gbk.h"
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-std::string G(const char* utf8) { return cp936::FromUtf8(utf8); }
 
 // Answers the window's boxes from scripts and records what was shown.
 class ScriptedDialogs : public SettingsDialogs {

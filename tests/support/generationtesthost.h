@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/gbk.h"
 #include "support/docxreader.h"
 #include "generation/commandlinehost.h"
 #include "generation/generationrun.h"
@@ -20,7 +21,6 @@
 #include "support/testsession.h"
 #include "wordprocessor/wordprocessor.h"
 
-inline std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
 
 class TestHost : public CommandLineHost {
  public:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "support/gbk.h"
 #include "platform/errors.h"
 #include "pugixml.hpp"
 #include "wordprocessor/package.h"
@@ -14,7 +15,7 @@
 namespace wptest {
 
 // A UTF-8 literal as code page 936 bytes, as the interface takes text.
-inline std::string G(const std::string& utf8) { return cp936::FromUtf8(utf8); }
+using ::G;
 // Code page 936 bytes back as UTF-8, for readable assertions.
 inline std::string U(const std::string& gbk) { return cp936::ToUtf8(gbk); }
 
