@@ -582,30 +582,50 @@ Finding HeadingFonts(const DocumentFacts& facts) {
   return f;
 }
 
+// The left edge of a row's character `n` (spaces not counted).
+double CharacterX(const Row& row, size_t n) {
+  size_t seen = 0;
+  for (size_t at = 0; at < row.text.size() && at < row.chars.size(); ++at) {
+    if (row.text[at] == U' ' || row.text[at] == U'\u3000') continue;
+    if (seen++ == n) return row.chars[at].x0;
+  }
+  return row.box.x1;
+}
+
+// The characters of an attachment's number with its full stop ("2." is 2,
+// "10." is 3) at `from`, or 0 when none stands there.
+size_t NumberLength(const std::u32string& t, size_t from) {
+  size_t i = from;
+  while (i < t.size() && IsDigit(t[i])) ++i;
+  return i > from && i < t.size() && (t[i] == U'.' || t[i] == U'．') ? i + 1 - from : 0;
+}
+
+// "附件" two characters in; with several attachments "附件：1.", the later
+// numbers under "1."; a long name's next line under its first character.
 Finding AttachmentNote(const DocumentFacts& facts) {
   if (facts.attachmentNote.empty()) return NotFound("无附件说明");
   const Row& first = facts.At(facts.attachmentNote.front());
   const std::u32string t = WithoutSpaces(first.text);
   Finding f;
   f.page = first.page;
-  f.measured = ToUtf8(t);
+  f.measured = ToUtf8(t) + "（左空 " + Mm(first.box.x0 - kBlockLeft) + "）";
   if (t.size() < 4 || t[2] != U'：') Fail(f, first.page, first.box, "“附件”后应为全角冒号");
-  const bool several = facts.attachmentNote.size() > 1;
-  // The first character of the first name: after "附件：" (and "1.").
-  size_t nameAt = 3;
-  if (several) {
-    if (t.size() < 6 || t[3] != U'1' || (t[4] != U'.' && t[4] != U'．')) Fail(f, first.page, first.box, "应为“附件：1.”");
-    nameAt = 3;
-  }
-  // Positions in the row's own characters (spaces included).
-  size_t seen = 0, at = 0;
-  for (; at < first.text.size() && seen < nameAt; ++at)
-    if (first.text[at] != U' ' && first.text[at] != U'\u3000') ++seen;
-  const double alignX = at < first.chars.size() ? first.chars[at].x0 : first.box.x0;
+  if (!Near(first.box.x0 - kBlockLeft, 2 * kCharacter, 1)) Fail(f, first.page, first.box, "“附件”应左空二字");
+  const bool several = facts.attachmentNote.size() > 1 && NumberLength(t, 3) > 0;
+  if (facts.attachmentNote.size() > 1 && !several && t.size() > 3 && IsDigit(t[3]))
+    Fail(f, first.page, first.box, "应为“附件：1.”");
+  const double numberX = CharacterX(first, 3);
+  double nameX = CharacterX(first, 3 + (several ? NumberLength(t, 3) : 0));
   for (size_t i = 1; i < facts.attachmentNote.size(); ++i) {
     const Row& row = facts.At(facts.attachmentNote[i]);
-    f.measured += " / " + Text(row);
-    if (!Near(row.box.x0, alignX, 1)) Fail(f, row.page, row.box, "回行未对齐");
+    const std::u32string r = WithoutSpaces(row.text);
+    f.measured += " / " + ToUtf8(r);
+    if (several && NumberLength(r, 0) > 0) {
+      if (!Near(row.box.x0, numberX, 1)) Fail(f, row.page, row.box, "序号未与“1.”对齐");
+      nameX = CharacterX(row, NumberLength(r, 0));
+    } else if (!Near(row.box.x0, nameX, 1)) {
+      Fail(f, row.page, row.box, "回行未与名称首字对齐");
+    }
   }
   for (const RowRef& ref : facts.attachmentNote) {
     const std::u32string r = WithoutSpaces(facts.At(ref).text);
@@ -817,7 +837,7 @@ const std::vector<Rule>& Rules() {
       {"main.recipients", "主送机关", "7.3.2", "最后一个机关名称后标全角冒号", true, Recipients},
       {"main.headings", "结构层次序数", "7.3.3", "“一、”“（一）”“1.”“（1）”逐层连续", true, HeadingNumbers},
       {"main.headings.fonts", "结构层次字体", "7.3.3", "第一层黑体，第二层楷体，第三、四层仿宋", false, HeadingFonts},
-      {"main.attachments", "附件说明", "7.3.4", "“附件：1.…”，回行与名称首字对齐，名称后无标点", true, AttachmentNote},
+      {"main.attachments", "附件说明", "7.3.4", "左空二字“附件：1.…”，序号上下对齐，回行与名称首字对齐，名称后无标点", true, AttachmentNote},
       {"main.date", "成文日期", "7.3.5.4", "阿拉伯数字，年份全称，月、日不编虚位", true, Date},
       {"main.signature", "署名和成文日期", "7.3.5", "不单独成页，与正文同处一面", true, SignatureWithText},
       {"main.note", "附注", "7.3.6", "加圆括号", true, Note},

@@ -246,13 +246,20 @@ AttachmentNote AttachmentNoteFor(const std::vector<std::string>& names) {
   if (names.size() == 1) {
     // The list's whole text is its one line followed by its line break.
     note.firstLineIndent = -5;
+    note.leftIndent = 5;
     note.insertions.push_back(lead + names[0] + "\r\n" + "\r\r");
+    note.halfWidthSpans = {{{0, 4}}};
     return note;
   }
   note.firstLineIndent = -6;
+  note.leftIndent = 6;
   for (size_t c = names.size(); c >= 2; --c)
     note.insertions.push_back(std::string(10, ' ') + std::to_string(c) + "." + names[c - 1] + "\r");
   note.insertions.push_back("\r" + lead + "1." + names[0] + "\r");
+  // Below the empty line: "    附件：1." and "          c." (spaces, 附件：, number).
+  note.firstLine = 1;
+  note.halfWidthSpans.push_back({{0, 4}, {7, 2}});
+  for (size_t c = 2; c <= names.size(); ++c) note.halfWidthSpans.push_back({{0, 10 + std::to_string(c).size() + 1}});
   return note;
 }
 

@@ -140,7 +140,18 @@ int SignatureSpaces(std::string_view authority, std::string_view date);
 // the texts to insert, in the order of insertion, in front of it.
 struct AttachmentNote {
   int firstLineIndent = 0;
+  // The left indent with it, in characters: where the names begin, so that
+  // a long name's next line stands under its first character and the first
+  // line starts at the left edge.
+  int leftIndent = 0;
   std::vector<std::string> insertions;  // empty: nothing to write
+  // Its lines once written, top to bottom: the first one `firstLine`
+  // paragraphs below the place of insertion; in each, the characters (first
+  // from 0, count) that count half a character each, the leading spaces and
+  // the numbers with their full stop, so that "附件" stands two characters
+  // in and the numbers and names under one another.
+  int firstLine = 0;
+  std::vector<std::vector<std::pair<size_t, size_t>>> halfWidthSpans;
 };
 AttachmentNote AttachmentNoteFor(const std::vector<std::string>& names);
 

@@ -154,7 +154,8 @@ void KeepOnOnePage(wp::Document& document, int first, int last, bool withNext) {
 // the grid's line pitch. The upper rule's paragraph stays in the text as a
 // hairline. The three rules are placed from the type area's top, where the
 // frame's lines stand: the upper one over its first line, the printing
-// line's two at their offsets from that line.
+// line's two at their offsets from that line, the lower one moved under
+// the copies line when it follows.
 void PlaceColophonAtBottom(wp::Document& document, int printingParagraph) {
   wp::PageSetup page = document.PageSetup();
   const int last = document.Paragraphs().Count();
@@ -181,11 +182,16 @@ void PlaceColophonAtBottom(wp::Document& document, int printingParagraph) {
   upper.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionMargin);
   upper.SetTop(frameTop);
   const double printingTop = frameTop + (printingParagraph - kColophonRuleParagraph - 1) * gen::kGridLinePitchPoints;
+  // The lower of the printing line's rules closes the colophon: below the
+  // copies line when there is one, on the type area's bottom edge.
+  const double linesBelowPrinting = (last - printingParagraph) * gen::kGridLinePitchPoints;
+  double lowest = 0;
+  for (int n : kPrintingLineRuleShapes) lowest = std::max(lowest, document.Shapes().Item(n).Top());
   for (int n : kPrintingLineRuleShapes) {
     wp::Shape rule = document.Shapes().Item(n);
     const double offset = rule.Top();
     rule.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionMargin);
-    rule.SetTop(printingTop + offset);
+    rule.SetTop(printingTop + offset + (offset == lowest ? linesBelowPrinting : 0));
   }
 }
 
@@ -323,8 +329,19 @@ void WriteAttachmentNote(wp::Document& document, const DocumentRequest& request)
   KeepOnOnePage(document, kAttachmentNoteParagraph, kAttachmentNoteParagraph + 1, true);
   const gen::AttachmentNote note = gen::AttachmentNoteFor(request.attachmentNames);
   if (note.insertions.empty()) return;
+  Para(document, kAttachmentNoteParagraph).ParagraphFormat().SetCharacterUnitLeftIndent(note.leftIndent);
   Para(document, kAttachmentNoteParagraph).ParagraphFormat().SetCharacterUnitFirstLineIndent(note.firstLineIndent);
   for (const std::string& text : note.insertions) Para(document, kAttachmentNoteParagraph).InsertBefore(text);
+  // The spaces and numbers in a face whose ASCII characters are half a
+  // character wide, whichever face stands in for the body's Latin one.
+  for (size_t line = 0; line < note.halfWidthSpans.size(); ++line) {
+    const wp::Range paragraph = Para(document, kAttachmentNoteParagraph + note.firstLine + static_cast<int>(line));
+    for (auto [first, count] : note.halfWidthSpans[line]) {
+      wp::Font font = paragraph.Characters(first, count).Font();
+      font.SetNameAscii(gen::HalfEmSpaceFace());
+      font.SetSpacing(gen::kHalfEmSpacingPoints);
+    }
+  }
 }
 
 // Run step 17: body, main recipients, title.

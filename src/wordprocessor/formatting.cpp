@@ -588,6 +588,19 @@ void ParagraphFormat::SetCharacterUnitRightIndent(double characters) {
   doc_->TouchMain();
 }
 
+void ParagraphFormat::SetCharacterUnitLeftIndent(double characters) {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
+  doc_->CheckOpen();
+  for (pugi::xml_node p : paragraphs_) {
+    double twips = characters * CharacterTwips(*doc_, p);
+    pugi::xml_node ind = Indent(p);
+    for (const char* a : {"w:start", "w:startChars", "w:leftChars"}) ind.remove_attribute(a);
+    SetAttribute(ind, "w:left", Number(twips));
+    ooxml::DropStaleFallbacks(p);
+  }
+  doc_->TouchMain();
+}
+
 int ParagraphFormat::LineSpacingRule() const {
   const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();

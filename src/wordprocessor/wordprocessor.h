@@ -127,6 +127,7 @@ class ParagraphFormat {
   void SetCharacterUnitFirstLineIndent(double characters);
   double CharacterUnitRightIndent() const;
   void SetCharacterUnitRightIndent(double characters);
+  void SetCharacterUnitLeftIndent(double characters);
   // wdLineSpace...: 4 is exact, LineSpacing then in points.
   int LineSpacingRule() const;
   void SetLineSpacingRule(int rule);

@@ -48,7 +48,8 @@ constexpr const char* kRequest = R"({
 })";
 
 // Documents of the other head blocks, each made in a layout: signers (签发人)
-// beside the document number, and authorities issuing jointly (联合行文).
+// beside the document number, and authorities issuing jointly (联合行文);
+// and a note of three attachments, the second wrapping, with copies.
 struct MadeDocument {
   const char* name;
   Layout layout;
@@ -73,6 +74,11 @@ const std::vector<MadeDocument>& MadeDocuments() {
        R"({"agencyCode": "示政联", "numberYear": "2026", "serialNumber": "3", "title": "关于联合开展示例工作检查的通知",
            "mainRecipients": "各区人民政府", "jointAuthorities": ["示例市财政局", "示例市发展改革委"],
            "body": "经研究，决定联合开展示例工作检查。"})"},
+      {"attachments", Layout::Standard2012,
+       R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "24", "title": "关于印发示例工作方案的通知",
+           "mainRecipients": "各区人民政府", "body": "现将有关方案印发给你们，请认真贯彻执行。",
+           "attachmentNames": ["示例工作实施方案", "关于进一步加强和改进示例工作若干具体措施的实施意见及其配套的任务分工方案",
+                               "工作联系人名单"], "copies": "30"})"},
       {"joint2", Layout::Template,
        R"({"agencyCode": "示政联", "numberYear": "2026", "serialNumber": "4", "title": "关于联合开展示例工作的通知",
            "mainRecipients": "各区人民政府", "jointAuthorities": ["示例市财政局"], "body": "现将有关事项通知如下。"})"},
@@ -207,6 +213,10 @@ class LayoutCheck : public ::testing::Test {
            "<w:spacing w:line=\"1056\" w:lineRule=\"exact\"/><w:jc w:val=\"center\"/>"}},
          {"head.mark.joint"},
          "joint3"},
+        // The third attachment's number one character left of "1.".
+        {"attachments-number", {{"word/document.xml", ">          3.</w:t>", ">        3.</w:t>"}},
+         {"main.attachments"},
+         "attachments"},
     };
     return cases;
   }
@@ -240,11 +250,12 @@ TEST_F(LayoutCheck, VellumarkDocumentPassesWhatItsLayoutMust) {
   EXPECT_EQ(Failing(Measure(Path("notice.docx"), Layout::Standard2012)), departures);
 }
 
-// Signers and joint authorities as Vellumark places them, which is where
-// GB/T 9704-2012 puts them: the number alone is read as the number, at the
-// left with signers; the stacked mark is measured as one block. Nothing
+// Signers, joint authorities and attachment notes as Vellumark places them,
+// which is where GB/T 9704-2012 puts them: the number alone is read as the
+// number, at the left with signers; the stacked mark is measured as one
+// block; a wrapped attachment name is told from the next number. Nothing
 // fails in the layout each was made in.
-TEST_F(LayoutCheck, SignerAndJointHeadBlocksAreReadAsTheStandardLaysThemOut) {
+TEST_F(LayoutCheck, SignersJointMarksAndAttachmentNotesAreReadAsTheStandardLaysThemOut) {
   for (const MadeDocument& d : MadeDocuments()) {
     SCOPED_TRACE(d.name);
     const auto results = Measure(Path(std::string(d.name) + ".docx"), d.layout);
@@ -267,6 +278,11 @@ TEST_F(LayoutCheck, SignerAndJointHeadBlocksAreReadAsTheStandardLaysThemOut) {
     // The head block's lines are not taken for the text block's edge.
     EXPECT_NE(results.at("margin.right").verdict, Verdict::Fail) << results.at("margin.right").measured;
     EXPECT_NE(results.at("block.size").verdict, Verdict::Fail) << results.at("block.size").measured;
+    EXPECT_EQ(results.at("main.attachments").verdict, name == "attachments" ? Verdict::Pass : Verdict::NotFound)
+        << results.at("main.attachments").measured;
+    // The colophon's last rule on the type area's bottom edge, the copies
+    // line above it.
+    if (name == "attachments") EXPECT_EQ(results.at("colophon.position").verdict, Verdict::Pass);
   }
 }
 

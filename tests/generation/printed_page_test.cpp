@@ -168,6 +168,32 @@ void UseInstalledFonts(Session& session) {
   session.fontNames.fangsong = G("Noto Serif CJK SC");
 }
 
+// Rows of a rendered page (in millimetres from the top) holding a
+// horizontal run of at least `minMm` of pixels of a colour.
+template <typename IsColour>
+std::vector<double> RuleRows(const QImage& image, double dpi, double minMm, IsColour&& isColour) {
+  std::vector<double> rows;
+  const int minRun = static_cast<int>(minMm / 25.4 * dpi);
+  for (int y = 0; y < image.height(); ++y) {
+    int run = 0, best = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      run = isColour(image.pixel(x, y)) ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    if (best >= minRun) rows.push_back(y * 25.4 / dpi);
+  }
+  return rows;
+}
+
+QImage RenderPage(const QString& pdf, int page, double dpi, const QString& out) {
+  const QString p = QString::number(page);
+  RunTool("pdftoppm", {"-r", QString::number(dpi), "-f", p, "-l", p, "-png", "-singlefile", pdf, out});
+  return QImage(out + ".png");
+}
+
+bool IsRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 100 && qBlue(c) < 100; }
+bool IsBlack(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }
+
 struct SweepCase {
   const char* layout;  // the profile's bs value
   bool barcode;
@@ -248,10 +274,16 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
     EXPECT_EQ(printing.page, last);
     EXPECT_EQ(copies.page, last);
     if (bottomColophon) {
-      // Its last line closes the type area.
+      // Its last line closes the type area, and its last rule, under the
+      // copies line, lies on the type area's bottom edge.
       EXPECT_NEAR(copies.box.yMax, kTypeBottom, linePitch) << copies.box.yMax;
       EXPECT_LE(copies.box.yMax, kTypeBottom + 1);
       if (note.page == last) EXPECT_LT(note.box.yMax, copyTo.box.yMin);
+      const QString pdf = folder + QString("/d%1.pdf").arg(n, 2, 10, QChar('0'));
+      const auto rules = RuleRows(RenderPage(pdf, last, 150, pdf + "-last"), 150, 150, IsBlack);
+      ASSERT_FALSE(rules.empty());
+      EXPECT_NEAR(rules.back(), 297 - 35, 1);
+      EXPECT_LT(copies.box.yMax / kMm, rules.back());
     } else if (copyTo.page > note.page) {
       // Moved only because it did not fit: the two blank lines, the upper
       // rule's line and the colophon's own lines need more than was left.
@@ -349,32 +381,6 @@ TEST_F(PrintedBarcode, ShortAndLongestTitleStayInsideThePageAndDecode) {
     EXPECT_EQ(decoded.out, payload) << decoded.err;
   }
 }
-
-// Rows of a rendered page (in millimetres from the top) holding a
-// horizontal run of at least `minMm` of pixels of a colour.
-template <typename IsColour>
-std::vector<double> RuleRows(const QImage& image, double dpi, double minMm, IsColour&& isColour) {
-  std::vector<double> rows;
-  const int minRun = static_cast<int>(minMm / 25.4 * dpi);
-  for (int y = 0; y < image.height(); ++y) {
-    int run = 0, best = 0;
-    for (int x = 0; x < image.width(); ++x) {
-      run = isColour(image.pixel(x, y)) ? run + 1 : 0;
-      best = std::max(best, run);
-    }
-    if (best >= minRun) rows.push_back(y * 25.4 / dpi);
-  }
-  return rows;
-}
-
-QImage RenderPage(const QString& pdf, int page, double dpi, const QString& out) {
-  const QString p = QString::number(page);
-  RunTool("pdftoppm", {"-r", QString::number(dpi), "-f", p, "-l", p, "-png", "-singlefile", pdf, out});
-  return QImage(out + ".png");
-}
-
-bool IsRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 100 && qBlue(c) < 100; }
-bool IsBlack(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }
 
 // The font family pdftohtml names for the first text item that holds `text`.
 QString FontOfText(const QString& xml, const QString& text) {
@@ -727,6 +733,62 @@ TEST_F(PrintedHeadBlock, AttachmentsOnPagesOfTheirOwnIn2012) {
       EXPECT_NEAR(text.box.xMin, kTypeLeft + 2 * character, 1 * kMm);
       EXPECT_GT(text.box.yMin, name.box.yMax);
       previousPage = heading.page;
+    }
+  }
+}
+
+// The attachment note (GB/T 9704-2012 7.3.4): "附件" two characters in
+// from the left, the numbers of the later attachments under "1.", a long
+// name's next line under its first character; one, two, three (the second
+// a long name) and ten attachments, in both layouts.
+TEST_F(PrintedHeadBlock, AttachmentNoteNumbersAndNamesStandUnderOneAnother) {
+  const std::string longName = "关于进一步加强和改进示例工作若干具体措施的实施意见及其配套的任务分工方案";
+  struct Case { const char* name; std::vector<std::string> attachments; };
+  std::vector<std::string> ten;
+  for (int i = 1; i <= 10; ++i) ten.push_back("附表" + std::to_string(i));
+  const Case cases[] = {{"one", {longName}},
+                        {"two", {"示例工作实施方案", "工作联系人名单"}},
+                        {"three", {"示例工作实施方案", longName, "工作联系人名单"}},
+                        {"ten", ten}};
+  std::vector<std::pair<QString, std::string>> requests;
+  for (const Case& c : cases) {
+    std::string list;
+    for (const std::string& a : c.attachments) list += std::string(list.empty() ? "" : ", ") + "\"" + a + "\"";
+    requests.emplace_back(c.name, R"({"title": "关于示例工作的通知", "body": "正文。", "attachmentNames": [)" + list + "]}");
+  }
+  const auto rendered = Render(requests);
+  const double character = (kTypeRight - kTypeLeft) / 28;
+  for (const auto& [document, pages] : rendered) {
+    for (const Case& c : cases) {
+      if (!document.endsWith(QString("-") + c.name)) continue;
+      SCOPED_TRACE(document.toStdString());
+      const Found first = FindContaining(pages, "附件：");
+      ASSERT_GT(first.page, 0);
+      const Page& page = pages[static_cast<size_t>(first.page - 1)];
+      EXPECT_NEAR(first.box.xMin, kTypeLeft + 2 * character, 1 * kMm);
+      // "附件：" is three characters, "1." one: where the numbers and the
+      // names begin.
+      const bool several = c.attachments.size() > 1;
+      const double numberAt = first.box.xMin + 3 * character;
+      const double nameAt = numberAt + (several ? character : 0);
+      // The lines of the note: from its first, every line until the next
+      // gap of more than one line.
+      std::vector<Box> lines;
+      for (const Line& l : page.lines)
+        if (l.box.yMin >= first.box.yMin - 1 && (lines.empty() || l.box.yMin - lines.back().yMin < 579 / 20.0 + 3))
+          lines.push_back(l.box);
+      size_t next = 1;  // the attachment that the next numbered line must carry
+      for (size_t i = 1; i < lines.size(); ++i) {
+        const QString text = lines[i].text;
+        const QString number = QString::number(++next) + ".";
+        if (several && text.startsWith(number)) {
+          EXPECT_NEAR(lines[i].xMin, numberAt, 1 * kMm) << text.toStdString();
+        } else {
+          --next;
+          EXPECT_NEAR(lines[i].xMin, nameAt, 1 * kMm) << "a long name's next line: " << text.toStdString();
+        }
+      }
+      EXPECT_EQ(next, c.attachments.size()) << "every attachment on a line of its own";
     }
   }
 }
