@@ -391,12 +391,12 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
   size_t closingAt = dateAt;
   if (f.date && dateAt > 0) {
     const Row& date = f.At(*f.date);
-    const RowRef above = rest[dateAt - 1];
-    const Row& row = f.At(above);
-    // A signature stands in the right half of its line, over the date.
-    if (row.box.x0 > (kBlockLeft + kBlockRight) / 2 - 40 && row.box.x1 > date.box.x0) {
-      f.signature = above;
-      closingAt = dateAt - 1;
+    // A signature stands in the right half of its line, over the date; one
+    // line per authority when they issue jointly.
+    while (closingAt > 0 && rest[closingAt - 1].page == f.date->page) {
+      const Row& row = f.At(rest[closingAt - 1]);
+      if (row.box.x0 <= (kBlockLeft + kBlockRight) / 2 - 40 || row.box.x1 <= date.box.x0) break;
+      f.signature = rest[--closingAt];
     }
     if (dateAt + 1 < rest.size() && !inColophon(rest[dateAt + 1])) {
       const Row& after = f.At(rest[dateAt + 1]);

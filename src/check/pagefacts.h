@@ -76,7 +76,7 @@ struct DocumentFacts {
   std::vector<RowRef> recipients;
   std::vector<RowRef> body;  // between the recipients and the closing blocks
   std::vector<RowRef> attachmentNote;
-  std::optional<RowRef> signature;
+  std::optional<RowRef> signature;  // its first line (one a line for joint authorities)
   std::optional<RowRef> date;
   std::optional<RowRef> note;
   int colophonPage = 0;

@@ -235,14 +235,17 @@ Finding MarginLeft(const DocumentFacts& facts) {
 }
 
 // The right end of the text block: the furthest that a line of body text
-// reaches (the head block, the title and the colophon have places and
-// widths of their own).
+// reaches (the head block, the title, the signature block and the colophon
+// have places and widths of their own).
 const Row* RightmostBodyRow(const DocumentFacts& facts) {
   const Row* right = nullptr;
   for (const PageFacts& p : facts.pages)
-    for (const Row& r : p.rows) {
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+      const Row& r = p.rows[i];
       const bool head = r.page == 1 && facts.separator && r.box.y1 <= facts.separator->box.y0;
-      if (r.sizePt == facts.bodySizePt && !head && (!right || r.end > right->end)) right = &r;
+      const bool inSignature = facts.signature && facts.date && r.page == facts.date->page &&
+                           i >= facts.signature->index && i <= facts.date->index;
+      if (r.sizePt == facts.bodySizePt && !head && !inSignature && (!right || r.end > right->end)) right = &r;
     }
   return right && right->end >= kBlockRight - 10 ? right : nullptr;
 }

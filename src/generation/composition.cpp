@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <ctime>
 
 #include "generation/datewording.h"
@@ -186,6 +187,15 @@ JointMark JointMarkPlaces(double markWidth, int fontSize, int scalingPercent, si
   m.wenjianLeft = m.namesLeft + markWidth - m.wenjianWidth;
   m.wenjianBelowTop = JointMarkGrowth(fontSize, authorities - 1) / 2;
   return m;
+}
+
+int JointNameScaling(std::string_view nameGbk, double namesWidth, int fontSize, int scalingPercent) {
+  const double characters = TextWidthCharacters(nameGbk);
+  const double character = fontSize * scalingPercent / 100.0;
+  // Half a character to spare, as for "文件", so that it never breaks.
+  const double room = namesWidth - 0.5 * character;
+  if (characters <= 0 || fontSize <= 0 || characters * character <= room) return scalingPercent;
+  return std::max(1, static_cast<int>(std::floor(100 * room / (characters * fontSize))));
 }
 
 std::string IssuingAuthorityMark(std::string_view profileName) { return std::string(profileName) + "文件"_cp936; }

@@ -90,6 +90,10 @@ struct JointMark {
 };
 JointMark JointMarkPlaces(double markWidth, int fontSize, int scalingPercent, size_t authorities,
                           double typeAreaWidth);
+// The character scaling (percent) of one authority's name in the stacked
+// mark: the profile's, or less for a name too long for the names' width,
+// so that it stays on one line, its characters narrower and as tall.
+int JointNameScaling(std::string_view nameGbk, double namesWidth, int fontSize, int scalingPercent);
 // How much taller the mark grows with `others` authorities beside the
 // profile's: one line pitch for each.
 double JointMarkGrowth(int fontSize, size_t others);

@@ -457,6 +457,14 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
       line.SetLineSpacingRule(wp::wdLineSpaceExactly);
       line.SetLineSpacing(joint.linePitch);
     }
+    // A name too long for its line is condensed to stay on it.
+    for (int n = 1; n <= static_cast<int>(jointAuthorities.size()) + 1; ++n) {
+      const std::string& name = n == 1 ? profile.name : jointAuthorities[static_cast<size_t>(n - 2)];
+      const int scaling = gen::JointNameScaling(name, joint.namesWidth, ProfileInteger(profile.fontsize),
+                                                ProfileInteger(profile.fontbl));
+      if (scaling != ProfileInteger(profile.fontbl))
+        mark.TextFrame().TextRange().ParagraphItem(n).Font().SetScaling(scaling);
+    }
     wp::Shape wenjian = mark.Duplicate();
     wenjian.TextFrame().TextRange().SetText("文件"_cp936);
     wenjian.TextFrame().TextRange().ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);

@@ -79,6 +79,11 @@ const std::vector<MadeDocument>& MadeDocuments() {
            "mainRecipients": "各区人民政府", "body": "现将有关方案印发给你们，请认真贯彻执行。",
            "attachmentNames": ["示例工作实施方案", "关于进一步加强和改进示例工作若干具体措施的实施意见及其配套的任务分工方案",
                                "工作联系人名单"], "copies": "30"})"},
+      // The last name longer than the names' width: condensed on its line.
+      {"joint-long", Layout::Standard2012,
+       R"({"agencyCode": "示政联", "numberYear": "2026", "serialNumber": "5", "title": "关于联合开展示例工作检查的通知",
+           "mainRecipients": "各区人民政府", "jointAuthorities": ["示例市财政局", "示例省发展和改革委员会办公室"],
+           "body": "经研究，决定联合开展示例工作检查。"})"},
       {"joint2", Layout::Template,
        R"({"agencyCode": "示政联", "numberYear": "2026", "serialNumber": "4", "title": "关于联合开展示例工作的通知",
            "mainRecipients": "各区人民政府", "jointAuthorities": ["示例市财政局"], "body": "现将有关事项通知如下。"})"},

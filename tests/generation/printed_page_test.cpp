@@ -606,12 +606,17 @@ TEST_F(PrintedHeadBlock, SignersRightOfTheDocumentNumber) {
 }
 
 // Joint issuing: the authorities' names stacked, each spread over the same
-// width, "文件" once at their right, vertically between the first and the
-// last name; the head block below moves down by as much as the mark grew,
-// the separator with it.
+// width on one line, "文件" once at their right, vertically between the
+// first and the last name; the head block below moves down by as much as
+// the mark grew, the separator with it.
 TEST_F(PrintedHeadBlock, JointAuthoritiesStackedWithWenjianAtTheirRight) {
   struct Case { const char* name; std::vector<const char*> others; };
-  const Case cases[] = {{"one", {}}, {"two", {"示例市财政局"}}, {"three", {"示例市财政局", "示例市发展改革委"}}};
+  // The last name of "long" is longer than the names' width (the mark's
+  // less three characters): it is condensed to stay on its line.
+  const Case cases[] = {{"one", {}},
+                        {"two", {"示例市财政局"}},
+                        {"three", {"示例市财政局", "示例市发展改革委"}},
+                        {"long", {"示例市财政局", "示例省发展和改革委员会办公室"}}};
   std::vector<std::pair<QString, std::string>> requests;
   for (const Case& c : cases) {
     std::string list;
