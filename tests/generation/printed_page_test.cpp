@@ -19,6 +19,7 @@
 
 #include "barcode/barcoderecord.h"
 #include "support/generationtesthost.h"
+#include "support/printedpdf.h"
 #include "support/process.h"
 
 namespace {
@@ -61,18 +62,12 @@ std::vector<Page> ReadPdf(const QString& pdf, const QString& scratch) {
   std::vector<Page> pages;
   const QString bbox = QString::fromUtf8(RunTool("pdftotext", {"-bbox", pdf, "-"}).out);
   static const QRegularExpression pageRe(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
-  static const QRegularExpression wordRe(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   for (const QString& chunk : bbox.split("<page ").mid(1)) {
     Page page;
     auto head = pageRe.match("<page " + chunk);
     page.width = head.captured(1).toDouble();
     page.height = head.captured(2).toDouble();
-    for (auto it = wordRe.globalMatch(chunk); it.hasNext();) {
-      auto m = it.next();
-      page.words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                            m.captured(4).toDouble(), m.captured(5)});
-    }
+    for (const PdfWord& w : WordsOfBboxText(chunk)) page.words.push_back({w.xMin, w.yMin, w.xMax, w.yMax, w.text});
     // Lines: words whose tops lie within 3 points of each other.
     std::vector<Box> sorted = page.words;
     std::sort(sorted.begin(), sorted.end(), [](const Box& a, const Box& b) {
@@ -133,12 +128,19 @@ Found FindContaining(const std::vector<Page>& pages, const QString& text) {
 }
 
 // Converts every .docx in `folder` to PDF in one soffice call.
-void ConvertAll(const QString& folder, const QString& profile) {
-  QStringList args = {"-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "pdf", "--outdir",
-                      folder};
-  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) args << folder + "/" + f;
-  auto r = RunTool("soffice", args);
+void ConvertAll(const QString& folder) {
+  QStringList documents;
+  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
+  const ProcessResult r = ConvertWithLibreOffice(documents, "pdf", folder);
   ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A JSON array of the texts.
+template <typename Texts>
+std::string JsonList(const Texts& items) {
+  std::string list;
+  for (const auto& item : items) list += std::string(list.empty() ? "" : ", ") + "\"" + std::string(item) + "\"";
+  return "[" + list + "]";
 }
 
 std::string BodyOfLines(int n) {
@@ -225,7 +227,7 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
     ASSERT_EQ(r.error, "") << n;
     ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(n, 2, 10, QChar('0'))));
   }
-  ConvertAll(folder, QString::fromStdString(Path("lo-profile")));
+  ConvertAll(folder);
 
   const bool bottomColophon = *GetParam().layout != 0;
   const double linePitch = 579 / 20.0;
@@ -358,7 +360,7 @@ TEST_F(PrintedBarcode, ShortAndLongestTitleStayInsideThePageAndDecode) {
     ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + name + ".docx"));
     payloads[name] = BarcodePayload(r.host->ConfirmedRecord());
   }
-  ConvertAll(folder, QString::fromStdString(Path("lo-profile")));
+  ConvertAll(folder);
   for (const auto& [name, payload] : payloads) {
     SCOPED_TRACE(name.toStdString());
     const QString pdf = folder + "/" + name + ".pdf";
@@ -425,7 +427,7 @@ TEST_F(Gb2012Page, MeetsTheStandardsFigures) {
     ASSERT_EQ(r.error, "") << i;
     ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(i)));
   }
-  ConvertAll(folder, QString::fromStdString(Path("lo-profile")));
+  ConvertAll(folder);
   const QString pdf = folder + "/d0.pdf";
   const auto pages = ReadPdf(pdf, folder);
   ASSERT_EQ(pages.size(), 1u);
@@ -498,7 +500,7 @@ class PrintedHeadBlock : public ::testing::Test, public GenerationFixture {
         QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + LayoutName(layout) + name + ".docx");
       }
     }
-    ConvertAll(folder, QString::fromStdString(Path("lo-profile")));
+    ConvertAll(folder);
     std::map<QString, std::vector<Page>> pages;
     for (const char* layout : {"", "2012"})
       for (const auto& [name, json] : requests)
@@ -551,12 +553,9 @@ TEST_F(PrintedHeadBlock, SignersRightOfTheDocumentNumber) {
   struct Case { const char* name; std::vector<const char*> signers; };
   const Case cases[] = {{"none", {}}, {"one", {"张三"}}, {"three", {"张三", "李四四", "王五"}}};
   std::vector<std::pair<QString, std::string>> requests;
-  for (const Case& c : cases) {
-    std::string list;
-    for (const char* s : c.signers) list += std::string(list.empty() ? "" : ", ") + "\"" + s + "\"";
+  for (const Case& c : cases)
     requests.emplace_back(c.name, R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "7",
-        "title": "关于示例工作的请示", "body": "正文。", "signers": [)" + list + "]}");
-  }
+        "title": "关于示例工作的请示", "body": "正文。", "signers": )" + JsonList(c.signers) + "}");
   const auto rendered = Render(requests);
   const QString folder = QString::fromStdString(Path("head"));
   const double character = (kTypeRight - kTypeLeft) / 28;
@@ -618,12 +617,9 @@ TEST_F(PrintedHeadBlock, JointAuthoritiesStackedWithWenjianAtTheirRight) {
                         {"three", {"示例市财政局", "示例市发展改革委"}},
                         {"long", {"示例市财政局", "示例省发展和改革委员会办公室"}}};
   std::vector<std::pair<QString, std::string>> requests;
-  for (const Case& c : cases) {
-    std::string list;
-    for (const char* s : c.others) list += std::string(list.empty() ? "" : ", ") + "\"" + s + "\"";
+  for (const Case& c : cases)
     requests.emplace_back(c.name, R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "8",
-        "title": "关于示例工作的通知", "body": "正文。", "jointAuthorities": [)" + list + "]}");
-  }
+        "title": "关于示例工作的通知", "body": "正文。", "jointAuthorities": )" + JsonList(c.others) + "}");
   const auto rendered = Render(requests);
   const QString folder = QString::fromStdString(Path("head"));
   // The words of the mark's lines: a spread name reads as single characters.
@@ -693,16 +689,11 @@ TEST_F(PrintedHeadBlock, AttachmentsOnPagesOfTheirOwnIn2012) {
       {"two", {"实施方案", "名单"}, {"plan.txt", "list.txt"}, {"附件1", "附件2"}, {"实施方案正文第一行", "名单正文第一行"}},
       {"one", {"实施方案"}, {"plan.txt"}, {"附件"}, {"实施方案正文第一行"}},
   };
-  auto list = [](const std::vector<const char*>& items) {
-    std::string text;
-    for (const char* item : items) text += std::string(text.empty() ? "" : ", ") + "\"" + item + "\"";
-    return "[" + text + "]";
-  };
   std::vector<std::pair<QString, std::string>> requests;
   for (const Case& c : cases)
     requests.emplace_back(c.name, R"({"title": "关于印发示例方案的通知", "body": "正文。", "note": "此件公开发布",
         "attachmentNames": )" +
-                                      list(c.names) + R"(, "attachmentPaths": )" + list(c.files) + "}");
+                                      JsonList(c.names) + R"(, "attachmentPaths": )" + JsonList(c.files) + "}");
   const auto rendered = Render(requests);
   const double linePitch = 579 / 20.0;
   const double character = (kTypeRight - kTypeLeft) / 28;
@@ -756,11 +747,9 @@ TEST_F(PrintedHeadBlock, AttachmentNoteNumbersAndNamesStandUnderOneAnother) {
                         {"three", {"示例工作实施方案", longName, "工作联系人名单"}},
                         {"ten", ten}};
   std::vector<std::pair<QString, std::string>> requests;
-  for (const Case& c : cases) {
-    std::string list;
-    for (const std::string& a : c.attachments) list += std::string(list.empty() ? "" : ", ") + "\"" + a + "\"";
-    requests.emplace_back(c.name, R"({"title": "关于示例工作的通知", "body": "正文。", "attachmentNames": [)" + list + "]}");
-  }
+  for (const Case& c : cases)
+    requests.emplace_back(c.name, R"({"title": "关于示例工作的通知", "body": "正文。", "attachmentNames": )" +
+                                      JsonList(c.attachments) + "}");
   const auto rendered = Render(requests);
   const double character = (kTypeRight - kTypeLeft) / 28;
   for (const auto& [document, pages] : rendered) {

@@ -47,17 +47,21 @@ struct PdfWord {
   QString text;
 };
 
-// The words of one page (1-based).
-inline std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
-  const QString p = QString::number(page);
-  const QString html = QString::fromUtf8(RunProcess("pdftotext", {"-bbox", "-f", p, "-l", p, pdf, "-"}).out);
+// The words of pdftotext -bbox output (one page or several).
+inline std::vector<PdfWord> WordsOfBboxText(const QString& bbox) {
   static const QRegularExpression word(
       R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   std::vector<PdfWord> words;
-  for (auto it = word.globalMatch(html); it.hasNext();) {
+  for (auto it = word.globalMatch(bbox); it.hasNext();) {
     const auto m = it.next();
     words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                      m.captured(4).toDouble(), m.captured(5)});
   }
   return words;
+}
+
+// The words of one page (1-based).
+inline std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
+  const QString p = QString::number(page);
+  return WordsOfBboxText(QString::fromUtf8(RunProcess("pdftotext", {"-bbox", "-f", p, "-l", p, pdf, "-"}).out));
 }
