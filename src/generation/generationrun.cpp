@@ -272,18 +272,19 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
     Para(document, before + 1).Font().SetName(headingFont);
   }
 
-  // Heading, empty line, name, empty line, text.
+  // Heading, empty line, name, empty line, text, as inserted above.
+  constexpr int kNameLine = 2, kTextLine = 4;
   int heading = before;
   for (auto lines = ownPageLines.rbegin(); lines != ownPageLines.rend(); ++lines) {
     wp::Range first = Para(document, heading);
     first.ParagraphFormat().SetPageBreakBefore(true);
     first.Font().SetName(headingFont);
-    wp::Range name = Para(document, heading + 2);
+    wp::Range name = Para(document, heading + kNameLine);
     name.ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
     name.Font().SetName(profile.btzt);
     name.Font().SetSize(ProfileInteger(profile.btsize));
-    IndentLinesWithText(document, heading + 4, *lines);
-    heading += 4 + *lines;
+    IndentLinesWithText(document, heading + kTextLine, *lines);
+    heading += kTextLine + *lines;
   }
   // Reported in slot order.
   return std::vector<UnreadAttachment>(unread.rbegin(), unread.rend());
