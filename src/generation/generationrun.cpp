@@ -483,6 +483,44 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
   if (lowered > 0) line.SetTop(line.Top() + lowered);
 }
 
+// What the head steps write besides the request's own texts.
+struct HeadTexts {
+  const std::string& secrecy;
+  const std::string& urgency;
+  const std::string& copyNumber;
+  const std::string& markingFont;  // the 黑体 face
+  int markShape;
+};
+
+// The 文件 format's head: the document number with its signers, the
+// markings and copy number above it, the mark and the separator line.
+void WriteDocumentHead(wp::Document& document, const DocumentRequest& request, const RunProfile& profile,
+                       const gen::PageLayout& layout, const HeadTexts& head) {
+  const int signerLines = WriteNumberAndSigners(document, request, profile);
+  const double markGrowth = request.jointAuthorities.empty()
+                                ? 0
+                                : gen::JointMarkGrowth(ProfileInteger(profile.fontsize), request.jointAuthorities.size());
+  WriteHeadTexts(document, request, head.secrecy, head.urgency, head.copyNumber, markGrowth, head.markingFont);
+  WriteMarkAndLine(document, head.markShape, profile, request.jointAuthorities, layout,
+                   signerLines * gen::kGridLinePitchPoints + markGrowth);
+}
+
+// The 文件 format's closing block: the signature.
+void WriteDocumentClosing(wp::Document& document, const DocumentRequest& request, const RunProfile& profile) {
+  WriteSignature(document, request, profile.name);
+}
+
+// A kind of document is its page layout and two steps of its own: the
+// closing block, written at the signature paragraph before the attachment
+// note and the body, and the head block above the title, written last.
+// Everything else the run does is the same for every kind.
+struct KindSteps {
+  void (*closing)(wp::Document&, const DocumentRequest&, const RunProfile&);
+  void (*head)(wp::Document&, const DocumentRequest&, const RunProfile&, const gen::PageLayout&, const HeadTexts&);
+};
+
+const KindSteps kDocumentSteps{WriteDocumentClosing, WriteDocumentHead};
+
 }  // namespace
 
 void GenerationHost::TrimBody(std::vector<std::string>& lines) { gen::TrimBodyLines(lines); }
@@ -613,6 +651,7 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
 
   // 10-19: the document, bottom-up.
   const gen::PageLayout& layout = gen::LayoutForProfile(profile.bs);
+  const KindSteps& steps = kDocumentSteps;
   wp::Application app(session.opener);
   std::optional<wp::Document> document;
   std::vector<UnreadAttachment> unread;
@@ -625,16 +664,11 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
     if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));
     unread = WriteAttachmentPages(*document, request, profile, layout, session.fontNames.heiti,
                                   kNoteParagraph + (request.note.empty() ? 0 : 1));
-    WriteSignature(*document, request, profile.name);
+    steps.closing(*document, request, profile);
     WriteAttachmentNote(*document, request);
     WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);
-    const int signerLines = WriteNumberAndSigners(*document, request, profile);
-    const double markGrowth = request.jointAuthorities.empty()
-                                  ? 0
-                                  : gen::JointMarkGrowth(ProfileInteger(profile.fontsize), request.jointAuthorities.size());
-    WriteHeadTexts(*document, request, secrecy, urgency, copyNumber, markGrowth, session.fontNames.heiti);
-    WriteMarkAndLine(*document, markShape, profile, request.jointAuthorities, layout,
-                     signerLines * gen::kGridLinePitchPoints + markGrowth);
+    steps.head(*document, request, profile, layout,
+               HeadTexts{secrecy, urgency, copyNumber, session.fontNames.heiti, markShape});
   } catch (...) {
     // The error that stopped the run is the one reported.
     try {
