@@ -1,6 +1,11 @@
 #include "app/mainwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +40,8 @@
 #include "widgets/buttonkeys.h"
 #include "widgets/errorbox.h"
 #include "widgets/helppages.h"
+#include "widgets/notopenedmessage.h"
+#include "platform/desktopopen.h"
 #include "platform/linetext.h"
 #include "platform/memolines.h"
 #include "platform/qtext.h"
@@ -45,6 +52,15 @@
 QDate LocalToday() { return QDate::currentDate(); }
 
 namespace {
+
+// The draft is written this long after the last keystroke.
+constexpr int kDraftDelayMs = 800;
+// After a run the window comes back at the latest this long after the
+// word processor was asked to show the document.
+constexpr int kReturnAfterRunMs = 4000;
+// Fields that "新建" keeps (or sets anew): they are never work to lose.
+const std::vector<std::string> kKeptByNewDocument = {"agencyCode", "numberYear", "serialNumber",
+                                                     "dateYear",   "dateMonth",  "dateDay"};
 
 QComboBox* NewBox(QWidget* parent, const char* name, const QStringList& items) {
   auto* box = new QComboBox(parent);
@@ -114,6 +130,8 @@ TForm2::TForm2(Session& session, TForm2Actions actions, DateSource today, QWidge
   FocusedButtonsTakeEnter(this);
   FitToScreen();
   StartUp();
+  RestoreDraft();
+  WatchEdits();
 }
 
 void TForm2::BuildControls() {
@@ -175,6 +193,7 @@ void TForm2::BuildControls() {
   Button3 = NewButton(p, "Button3", "系统设置");
   ButtonCheck = NewButton(p, "ButtonCheck", "版式检查…", "按 GB/T 9704-2012 检查文档的页面");
   Button11 = NewButton(p, "Button11", "发文登记", "查看和导出发文登记");
+  newDocumentButton = NewButton(p, "newDocumentButton", "新建", "清空表单，开始新的公文（保留机关代字）");
   Button5 = NewButton(p, "Button5", "输出到Word >>");
   QFont outputFont = Button5->font();
   outputFont.setUnderline(true);
@@ -233,6 +252,7 @@ void TForm2::BuildControls() {
   connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
   connect(ButtonCheck, &QPushButton::clicked, this, [this] { OpenLayoutCheckWindow(this); });
   connect(Button11, &QPushButton::clicked, this, &TForm2::Button11Click);
+  connect(newDocumentButton, &QPushButton::clicked, this, &TForm2::NewDocumentClick);
   connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
   connect(Button4, &QPushButton::clicked, this, &TForm2::TrimBodyLines);
 }
@@ -343,6 +363,7 @@ void TForm2::BuildLayout() {
 
   auto* smallButtons = new QVBoxLayout;
   smallButtons->setSpacing(2);
+  smallButtons->addWidget(newDocumentButton);
   smallButtons->addWidget(Button1);
   smallButtons->addWidget(Button3);
   smallButtons->addWidget(ButtonCheck);
@@ -372,7 +393,66 @@ void TForm2::BuildLayout() {
   ScrollBox1->setWidget(Panel1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
   outer->addWidget(ScrollBox1);
+  BuildStatusLine();
+}
+
+void TForm2::BuildStatusLine() {
+  auto* line = new QFrame(this);
+  line->setObjectName("statusLine");
+  line->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  statusLabel = new QLabel(line);
+  statusLabel->setObjectName("statusLabel");
+  statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long path is cut, not the window widened.
+  statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  openFolderButton = NewButton(line, "openFolderButton", "打开所在文件夹", "在文件管理器中打开刚生成的公文所在的文件夹");
+  openFolderButton->setEnabled(false);
+  recentButton = NewButton(line, "recentButton", "最近生成", "重新打开最近生成的公文");
+  recentMenu = new QMenu(recentButton);
+  recentMenu->setObjectName("recentMenu");
+  recentButton->setMenu(recentMenu);
+  recentButton->setEnabled(false);
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(6, 2, 6, 2);
+  row->addWidget(statusLabel, 1);
+  row->addWidget(openFolderButton);
+  row->addWidget(recentButton);
+  static_cast<QVBoxLayout*>(layout())->addWidget(line);
+  connect(openFolderButton, &QPushButton::clicked, this, [this] {
+    if (lastWritten_.empty()) return;
+    const QString folder = QFileInfo(QString::fromStdString(lastWritten_)).absolutePath();
+    if (!OpenWithDesktop(folder))
+      QMessageBox::warning(this, kApplicationTitle, "无法打开文件夹：" + folder);
+  });
+}
+
+void TForm2::ShowWritten(const std::string& written) {
+  lastWritten_ = written;
+  const QString path = QString::fromStdString(written);
+  statusLabel->setText("已生成：" + path);
+  statusLabel->setToolTip(path);
+  openFolderButton->setEnabled(!written.empty());
+}
+
+void TForm2::ShowRecentDocuments(const std::vector<std::string>& paths) {
+  recentMenu->clear();
+  for (const std::string& written : paths) {
+    const QString path = QString::fromStdString(written);
+    QAction* item = recentMenu->addAction(QFileInfo(path).fileName());
+    item->setToolTip(path);
+    item->setStatusTip(path);
+    connect(item, &QAction::triggered, this, [this, written, path] {
+      if (!QFileInfo::exists(path)) {
+        QMessageBox::warning(this, kApplicationTitle, "文件已不存在（可能已被移动或删除）：" + path);
+        return;
+      }
+      const bool opened = session_.opener ? session_.opener(written) : OpenWithDesktop(path);
+      if (!opened) ShowFileNotOpenedMessage(this, "公文", path);
+    });
+  }
+  recentButton->setEnabled(!paths.empty());
 }
 
 void TForm2::FitToScreen() { FitWindowToScreen(this, Panel1->sizeHint()); }
@@ -553,9 +633,160 @@ void TForm2::Button11Click() {
 
 void TForm2::Button5Click() {
   if (!actions_.generate) return;
-  bool completed = false;
-  ReportErrors(this, [&] { completed = actions_.generate(*this, CurrentRequest()); });
-  if (completed) showMinimized();
+  GenerationResult result;
+  ReportErrors(this, [&] { result = actions_.generate(*this, CurrentRequest()); });
+  if (!result.completed) return;
+  // The word processor comes to the front; the window comes back once it
+  // has had time to show the document, at once when nothing was shown.
+  if (result.shown) {
+    showMinimized();
+    QTimer::singleShot(kReturnAfterRunMs, this, [this] {
+      if (isMinimized()) showNormal();
+      raise();
+      activateWindow();
+    });
+  }
+  DocumentMade(result);
+}
+
+void TForm2::DocumentMade(const GenerationResult& result) {
+  // The draft is of the document just made, with the number it got.
+  if (!result.serialNumber.empty()) Edit4->setText(FromGbk(result.serialNumber));
+  baseline_ = CurrentFields();
+  draftChanged_ = true;
+  SaveDraft();
+  if (!result.written.empty()) {
+    ShowWritten(result.written);
+    ReportErrors(this, [&] {
+      ShowRecentDocuments(RememberRecentDocument(RecentDocumentsPath(dataFolder_), result.written));
+    });
+  }
+  // The next run does not take the same number by accident: the next free
+  // one is proposed (the register's, else the settings file's).
+  if (!result.serialNumber.empty() && !ComboBox1->currentText().isEmpty()) {
+    const QSignalBlocker quiet(Edit4);
+    ProposeNextSerialNumber();
+  }
+}
+
+std::vector<std::pair<const char*, QLineEdit*>> TForm2::FieldLineEdits() const {
+  return {{"copyNumber", copyNumberEdit}, {"numberYear", Edit1},     {"serialNumber", Edit4},
+          {"title", Edit7},               {"mainRecipients", Edit11}, {"copyRecipients", Edit9},
+          {"note", Edit5},                {"bodySource", Edit15}};
+}
+
+std::vector<std::pair<const char*, QComboBox*>> TForm2::FieldBoxes() const {
+  return {{"secrecyLevel", ComboBox13}, {"secrecyPeriod", ComboBox14}, {"urgency", ComboBox15},
+          {"agencyCode", ComboBox1},    {"dateYear", ComboBox10},      {"dateMonth", ComboBox11},
+          {"dateDay", ComboBox12},      {"signers", qfbox}};
+}
+
+void TForm2::ProposeNextSerialNumber() {
+  ReportErrors(this, [this] {
+    const std::optional<std::string> fromRegister = RegisterSerialProposal(
+        session_.settingsPath, ComboBox1->currentText().toStdString(), Edit1->text().toStdString());
+    Edit4->setText(fromRegister ? QString::fromStdString(*fromRegister)
+                                : FromGbk(ProposeSerialNumber(session_.settingsPath, ToGbk(ComboBox1->currentText()))));
+  });
+}
+
+FormFields TForm2::CurrentFields() const {
+  FormFields f;
+  auto text = [](const QString& s) { return s.toStdString(); };
+  for (auto [name, edit] : FieldLineEdits()) f[name] = text(edit->text());
+  for (auto [name, box] : FieldBoxes()) f[name] = text(box->currentText());
+  f["attachmentNames"] = text(fj->toPlainText());
+  f["attachmentPaths"] = text(fj2->toPlainText());
+  f["jointAuthorities"] = text(jointAuthoritiesEdit->toPlainText());
+  f["body"] = text(Memo2->toPlainText());
+  return f;
+}
+
+void TForm2::ApplyFields(const FormFields& fields) {
+  auto text = [&](const char* name) {
+    const auto found = fields.find(name);
+    return found == fields.end() ? QString() : QString::fromStdString(found->second);
+  };
+  // The agency code first: picking it proposes a serial number, which the
+  // saved one then replaces.
+  for (auto [name, box] : FieldBoxes()) {
+    const QString value = text(name);
+    const QSignalBlocker quiet(box);
+    const int item = box->findText(value);
+    box->setCurrentIndex(value.isEmpty() ? -1 : item);
+    if (item < 0 || value.isEmpty()) box->setEditText(value);
+  }
+  for (auto [name, edit] : FieldLineEdits()) edit->setText(text(name));
+  fj->setPlainText(text("attachmentNames"));
+  fj2->setPlainText(text("attachmentPaths"));
+  jointAuthoritiesEdit->setPlainText(text("jointAuthorities"));
+  Memo2->setPlainText(text("body"));
+}
+
+void TForm2::RestoreDraft() {
+  ReportErrors(this, [this] {
+    ShowRecentDocuments(LoadRecentDocuments(RecentDocumentsPath(dataFolder_)));
+  });
+  ReportErrors(this, [this] {
+    const std::optional<FormDraft> draft = LoadFormDraft(FormDraftPath(dataFolder_));
+    if (!draft) {
+      baseline_ = CurrentFields();
+      return;
+    }
+    ApplyFields(draft->fields);
+    baseline_ = draft->baseline ? *draft->baseline : CurrentFields();
+  });
+}
+
+void TForm2::WatchEdits() {
+  draftTimer_ = new QTimer(this);
+  draftTimer_->setSingleShot(true);
+  draftTimer_->setInterval(kDraftDelayMs);
+  connect(draftTimer_, &QTimer::timeout, this, &TForm2::SaveDraft);
+  for (auto [name, edit] : FieldLineEdits()) connect(edit, &QLineEdit::textChanged, this, &TForm2::FormEdited);
+  for (auto [name, box] : FieldBoxes()) connect(box, &QComboBox::editTextChanged, this, &TForm2::FormEdited);
+  for (QPlainTextEdit* edit : {fj, fj2, jointAuthoritiesEdit})
+    connect(edit, &QPlainTextEdit::textChanged, this, &TForm2::FormEdited);
+  connect(Memo2, &QTextEdit::textChanged, this, &TForm2::FormEdited);
+}
+
+void TForm2::FormEdited() {
+  draftChanged_ = true;
+  draftTimer_->start();
+}
+
+void TForm2::SaveDraft() {
+  if (draftTimer_) draftTimer_->stop();
+  if (!draftChanged_ || dataFolder_.empty()) return;
+  // A failed save is said once; the form itself stays as it is.
+  draftChanged_ = false;
+  ReportErrors(this, [this] { SaveFormDraft(FormDraftPath(dataFolder_), FormDraft{CurrentFields(), baseline_}); });
+}
+
+void TForm2::NewDocumentClick() {
+  if (HoldsUnsavedWork(CurrentFields(), baseline_, kKeptByNewDocument)) {
+    QMessageBox ask(QMessageBox::Question, kApplicationTitle, "表单中的内容尚未生成公文。清空表单，开始新的公文吗？",
+                    QMessageBox::NoButton, this);
+    QPushButton* clear = ask.addButton("清空", QMessageBox::AcceptRole);
+    ask.addButton("取消", QMessageBox::RejectRole);
+    ask.exec();
+    if (ask.clickedButton() != clear) return;
+  }
+  FormFields kept;
+  const FormFields now = CurrentFields();
+  for (const char* name : {"agencyCode", "numberYear"}) kept[name] = now.at(name);
+  ApplyFields(kept);
+  ApplyDateDefaults(today_());
+  if (!ComboBox1->currentText().isEmpty()) ProposeNextSerialNumber();
+  baseline_ = CurrentFields();
+  draftChanged_ = true;
+  SaveDraft();
+  Edit7->setFocus();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  SaveDraft();
+  QWidget::closeEvent(event);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {

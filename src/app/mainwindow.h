@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "app/formdraft.h"
+#include "app/generationresult.h"
 #include "generation/documentrequest.h"
 
 class QCheckBox;
@@ -14,6 +16,8 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QTimer;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -25,9 +29,10 @@ struct Session;
 // What the window's buttons start in the other parts of the program.
 struct TForm2Actions {
   // "输出到Word >>": the generation run for the request taken at the click.
-  // It returns true when the run completed; the window then minimises. An
-  // error it raises goes to the error box.
-  std::function<bool(TForm2&, const DocumentRequest&)> generate;
+  // The window minimises while the word processor shows a completed run's
+  // document and comes back after it. An error it raises goes to the error
+  // box.
+  std::function<GenerationResult(TForm2&, const DocumentRequest&)> generate;
   // "系统设置": the settings window, modal, owned by the main window.
   std::function<void(TForm2&)> settingsWindow;
   // "导入文件": the body import.
@@ -76,6 +81,16 @@ class TForm2 : public QWidget {
   void Button3Click();     // settings window
   void Button11Click();    // register window
   void Button5Click();     // generation
+  void NewDocumentClick(); // "新建": a cleared form for the next document
+
+  // The form's fields by name (UTF-8), as the draft keeps them, and back.
+  FormFields CurrentFields() const;
+  void ApplyFields(const FormFields& fields);
+  // Writes the form to the data folder's draft now, when it changed.
+  void SaveDraft();
+  // After a completed run: the status line, the recent list, the draft of
+  // the document just made and the next serial number.
+  void DocumentMade(const GenerationResult& result);
 
   // Controls, named as the window names them. The panel lies in a scroll
   // box that scrolls only on a screen too small for the whole window.
@@ -101,6 +116,12 @@ class TForm2 : public QWidget {
   QPushButton *Button1, *Button3, *Button5;
   QPushButton* ButtonCheck;  // "版式检查…": the layout-check window
   QPushButton* Button11;  // 发文登记
+  QPushButton* newDocumentButton;  // 新建
+  // The status line under the form: where the last document went.
+  QLabel* statusLabel;
+  QPushButton* openFolderButton;  // 打开所在文件夹
+  QPushButton* recentButton;      // 最近生成, its menu the documents made last
+  QMenu* recentMenu;
   // Never shown; they hold values.
   QLineEdit* Edit12;
   QGroupBox* GroupBox10;  // "打印份数"
@@ -124,6 +145,7 @@ class TForm2 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();
@@ -134,6 +156,16 @@ class TForm2 : public QWidget {
   void ApplyDateDefaults(const QDate& date);
   void ChooseRecipients(QLineEdit* field, bool mainRecipients);
   void RunListEditor(QDialog& editor, QComboBox* box, const std::string& path);
+  void BuildStatusLine();
+  void WatchEdits();
+  void FormEdited();
+  void RestoreDraft();
+  void ShowRecentDocuments(const std::vector<std::string>& paths);
+  void ShowWritten(const std::string& written);
+  void ProposeNextSerialNumber();
+  // The form's fields by their names in the draft.
+  std::vector<std::pair<const char*, QLineEdit*>> FieldLineEdits() const;
+  std::vector<std::pair<const char*, QComboBox*>> FieldBoxes() const;
 
   Session& session_;
   TForm2Actions actions_;
@@ -143,6 +175,13 @@ class TForm2 : public QWidget {
   bool centred_ = false;
   // The signers as they stood before the box put a picked item in their place.
   QString signersBeforePick_;
+  // The draft is written a moment after the last keystroke, and on closing.
+  QTimer* draftTimer_ = nullptr;
+  bool draftChanged_ = false;
+  // The form as it stood after the last document was made or the form was
+  // cleared: "新建" asks only when the form differs from it.
+  FormFields baseline_;
+  std::string lastWritten_;
 };
 
 // Replaces the items of an editable box with the lines of a pick-list

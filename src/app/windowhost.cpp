@@ -26,6 +26,27 @@
 
 namespace {
 
+// The document goes by its number and title; when the desktop cannot open
+// it, the window says where it was written (`shown` then turns false).
+// Returns the path written ("" when nothing was).
+std::string ShowMadeDocument(wp::Application& application, wp::Document* document, const DocumentRequest& request,
+                             QWidget* mainWindow, bool& shown) {
+  try {
+    std::string path;
+    if (document && application.Visible())
+      path = document->Show(
+          gen::ShownDocumentName(request.title, request.agencyCode, request.numberYear, request.serialNumber));
+    const std::vector<std::string> others = application.Release();
+    if (path.empty() && !others.empty()) path = others.back();
+    return path;
+  } catch (const wp::DocumentNotShown& notShown) {
+    shown = false;
+    application.Release();
+    ShowFileNotOpenedMessage(mainWindow, QString::fromUtf8("公文"), QString::fromStdString(notShown.Path()));
+    return notShown.Path();
+  }
+}
+
 class WindowHost : public GenerationHost {
  public:
   WindowHost(const Session& session, const DocumentRequest& request, const GenerationWindows& windows)
@@ -69,8 +90,12 @@ class WindowHost : public GenerationHost {
   }
 
   std::string ShowDocument(wp::Application& application, wp::Document& document) override {
-    return Show(application, &document);
+    written_ = Show(application, &document);
+    return written_;
   }
+  const std::string& Written() const { return written_; }
+  // Whether the desktop opened the document it was asked to show.
+  bool Shown() const { return shown_; }
 
   // What the word processor did before the error stays in front of the user.
   void RunStopped(wp::Application& application, wp::Document* document) override {
@@ -82,36 +107,28 @@ class WindowHost : public GenerationHost {
   }
 
  private:
-  // The document goes by its title (or number); when the desktop cannot
-  // open it, the window says where it was written.
-  // Returns the path written ("" when nothing was).
   std::string Show(wp::Application& application, wp::Document* document) {
-    try {
-      std::string path;
-      if (document && application.Visible())
-        path = document->Show(gen::ShownDocumentName(request_.title, request_.agencyCode, request_.numberYear,
-                                                     request_.serialNumber));
-      const std::vector<std::string> others = application.Release();
-      if (path.empty() && !others.empty()) path = others.back();
-      return path;
-    } catch (const wp::DocumentNotShown& notShown) {
-      application.Release();
-      ShowFileNotOpenedMessage(windows_.mainWindow, QString::fromUtf8("公文"),
-                               QString::fromStdString(notShown.Path()));
-      return notShown.Path();
-    }
+    return ShowMadeDocument(application, document, request_, windows_.mainWindow, shown_);
   }
 
   const Session& session_;
   const DocumentRequest& request_;
   const GenerationWindows& windows_;
   std::optional<BarcodeRecord> confirmed_;
+  bool shown_ = true;
+  std::string written_;
 };
 
 // A registered document made again.
 class RemakeHost : public GenerationHost {
  public:
   RemakeHost(const RequestFile& file, QWidget* mainWindow) : file_(file), mainWindow_(mainWindow) {}
+
+  // Named as the document first made: by its number and title.
+  std::string ShowDocument(wp::Application& application, wp::Document& document) override {
+    bool shown = true;
+    return ShowMadeDocument(application, &document, file_.request, mainWindow_, shown);
+  }
 
   void ReportNoProfile() override {
     QMessageBox::information(mainWindow_, QString::fromUtf8(kApplicationTitle), QStringLiteral("请先设置发文单位信息！"));
@@ -127,10 +144,6 @@ class RemakeHost : public GenerationHost {
   void PasteBarcodePicture(wp::Selection& selection) override { selection.Paste(); }
   std::optional<BarcodeRecord> ConfirmedBarcode() const override { return confirmed_; }
   bool StoresNumbers() const override { return false; }
-  std::string ShowDocument(wp::Application& application, wp::Document&) override {
-    const std::vector<std::string> written = application.Release();
-    return written.empty() ? "" : written.back();
-  }
   void RunStopped(wp::Application& application, wp::Document*) override { application.Release(); }
   void Warn(const std::string& message) override {
     QMessageBox::warning(mainWindow_, QString::fromUtf8(kApplicationTitle), QString::fromStdString(message));
@@ -153,8 +166,8 @@ bool RemakeDocumentFromWindow(const Session& session, const std::string& request
   return RunGeneration(session, request, host) == GenerationOutcome::Completed;
 }
 
-bool RunGenerationFromWindow(const Session& session, const DocumentRequest& request,
-                             const GenerationWindows& windows) {
+GenerationResult RunGenerationFromWindow(const Session& session, const DocumentRequest& request,
+                                         const GenerationWindows& windows) {
   WindowHost host(session, request, windows);
   std::unique_ptr<reg::Register> documentRegister;
   try {
@@ -162,6 +175,12 @@ bool RunGenerationFromWindow(const Session& session, const DocumentRequest& requ
   } catch (const VmError& error) {
     throw VmError(std::string(error.what()) + "文档未生成。");
   }
-  return RunGeneration(session, request, host, gen::LocalToday(), documentRegister.get()) ==
-         GenerationOutcome::Completed;
+  DocumentRequest finished;
+  GenerationResult result = RunGeneration(session, request, host, gen::LocalToday(), documentRegister.get(),
+                                          &finished) == GenerationOutcome::Completed;
+  if (!result.completed) return result;
+  result.written = host.Written();
+  result.shown = host.Shown();
+  result.serialNumber = finished.serialNumber;
+  return result;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/generationresult.h"
 #include "generation/composition.h"
 #include "generation/documentrequest.h"
 #include "widgets/windowside.h"
@@ -26,9 +27,10 @@ struct GenerationWindows {
   std::function<bool(const gen::BarcodePrefill&)> barcodeWindow;
 };
 
-// Runs the generation in `session`; true when it completed (the main window
-// then minimises). Errors go on to the caller's error report.
-bool RunGenerationFromWindow(const Session& session, const DocumentRequest& request,
+// Runs the generation in `session`: whether it completed, where the
+// document went and the serial number it got. Errors go on to the caller's
+// error report.
+GenerationResult RunGenerationFromWindow(const Session& session, const DocumentRequest& request,
                              const GenerationWindows& windows);
 
 // Makes a registered document again from its stored request (the JSON of a

@@ -57,9 +57,10 @@ std::string ShownDocumentName(std::string_view title, std::string_view agencyCod
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!title.empty() && blank(title.front())) title.remove_prefix(1);
   while (!title.empty() && blank(title.back())) title.remove_suffix(1);
-  if (!title.empty()) return std::string(title);
-  if (agencyCode.empty() && serial.empty()) return {};
-  return DocumentNumber(agencyCode, year, serial);
+  const std::string number =
+      agencyCode.empty() && serial.empty() ? std::string() : DocumentNumber(agencyCode, year, serial);
+  if (title.empty()) return number.empty() ? "公文"_cp936 : number;
+  return number.empty() ? std::string(title) : number + " " + std::string(title);
 }
 
 bool IsCopyNumber(std::string_view typed) {

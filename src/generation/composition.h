@@ -30,9 +30,10 @@ std::string SecrecyMarking(std::string_view level, std::string_view period);
 std::string UrgencyMarking(std::string_view urgency, std::string_view period);
 // agency code, "〔", year, "〕", serial number, "号".
 std::string DocumentNumber(std::string_view agencyCode, std::string_view year, std::string_view serial);
-// The name a shown document goes by: its title without surrounding blanks,
-// else its document number when it has an agency code or serial number,
-// else empty (the document is then named after its first line). GBK.
+// The name a shown document goes by: its document number (when it has an
+// agency code or serial number) and its title without surrounding blanks,
+// either alone when the other is missing, else "公文". Never its first
+// line, which may be the copy number or a marking. GBK.
 std::string ShownDocumentName(std::string_view title, std::string_view agencyCode, std::string_view year,
                               std::string_view serial);
 // The copy number as printed: six digits, a shorter number padded with

@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 #include <QLineEdit>
+#include <filesystem>
 #include <optional>
 
 #include "register/postgresdatabase.h"
@@ -47,10 +48,10 @@ std::unique_ptr<reg::Register> OpenRegisterAsking(const reg::Location& location,
   }
 }
 
-std::optional<std::string> ServerSerialProposal(const std::string& settingsPath, const std::string& agencyCodeUtf8,
-                                                const std::string& yearUtf8) {
-  const reg::Location location = reg::ConfiguredLocation(settingsPath);
-  if (!location.IsServer() || agencyCodeUtf8.empty()) return std::nullopt;
+namespace {
+
+std::optional<std::string> NextSerialThere(const reg::Location& location, const std::string& agencyCodeUtf8,
+                                           const std::string& yearUtf8) {
   const TypedPassword& typed = Typed();
   try {
     auto documentRegister = reg::OpenRegister(
@@ -60,4 +61,22 @@ std::optional<std::string> ServerSerialProposal(const std::string& settingsPath,
     // The run itself says what is wrong with the server.
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<std::string> ServerSerialProposal(const std::string& settingsPath, const std::string& agencyCodeUtf8,
+                                                const std::string& yearUtf8) {
+  const reg::Location location = reg::ConfiguredLocation(settingsPath);
+  if (!location.IsServer() || agencyCodeUtf8.empty()) return std::nullopt;
+  return NextSerialThere(location, agencyCodeUtf8, yearUtf8);
+}
+
+std::optional<std::string> RegisterSerialProposal(const std::string& settingsPath, const std::string& agencyCodeUtf8,
+                                                  const std::string& yearUtf8) {
+  const reg::Location location = reg::ConfiguredLocation(settingsPath);
+  if (agencyCodeUtf8.empty()) return std::nullopt;
+  // A register file is not made only to propose a number.
+  if (!location.IsServer() && !std::filesystem::exists(location.sqlitePath)) return std::nullopt;
+  return NextSerialThere(location, agencyCodeUtf8, yearUtf8);
 }

@@ -29,3 +29,9 @@ std::unique_ptr<reg::Register> OpenRegisterFromWindow(const std::string& setting
 // stands.
 std::optional<std::string> ServerSerialProposal(const std::string& settingsPath, const std::string& agencyCodeUtf8,
                                                 const std::string& yearUtf8);
+
+// The serial number proposed after a run: the next free one in the
+// register configured at `settingsPath`, a server or the data folder's file
+// (never made for this); nothing when there is none or it does not answer.
+std::optional<std::string> RegisterSerialProposal(const std::string& settingsPath, const std::string& agencyCodeUtf8,
+                                                  const std::string& yearUtf8);

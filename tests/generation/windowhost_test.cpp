@@ -121,22 +121,24 @@ void PressOpenFolderInNextMessage(QString* text) {
 
 }  // namespace
 
-TEST_F(WindowGeneration, ShownDocumentsGoByTheirTitleElseTheirNumber) {
+TEST_F(WindowGeneration, ShownDocumentsGoByTheirNumberAndTitleNeverByTheirFirstLine) {
   GenerationWindows windows;
   windows.mainWindow = &mainWindow;
   struct Case {
     const char* request;
     const char* fileName;
   };
-  // A secret document's first line is its marking: the name never takes it.
+  // A secret document's first line is its copy number or marking: the name
+  // never takes it.
   const Case cases[] = {
       {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "title": "  关于春节放假的通知 ", "agencyCode": "京政发",
           "serialNumber": "7"})",
-       "关于春节放假的通知.dotx"},
+       "京政发〔2026〕7号 关于春节放假的通知.dotx"},
       {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "agencyCode": "京政发", "serialNumber": "8"})",
        "京政发〔2026〕8号.dotx"},
       {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "title": "关于春节放假的通知"})",
-       "关于春节放假的通知 (2).dotx"},
+       "关于春节放假的通知.dotx"},
+      {R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年"})", "公文.dotx"},
   };
   for (const Case& c : cases) {
     opened.clear();
@@ -148,6 +150,27 @@ TEST_F(WindowGeneration, ShownDocumentsGoByTheirTitleElseTheirNumber) {
     ASSERT_EQ(opened.size(), 1u) << c.request;
     EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).fileName(), QString::fromUtf8(c.fileName));
   }
+}
+
+TEST_F(WindowGeneration, RemadeDocumentsWithTheSameCopyNumberKeepTheirOwnFiles) {
+  // Two secret documents, each copy 12, made again from the register.
+  const char* requests[] = {
+      R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "copyNumber": "12", "title": "甲通知",
+          "agencyCode": "京政发", "numberYear": "2026", "serialNumber": "3"})",
+      R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "copyNumber": "12", "title": "乙通知",
+          "agencyCode": "京政发", "numberYear": "2026", "serialNumber": "4"})",
+  };
+  for (const char* request : requests) ASSERT_TRUE(RemakeDocumentFromWindow(session, request, "登记号 1", &mainWindow));
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).fileName(), "京政发〔2026〕3号 甲通知.dotx");
+  EXPECT_EQ(QFileInfo(QString::fromStdString(opened[1])).fileName(), "京政发〔2026〕4号 乙通知.dotx");
+  EXPECT_GT(Docx(opened[0]).Find("甲通知"), 0);
+  EXPECT_GT(Docx(opened[1]).Find("乙通知"), 0);
+  // The same document made again goes beside the first, not over it.
+  ASSERT_TRUE(RemakeDocumentFromWindow(session, requests[0], "登记号 1", &mainWindow));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(opened[2])).fileName(), "京政发〔2026〕3号 甲通知 (2).dotx");
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(opened[0])));
 }
 
 TEST_F(WindowGeneration, ADocumentTheDesktopCannotOpenIsNamedWithItsFolder) {
