@@ -90,6 +90,9 @@ CheckReport MeasurePdf(const std::string& pdfBytes, const std::string& shownPath
     return !progress || progress("正在读取第 " + std::to_string(done) + " 页，共 " + std::to_string(total) + " 页",
                                  0.5 + 0.45 * done / total);
   });
+  for (Page& page : report.document.pages)
+    for (Word& word : page.words)
+      for (char32_t& c : word.text) c = UnifiedIdeograph(c);
   if (requestedFonts) {
     report.document.requestedFonts = *requestedFonts;
     report.document.requestedFontsKnown = true;

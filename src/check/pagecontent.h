@@ -57,6 +57,10 @@ struct PrintedDocument {
 };
 
 std::u32string FromUtf8(const std::string& utf8);
+// Many programs write a PDF whose text maps shared glyphs to the Kangxi
+// radicals ("⼀" U+2F00 for "一"): the ideograph the radical looks like, or
+// the character itself.
+char32_t UnifiedIdeograph(char32_t c);
 std::string ToUtf8(const std::u32string& text);
 
 }  // namespace check

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <map>
 
 namespace check {
@@ -23,6 +24,10 @@ Row MakeRow(int page, std::vector<const Word*> words) {
   row.box = words.front()->box;
   row.font = words.front()->font;
   row.words = words;
+  for (const Word* w : words)
+    if (row.chineseFont.empty() && std::any_of(w->text.begin(), w->text.end(), [](char32_t c) { return c >= 0x2E80; }))
+      row.chineseFont = w->font;
+  if (row.chineseFont.empty()) row.chineseFont = row.font;
   std::map<double, size_t> sizes;
   for (const Word* w : words) {
     row.box = row.box.United(w->box);
@@ -39,9 +44,14 @@ Row MakeRow(int page, std::vector<const Word*> words) {
   // Closing punctuation at the end of a line may hang past the edge, or
   // carry an empty half of its box past it: the line ends with the last
   // character before it.
+  // A mark that ends inside the block ends the line itself.
   row.end = row.box.x1;
+  row.start = row.box.x0;
   size_t last = row.text.size();
-  while (last > 1 && (IsHangingPunctuation(row.text[last - 1]) || IsSpace(row.text[last - 1]))) --last;
+  while (last > 1 && last <= row.chars.size() &&
+         (IsSpace(row.text[last - 1]) ||
+          (IsHangingPunctuation(row.text[last - 1]) && row.chars[last - 1].x1 > kBlockRight + 1)))
+    --last;
   if (last < row.text.size() && last > 0 && last <= row.chars.size()) row.end = row.chars[last - 1].x1;
   return row;
 }
@@ -56,12 +66,16 @@ void SplitRow(PageFacts& page, size_t index, size_t word) {
   page.rows.insert(page.rows.begin() + static_cast<long>(index) + 1, MakeRow(whole.page, right));
 }
 
+bool IsOpeningPunctuation(char32_t c) {
+  return std::u32string_view(U"（“‘《〈「『【〔(").find(c) != std::u32string_view::npos;
+}
+
 bool IsPageNumberText(const std::u32string& text) {
   std::u32string t = WithoutSpaces(text);
   size_t digits = 0;
   for (char32_t c : t) {
     if (c >= U'0' && c <= U'9') ++digits;
-    else if (c != U'—' && c != U'-' && c != U'–' && c != U'―') return false;
+    else if (!IsDashLike(c)) return false;
   }
   return digits > 0 && digits <= 4;
 }
@@ -176,6 +190,11 @@ bool LooksLikeDate(const std::u32string& raw) {
 
 }  // namespace
 
+bool IsDashLike(char32_t c) {
+  return (c >= U'\u2010' && c <= U'\u2015') || c == U'-' || c == U'\u2212' || c == U'\uFF0D' || c == U'\u2500' ||
+         c == U'\u2501' || c == U'\uFE58' || c == U'\uFE63';
+}
+
 bool IsInk(uint32_t p) {
   const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
   return (r + g + b) < 3 * 170 || IsRed(p);
@@ -196,6 +215,40 @@ std::optional<double> InkTop(const Page& page, const Box& box) {
     for (int x = x0; x < x1; ++x)
       if (IsInk(r.At(x, y))) return y / r.pixelsPerMm;
   return std::nullopt;
+}
+
+namespace {
+
+// The inked pixels' extent inside a box, in pixels: x0, y0, x1, y1.
+std::optional<std::array<int, 4>> InkExtent(const Page& page, const Box& box) {
+  const Raster& r = page.raster;
+  const int x0 = std::max(0, static_cast<int>(box.x0 * r.pixelsPerMm));
+  const int x1 = std::min(r.width, static_cast<int>(box.x1 * r.pixelsPerMm) + 1);
+  const int y0 = std::max(0, static_cast<int>(box.y0 * r.pixelsPerMm));
+  const int y1 = std::min(r.height, static_cast<int>(box.y1 * r.pixelsPerMm) + 1);
+  std::array<int, 4> e{x1, y1, -1, -1};
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (IsInk(r.At(x, y))) e = {std::min(e[0], x), std::min(e[1], y), std::max(e[2], x), std::max(e[3], y)};
+  if (e[2] < 0) return std::nullopt;
+  return e;
+}
+
+}  // namespace
+
+std::optional<double> InkLeft(const Page& page, const Box& box) {
+  const auto e = InkExtent(page, box);
+  return e ? std::optional<double>((*e)[0] / page.raster.pixelsPerMm) : std::nullopt;
+}
+
+std::optional<double> InkRight(const Page& page, const Box& box) {
+  const auto e = InkExtent(page, box);
+  return e ? std::optional<double>(((*e)[2] + 1) / page.raster.pixelsPerMm) : std::nullopt;
+}
+
+std::optional<double> InkBottom(const Page& page, const Box& box) {
+  const auto e = InkExtent(page, box);
+  return e ? std::optional<double>(((*e)[3] + 1) / page.raster.pixelsPerMm) : std::nullopt;
 }
 
 double RedShare(const Page& page, const Box& box) {
@@ -235,11 +288,14 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
   std::map<std::string, size_t> fonts;
   for (const Page& page : document.pages) {
     PageFacts pf;
-    for (Row& row : GroupRows(page)) {
-      if (row.box.y0 > kBlockBottom - 1 && IsPageNumberText(row.text) && !pf.pageNumber) {
-        pf.pageNumber = std::move(row);
-        continue;
-      }
+    std::vector<Row> rows = GroupRows(page);
+    // The page number: the page's lowest row in its lower quarter, figures
+    // between dashes, inside the type area or under it.
+    if (!rows.empty() && rows.back().box.y0 > 0.75 * page.heightMm && IsPageNumberText(rows.back().text)) {
+      pf.pageNumber = std::move(rows.back());
+      rows.pop_back();
+    }
+    for (Row& row : rows) {
       sizes[row.sizePt] += row.text.size();
       fonts[row.font] += row.text.size();
       pf.rows.push_back(std::move(row));
@@ -247,6 +303,26 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
     pf.rules = FindRules(page);
     f.pages.push_back(std::move(pf));
   }
+  // Each page's type area: the standard's, or on even pages its mirror
+  // when an even page's text stands at the mirrored edge.
+  const auto leftmost = [&](const PageFacts& pf) {
+    std::optional<double> left;
+    for (const Row& r : pf.rows) left = std::min(left.value_or(r.box.x0), r.box.x0);
+    return left;
+  };
+  for (size_t p = 1; p < f.pages.size(); p += 2) {
+    const auto left = leftmost(f.pages[p]);
+    if (left && std::abs(*left - kRight) < std::abs(*left - kLeft) && std::abs(*left - kRight) <= 1) f.mirrored = true;
+  }
+  if (f.mirrored)
+    for (size_t p = 1; p < f.pages.size(); p += 2) f.pages[p].blockLeft = kRight;
+  // A line-initial opening mark may be set into the margin so that its ink
+  // meets the edge: the margin is measured at the ink.
+  for (size_t p = 0; p < f.pages.size(); ++p)
+    for (Row& row : f.pages[p].rows)
+      if (!row.text.empty() && IsOpeningPunctuation(row.text.front()) && row.box.x0 < f.pages[p].blockLeft - 1 &&
+          !row.chars.empty())
+        if (const auto ink = InkLeft(document.pages[p], row.chars.front())) row.start = *ink;
   size_t most = 0;
   for (const auto& [size, count] : sizes)
     if (count > most) most = count, f.bodySizePt = size;
@@ -282,10 +358,21 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
       markSize = head.rows[i].sizePt;
       markAt = i;
     }
-  if (markSize >= 1.6 * f.bodySizePt) {
-    while (markAt > 0 && head.rows[markAt - 1].sizePt >= 1.6 * f.bodySizePt) --markAt;
+  // A red mark is the mark whatever its size: the first red rows larger
+  // than the body in the upper half of the page.
+  const auto isRedMarkRow = [&](const Row& r) {
+    return r.box.y0 < kPageHeight / 2 && r.sizePt > 1.15 * f.bodySizePt &&
+           RedShare(document.pages.front(), r.box) >= 0.5;
+  };
+  std::optional<size_t> redAt;
+  for (size_t i = 0; i < head.rows.size() && !redAt; ++i)
+    if (isRedMarkRow(head.rows[i])) redAt = i;
+  if (redAt || markSize >= 1.6 * f.bodySizePt) {
+    const auto inMark = [&](const Row& r) { return redAt ? isRedMarkRow(r) : r.sizePt >= 1.6 * f.bodySizePt; };
+    if (redAt) markAt = *redAt;
+    while (markAt > 0 && inMark(head.rows[markAt - 1])) --markAt;
     size_t markEnd = markAt;
-    while (markEnd < head.rows.size() && head.rows[markEnd].sizePt >= 1.6 * f.bodySizePt) ++markEnd;
+    while (markEnd < head.rows.size() && inMark(head.rows[markEnd])) ++markEnd;
     if (markEnd - markAt > 1) {
       for (size_t i = markAt; i < markEnd; ++i) {
         const Row& row = head.rows[i];
@@ -302,9 +389,10 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
   }
   const PageFacts& first = f.pages.front();
   const double markBottom = f.mark.empty() ? kBlockTop : f.MarkBox().y1;
+  // Everything above the mark is a marking (copy number, secrecy,
+  // urgency), also when it stands above the type area.
   if (!f.mark.empty())
-    for (size_t i = 0; i < markAt; ++i)
-      if (first.rows[i].box.y0 >= kBlockTop - 1) f.markings.push_back(ref(1, i));
+    for (size_t i = 0; i < markAt; ++i) f.markings.push_back(ref(1, i));
 
   // The separator: the first long rule under the mark, red by preference.
   for (const HorizontalRule& rule : first.rules)
@@ -341,9 +429,23 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
       break;
     }
     while (next < first.rows.size() && first.rows[next].box.y0 < f.separator->box.y0) ++next;
+    // No number above the separator: one set under it is found there, and
+    // fails its place.
+    if (!f.number && next < first.rows.size()) {
+      const std::u32string t = WithoutSpaces(first.rows[next].text);
+      const bool bracketed = t.find_first_of(U"〔[［【(（") != std::u32string::npos;
+      if (bracketed && !t.empty() && t.back() == U'号' && t.size() < 24) {
+        f.number = ref(1, next++);
+        f.numberBelowSeparator = true;
+      }
+    }
   }
 
-  // The title: the rows after the head block in a size above the body's.
+  // The title: the rows after the head block in a size above the body's;
+  // a large line set at the right edge (a secrecy "密级：秘密") is not one.
+  while (next < first.rows.size() && first.rows[next].sizePt > 1.15 * f.bodySizePt &&
+         first.rows[next].box.x1 > kBlockRight - 1 && first.rows[next].box.x0 > (kBlockLeft + kBlockRight) / 2)
+    ++next;
   while (next < first.rows.size() && first.rows[next].sizePt > 1.15 * f.bodySizePt) f.title.push_back(ref(1, next++));
 
   // Everything after the title, page after page, in reading order.
@@ -353,12 +455,16 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
     for (size_t i = 0; i < f.pages[p].rows.size(); ++i) rest.push_back(ref(static_cast<int>(p) + 1, i));
 
   // The colophon: the black rules of the last page that has any, and the
-  // rows between its first and last rule.
+  // rows between its first and last rule; it ends the document, so no text
+  // stands under its last rule (rules with text under them are a table's).
   for (size_t p = f.pages.size(); p-- > 0;) {
     std::vector<HorizontalRule> rules;
     for (const HorizontalRule& rule : f.pages[p].rules)
       if (!rule.red && rule.box.Width() > 60) rules.push_back(rule);
-    if (rules.size() >= 2) {
+    bool textUnder = false;
+    for (const Row& row : f.pages[p].rows)
+      textUnder = textUnder || (!rules.empty() && row.box.y0 > rules.back().box.y1);
+    if (rules.size() >= 2 && !textUnder) {
       f.colophonPage = static_cast<int>(p) + 1;
       f.colophonRules = rules;
       break;
@@ -378,11 +484,22 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
     if (t.find(U"印发") != std::u32string::npos) f.printing = r;
   }
 
-  // The date of writing, and the signature above it on the same page.
+  // The date of writing, and the signature above it on the same page: the
+  // first date that closes the text, followed by no more than a note
+  // before the attachments or the colophon (a report's title page carries a
+  // date that the whole text follows).
+  const auto closesText = [&](size_t at) {
+    size_t after = 0;
+    for (size_t k = at + 1; k < rest.size() && !inColophon(rest[k]); ++k) {
+      if (StartsWith(WithoutSpaces(f.At(rest[k]).text), U"附件")) break;
+      ++after;
+    }
+    return after <= 2;
+  };
   size_t dateAt = rest.size();
   for (size_t k = 0; k < rest.size(); ++k) {
     if (inColophon(rest[k])) continue;
-    if (LooksLikeDate(f.At(rest[k]).text)) {
+    if (LooksLikeDate(f.At(rest[k]).text) && closesText(k)) {
       dateAt = k;
       f.date = rest[k];
       break;
@@ -402,7 +519,10 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
       const Row& after = f.At(rest[dateAt + 1]);
       const std::u32string t = WithoutSpaces(after.text);
       const bool sameBlock = rest[dateAt + 1].page == f.date->page && after.box.y0 - date.box.y1 < 2 * f.linePitch;
-      if (sameBlock && !StartsWith(t, U"附件") && after.box.x0 < (kBlockLeft + kBlockRight) / 2) f.note = rest[dateAt + 1];
+      // The note: a line in parentheses after the date.
+      const bool parenthesised = !t.empty() && (t.front() == U'（' || t.front() == U'(' || t.back() == U'）' || t.back() == U')');
+      if (sameBlock && parenthesised && !StartsWith(t, U"附件") && after.box.x0 < (kBlockLeft + kBlockRight) / 2)
+        f.note = rest[dateAt + 1];
     }
   }
 
@@ -413,18 +533,23 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
   while (k < closingAt && f.At(rest[k]).box.x0 < kBlockLeft + indent * 0.5 &&
          f.At(rest[k]).sizePt == f.bodySizePt && k < 3)
     f.recipients.push_back(rest[k++]);
-  if (!f.recipients.empty() && f.recipients.size() == static_cast<size_t>(k) && k > 0) {
-    // A run of left rows that never ends with a colon is body, not recipients.
-    bool colon = false;
-    for (const RowRef& r : f.recipients) colon = colon || EndsWith(WithoutSpaces(f.At(r).text), U"：") ||
-                                                   EndsWith(WithoutSpaces(f.At(r).text), U":");
-    if (!colon && k == closingAt) {
-      f.recipients.clear();
-      k = 0;
-    }
+  // They end with the first line that ends with a colon; left rows without
+  // one (an unindented heading "一、…", a marking "涉密") are body.
+  size_t colonAt = f.recipients.size();
+  for (size_t i = 0; i < f.recipients.size() && colonAt == f.recipients.size(); ++i) {
+    const std::u32string t = WithoutSpaces(f.At(f.recipients[i]).text);
+    if (EndsWith(t, U"：") || EndsWith(t, U":")) colonAt = i;
+  }
+  if (colonAt == f.recipients.size()) {
+    f.recipients.clear();
+    k = 0;
+  } else {
+    f.recipients.resize(colonAt + 1);
+    k = colonAt + 1;
   }
 
   // The body, and the attachment note at its end.
+  bool noteEnded = false;
   for (; k < closingAt; ++k) {
     if (inColophon(rest[k])) continue;
     const std::u32string t = WithoutSpaces(f.At(rest[k]).text);
@@ -432,9 +557,21 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
       f.attachmentNote.push_back(rest[k]);
       continue;
     }
-    if (!f.attachmentNote.empty()) {
-      f.attachmentNote.push_back(rest[k]);
-      continue;
+    // The note goes on with its numbers and wrapped names, indented from
+    // "附件" and following line after line; the next other line ends it.
+    if (!f.attachmentNote.empty() && !noteEnded) {
+      const Row& firstNote = f.At(f.attachmentNote.front());
+      const Row& previous = f.At(f.attachmentNote.back());
+      const Row& row = f.At(rest[k]);
+      const double character = f.bodySizePt * kMillimetresPerPoint;
+      const bool indented = row.box.x0 > firstNote.box.x0 + 2 * character - 1.5 &&
+                            row.box.x0 < firstNote.box.x0 + 8 * character;
+      const bool following = rest[k].page != previous.page || row.box.y0 - previous.box.y0 < 1.6 * f.linePitch;
+      if (indented && following) {
+        f.attachmentNote.push_back(rest[k]);
+        continue;
+      }
+      noteEnded = true;
     }
     f.body.push_back(rest[k]);
   }

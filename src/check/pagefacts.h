@@ -31,10 +31,14 @@ struct Row {
   std::vector<Box> chars;
   Box box;
   std::string font;  // the font of its first character
+  std::string chineseFont;  // the font of its first Chinese character (else `font`)
   double sizePt = 0;
   // Its right end without a closing punctuation mark that hangs past the
   // text block.
   double end = 0;
+  // Its left end as margins measure it: the ink of a line-initial opening
+  // mark ("（", "“") whose box reaches into the margin, else the box.
+  double start = 0;
   std::vector<const Word*> words;  // left to right
 };
 
@@ -53,6 +57,10 @@ struct PageFacts {
   std::vector<Row> rows;  // the text rows, top to bottom, without the page number
   std::optional<Row> pageNumber;
   std::vector<HorizontalRule> rules;
+  // The page's own type area: documents printed on both sides may mirror
+  // it on even pages (26 mm from the left, 28 mm from the right).
+  double blockLeft = standard::kBlockLeft;
+  double BlockRight() const { return blockLeft + standard::kBlockWidth; }
 };
 
 struct DocumentFacts {
@@ -69,6 +77,8 @@ struct DocumentFacts {
   std::optional<RowRef> markWenjian;  // only for a stacked mark
   std::optional<HorizontalRule> separator;
   std::optional<RowRef> number;  // the document number alone
+  bool numberBelowSeparator = false;
+  bool mirrored = false;  // even pages' type area mirrored
   // With signers (签发人): the rows of "签发人：" and the names, top to
   // bottom; the last holds the names on the document number's line.
   std::vector<RowRef> signers;
@@ -88,15 +98,22 @@ struct DocumentFacts {
   Box MarkBox() const;
   const Row& At(const RowRef& r) const { return pages[static_cast<size_t>(r.page - 1)].rows[r.index]; }
   const Page& PageAt(int page) const { return document->pages[static_cast<size_t>(page - 1)]; }
+  const PageFacts& FactsOf(int page) const { return pages[static_cast<size_t>(page - 1)]; }
 };
 
 DocumentFacts FindFacts(const PrintedDocument& document);
 
 // Helpers shared with the measuring.
 bool IsInk(uint32_t argb);
+// A character that prints as a dash: "—", "–", "－", "-" and their kin.
+bool IsDashLike(char32_t c);
 bool IsRed(uint32_t argb);
 // The top of the ink inside a box of a page, or nothing when it is blank.
 std::optional<double> InkTop(const Page& page, const Box& box);
+// The left, right and bottom ends of the ink inside a box.
+std::optional<double> InkLeft(const Page& page, const Box& box);
+std::optional<double> InkRight(const Page& page, const Box& box);
+std::optional<double> InkBottom(const Page& page, const Box& box);
 // The share of red among the inked pixels of a box.
 double RedShare(const Page& page, const Box& box);
 std::u32string WithoutSpaces(const std::u32string& text);

@@ -81,7 +81,15 @@ VELLUMARK_MODULE_ENTRY std::vector<check::Page> VellumarkReadPdfPages(
       word.box = ToMm(box.bbox());
       for (size_t c = 0; c < word.text.size(); ++c) word.chars.push_back(ToMm(box.char_bbox(c)));
       if (box.has_font_info()) {
-        word.font = WithoutSubsetPrefix(box.get_font_name(0));
+        // A word may mix faces ("1." in a Latin face before Chinese text):
+        // it is named by the face of its first Chinese character.
+        int named = 0;
+        for (size_t c = 0; c < word.text.size(); ++c)
+          if (word.text[c] >= 0x2E80) {
+            named = static_cast<int>(c);
+            break;
+          }
+        word.font = WithoutSubsetPrefix(box.get_font_name(named));
         word.sizePt = box.get_font_size();
       }
       if (!word.text.empty()) out.words.push_back(std::move(word));

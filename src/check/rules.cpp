@@ -43,6 +43,10 @@ bool Near(double value, double expected, double tolerance) { return std::abs(val
 
 const Box kBlock{kBlockLeft, kBlockTop, kBlockRight, kBlockBottom};
 
+// One character of the body's grid: the text block's width over its
+// characters a line.
+constexpr double kCharacter = kBlockWidth / kCharsPerLine;
+
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 int ChineseNumber(std::u32string_view t) {
@@ -207,30 +211,54 @@ Finding MarginTop(const DocumentFacts& facts) {
   return f;
 }
 
+// The bottom of the ink of each page's last row: a face's descent leaves
+// its boxes lower than anything printed.
 Finding MarginBottom(const DocumentFacts& facts) {
   const Row* lowest = nullptr;
+  double lowestInk = 0;
   for (const PageFacts& p : facts.pages)
-    for (const Row& r : p.rows)
-      if (!lowest || r.box.y1 > lowest->box.y1) lowest = &r;
+    if (!p.rows.empty()) {
+      const Row& r = p.rows.back();
+      const double ink = InkBottom(facts.PageAt(r.page), r.box).value_or(r.box.y0);
+      if (!lowest || ink > lowestInk) lowest = &r, lowestInk = ink;
+    }
   const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
-  if (!lowest || lowest->box.y1 < kBlockBottom - pitch - 1) return NotFound("无排满的页");
+  if (!lowest || lowestInk < kBlockBottom - pitch - 1) return NotFound("无排满的页");
   Finding f;
   f.page = lowest->page;
-  f.measured = "末行字框下沿 " + Mm(lowest->box.y1) + "（版心末行 " + Mm(kBlockBottom - pitch) + "–" + Mm(kBlockBottom) + "）";
-  if (lowest->box.y1 > kBlockBottom + 1) Fail(f, lowest->page, lowest->box, "文字超出版心下边缘");
+  f.measured = "末行墨迹下沿 " + Mm(lowestInk) + "（版心末行 " + Mm(kBlockBottom - pitch) + "–" + Mm(kBlockBottom) + "）";
+  if (lowestInk > kBlockBottom + 1)
+    Fail(f, lowest->page, Box{lowest->box.x0, lowest->box.y0, lowest->box.x1, lowestInk}, "文字超出版心下边缘");
   return f;
 }
 
+// Each page against its own type area: the leftmost text of the document
+// on the edge, and on every page its full lines starting there.
 Finding MarginLeft(const DocumentFacts& facts) {
   const Row* left = nullptr;
+  double leftOffset = 0;
   for (const PageFacts& p : facts.pages)
     for (const Row& r : p.rows)
-      if (!left || r.box.x0 < left->box.x0) left = &r;
+      if (!left || r.start - p.blockLeft < leftOffset) left = &r, leftOffset = r.start - p.blockLeft;
   if (!left) return NotFound("页面无文字");
   Finding f;
+  const auto shown = [&](const Row& r) {
+    const double margin = r.start;
+    const double own = facts.FactsOf(r.page).blockLeft;
+    return Mm(margin) + (own != kLeft ? "（" + PageText(r.page) + "版心左缘 " + Mm(own) + "）" : "");
+  };
   f.page = left->page;
-  f.measured = Mm(left->box.x0);
-  if (!Near(left->box.x0, kLeft, 1)) Fail(f, left->page, left->box, "左白边 " + Mm(left->box.x0));
+  f.measured = shown(*left);
+  const auto mark = [&](const Row& r) { return Box{r.start, r.box.y0, r.box.x1, r.box.y1}; };
+  if (!Near(leftOffset, 0, 1)) Fail(f, left->page, mark(*left), "左白边 " + Mm(left->start));
+  for (const PageFacts& p : facts.pages)
+    for (const Row& r : p.rows)
+      if (r.sizePt == facts.bodySizePt && r.end >= p.BlockRight() - 2 && r.box.Width() > kBlockWidth - 4 * kCharacter &&
+          !Near(r.start, p.blockLeft, 1) && !Near(r.start, p.blockLeft + 2 * kCharacter, 1)) {
+        if (f.pass) f.measured = shown(r);
+        Fail(f, r.page, mark(r), "左白边 " + Mm(r.start));
+        break;
+      }
   return f;
 }
 
@@ -245,9 +273,11 @@ const Row* RightmostBodyRow(const DocumentFacts& facts) {
       const bool head = r.page == 1 && facts.separator && r.box.y1 <= facts.separator->box.y0;
       const bool inSignature = facts.signature && facts.date && r.page == facts.date->page &&
                            i >= facts.signature->index && i <= facts.date->index;
-      if (r.sizePt == facts.bodySizePt && !head && !inSignature && (!right || r.end > right->end)) right = &r;
+      if (r.sizePt == facts.bodySizePt && !head && !inSignature &&
+          (!right || r.end - p.BlockRight() > right->end - facts.FactsOf(right->page).BlockRight()))
+        right = &r;
     }
-  return right && right->end >= kBlockRight - 10 ? right : nullptr;
+  return right && right->end >= facts.FactsOf(right->page).BlockRight() - 10 ? right : nullptr;
 }
 
 Finding MarginRight(const DocumentFacts& facts) {
@@ -255,27 +285,47 @@ Finding MarginRight(const DocumentFacts& facts) {
   if (!right) return NotFound("无排满的行");
   Finding f;
   f.page = right->page;
+  const double blockRight = facts.FactsOf(right->page).BlockRight();
   f.measured = Mm(kPageWidth - right->end);
-  if (!Near(right->end, kBlockRight, 1)) Fail(f, right->page, right->box, "右白边 " + Mm(kPageWidth - right->end));
+  if (!Near(right->end, blockRight, 1)) Fail(f, right->page, right->box, "右白边 " + Mm(kPageWidth - right->end));
   return f;
 }
 
-// Lines a page holds: the block's height over the line pitch.
-int LinesPerPage(double pitch) { return static_cast<int>(std::floor(kBlockHeight / pitch + 0.05)); }
+// Lines a page holds: counted on the fullest page whose text runs from the
+// type area's first line to its last; else the block's height over the
+// line pitch.
+int LinesPerPage(const DocumentFacts& facts) {
+  const double pitch = facts.linePitch;
+  int most = 0;
+  for (const PageFacts& p : facts.pages) {
+    const Row* first = nullptr;
+    const Row* last = nullptr;
+    for (const Row& r : p.rows) {
+      if (r.sizePt != facts.bodySizePt) continue;
+      if (!first) first = &r;
+      last = &r;
+    }
+    if (!first || first->box.y0 > kBlockTop + pitch / 2 || last->box.y1 < kBlockBottom - pitch / 2) continue;
+    most = std::max(most, static_cast<int>(std::lround((last->box.y0 - first->box.y0) / pitch)) + 1);
+  }
+  return most ? most : static_cast<int>(std::floor(kBlockHeight / pitch + 0.05));
+}
 
 Finding BlockSize(const DocumentFacts& facts) {
   if (facts.linePitch <= 0) return NotFound("无相邻的正文行");
-  double left = kPageWidth;
+  // The width on each page's own type area: how far the text reaches past
+  // its left and right edges.
+  double leftOffset = kPageWidth;
   for (const PageFacts& p : facts.pages)
-    for (const Row& r : p.rows) left = std::min(left, r.box.x0);
+    for (const Row& r : p.rows) leftOffset = std::min(leftOffset, r.start - p.blockLeft);
   const Row* right = RightmostBodyRow(facts);
   Finding f;
-  const double height = LinesPerPage(facts.linePitch) * facts.linePitch;
+  const double height = LinesPerPage(facts) * facts.linePitch;
   f.page = 1;
   if (!right) {
     f.measured = "宽未测 × " + Mm(height);
   } else {
-    const double width = right->end - left;
+    const double width = kBlockWidth + (right->end - facts.FactsOf(right->page).BlockRight()) - leftOffset;
     f.measured = Mm(width) + " × " + Mm(height);
     if (!Near(width, kBlockWidth, 1)) Fail(f, 1, kBlock, "版心宽 " + Mm(width));
   }
@@ -286,7 +336,7 @@ Finding BlockSize(const DocumentFacts& facts) {
 Finding GridLines(const DocumentFacts& facts) {
   if (facts.linePitch <= 0) return NotFound("无相邻的正文行");
   Finding f;
-  const int lines = LinesPerPage(facts.linePitch);
+  const int lines = LinesPerPage(facts);
   f.measured = std::to_string(lines) + " 行（行距 " + Mm(facts.linePitch) + "）";
   f.page = 1;
   if (lines != kLinesPerPage) {
@@ -306,14 +356,14 @@ Finding GridChars(const DocumentFacts& facts) {
   const Row* sample = nullptr;
   for (const PageFacts& p : facts.pages)
     for (const Row& r : p.rows) {
-      if (r.sizePt != facts.bodySizePt || r.end < kBlockRight - 2 || r.chars.size() < 10) continue;
+      if (r.sizePt != facts.bodySizePt || r.end < p.BlockRight() - 2 || r.chars.size() < 10) continue;
       std::vector<double> advances;
       for (size_t i = 1; i < r.chars.size(); ++i)
         if (r.text[i] > 0x2E80 && r.text[i - 1] > 0x2E80) advances.push_back(r.chars[i].x0 - r.chars[i - 1].x0);
       if (advances.size() < 5) continue;
       std::nth_element(advances.begin(), advances.begin() + static_cast<long>(advances.size() / 2), advances.end());
       const double advance = advances[advances.size() / 2];
-      ++counts[static_cast<int>(std::lround((r.end - kBlockLeft) / advance))];
+      ++counts[static_cast<int>(std::lround((r.end - p.blockLeft) / advance))];
       if (!sample) sample = &r;
     }
   if (counts.empty()) return NotFound("无排满的行");
@@ -337,8 +387,10 @@ Finding Markings(const DocumentFacts& facts) {
   for (const RowRef& ref : facts.markings) {
     const Row& row = facts.At(ref);
     const std::string t = Text(row);
+    // Secrecy before urgency, in the words of both layouts (1999: 特急,
+    // 急件; 2012: 特急, 加急) and of telegrams (特提, 平急).
     int order = t.find("★") != std::string::npos || Contains(t, {"绝密", "机密", "秘密"}) ? 1
-                : Contains(t, {"特急", "加急", "特提", "平急"})                           ? 2
+                : Contains(t, {"特急", "加急", "急件", "特提", "平急"})                   ? 2
                                                                                          : 0;
     f.measured += (f.measured.empty() ? "" : "、") + t + " 左 " + Mm(row.box.x0);
     if (!Near(row.box.x0, kBlockLeft, 1)) Fail(f, 1, row.box, "未顶格");
@@ -408,10 +460,6 @@ Finding JointMark(const DocumentFacts& facts) {
   return f;
 }
 
-// One character of the body's grid: the text block's width over its
-// characters a line.
-constexpr double kCharacter = kBlockWidth / kCharsPerLine;
-
 Finding Number(const DocumentFacts& facts) {
   if (!facts.number) return NotFound("未找到发文字号");
   const Row& row = facts.At(*facts.number);
@@ -426,6 +474,7 @@ Finding Number(const DocumentFacts& facts) {
   if (form && t[close + 1] == U'0') form = false;
   if (t.find(U'第') != std::u32string::npos) form = false;
   if (!form) Fail(f, 1, row.box, "字号格式");
+  if (facts.numberBelowSeparator) Fail(f, 1, row.box, "发文字号应在分隔线之上");
   if (!facts.signers.empty()) {
     // With signers, at the left, indented one character.
     const double indent = row.box.x0 - kBlockLeft;
@@ -537,7 +586,7 @@ std::vector<Heading> Headings(const DocumentFacts& facts) {
   const double indent = 2 * facts.bodySizePt * kMillimetresPerPoint;
   for (const RowRef& ref : facts.body) {
     const Row& row = facts.At(ref);
-    if (!Near(row.box.x0, kBlockLeft + indent, 1.5)) continue;
+    if (!Near(row.box.x0, facts.FactsOf(row.page).blockLeft + indent, 1.5)) continue;
     int number = 0;
     const int level = HeadingLevel(WithoutSpaces(row.text), &number);
     if (level) out.push_back(Heading{&row, level, number});
@@ -563,23 +612,56 @@ Finding HeadingNumbers(const DocumentFacts& facts) {
   return f;
 }
 
+// A face the document asks for that no printed text came out in: the word
+// processor replaced it (the fonts rule names the stand-in).
+bool ReplacedFace(const DocumentFacts& facts, FontKind kind) {
+  const PrintedDocument& doc = *facts.document;
+  if (!doc.requestedFontsKnown) return false;
+  bool requested = false;
+  for (const RequestedFont& r : doc.requestedFonts) requested = requested || KindOfFont(r.name) == kind;
+  if (!requested) return false;
+  for (const Page& p : doc.pages)
+    for (const Word& w : p.words)
+      if (KindOfFont(w.font) == kind) return false;
+  return true;
+}
+
+// Judged by the face of the Chinese text: a "1." in a Latin face does not
+// make a heading's face.
 Finding HeadingFonts(const DocumentFacts& facts) {
   const auto headings = Headings(facts);
   if (headings.empty()) return NotFound("无结构层次序数");
   Finding f;
   f.page = headings.front().row->page;
   std::set<std::string> seen;
+  const auto standIn = [&](const Heading& h, FontKind kind) {
+    f.warn = true;
+    f.measured += "（" + std::string(KindName(kind)) + "未安装，由 " + h.row->chineseFont + " 代替）";
+  };
   for (const Heading& h : headings) {
-    const FontKind kind = KindOfFont(h.row->font);
+    const std::string& font = h.row->chineseFont;
+    const FontKind kind = KindOfFont(font);
     const std::string level = h.level == 1 ? "第一层" : h.level == 2 ? "第二层" : h.level == 3 ? "第三层" : "第四层";
-    if (seen.insert(level).second) f.measured += (f.measured.empty() ? "" : "，") + level + " " + h.row->font;
-    if (h.level == 1 && kind != FontKind::Hei) Fail(f, h.row->page, h.row->box, "第一层应为黑体");
+    const bool first = seen.insert(level).second;
+    if (first) f.measured += (f.measured.empty() ? "" : "，") + level + " " + font;
+    if (h.level == 1 && kind != FontKind::Hei) {
+      if (ReplacedFace(facts, FontKind::Hei)) {
+        if (first) standIn(h, FontKind::Hei);
+      } else {
+        Fail(f, h.row->page, h.row->box, "第一层应为黑体");
+      }
+    }
     // 楷体 is rarely installed: its stand-in is a warning, not a failure.
     if (h.level == 2 && kind != FontKind::Kai) {
-      if (h.row->font == facts.bodyFont || kind == FontKind::Hei) Fail(f, h.row->page, h.row->box, "第二层应为楷体");
-      else f.warn = true;
+      if (ReplacedFace(facts, FontKind::Kai)) {
+        if (first) standIn(h, FontKind::Kai);
+      } else if (font == facts.bodyFont || kind == FontKind::Hei) {
+        Fail(f, h.row->page, h.row->box, "第二层应为楷体");
+      } else {
+        f.warn = true;
+      }
     }
-    if (h.level >= 3 && h.row->font != facts.bodyFont && kind != FontKind::Fangsong)
+    if (h.level >= 3 && font != facts.bodyFont && kind != FontKind::Fangsong)
       Fail(f, h.row->page, h.row->box, "第三、四层应为仿宋");
   }
   return f;
@@ -693,7 +775,7 @@ Finding ColophonRules(const DocumentFacts& facts) {
   f.page = facts.colophonPage;
   for (const HorizontalRule& rule : facts.colophonRules) {
     f.measured += (f.measured.empty() ? "宽 " : "、") + Mm(rule.box.Width());
-    if (!Near(rule.box.Width(), kBlockWidth, 1) || !Near(rule.box.x0, kBlockLeft, 1))
+    if (!Near(rule.box.Width(), kBlockWidth, 1) || !Near(rule.box.x0, facts.FactsOf(rule.page).blockLeft, 1))
       Fail(f, rule.page, rule.box, "版记线宽 " + Mm(rule.box.Width()));
   }
   return f;
@@ -745,10 +827,16 @@ Finding PageNumberForm(const DocumentFacts& facts) {
     if (!p.pageNumber) continue;
     any = true;
     const Row& n = *p.pageNumber;
+    // Judged by its look: the page's figures with a dash on each side,
+    // whatever dash character ("—", "－", "––") draws it.
     const std::u32string t = WithoutSpaces(n.text);
-    const std::u32string expected = U"—" + FromUtf8(std::to_string(n.page)) + U"—";
+    const std::u32string figures = FromUtf8(std::to_string(n.page));
+    const size_t at = t.find(figures);
+    bool form = at != std::u32string::npos && at > 0 && at + figures.size() < t.size();
+    for (size_t i = 0; form && i < t.size(); ++i)
+      if (i < at || i >= at + figures.size()) form = IsDashLike(t[i]);
     if (!f.page) f.page = n.page, f.measured = ToUtf8(n.text) + "，" + Pt(n.sizePt);
-    if (t != expected || !Near(n.sizePt, kPageNumberSizePt, 0.5)) {
+    if (!form || !Near(n.sizePt, kPageNumberSizePt, 0.5)) {
       f.measured = ToUtf8(n.text) + "，" + Pt(n.sizePt);
       Fail(f, n.page, n.box, "页码应为“— " + std::to_string(n.page) + " —”4号");
     }
@@ -761,7 +849,8 @@ Finding PageNumberSide(const DocumentFacts& facts) {
   const double oneChar = kPageNumberSizePt * kMillimetresPerPoint;
   return MeasurePageNumbers(facts, [&](const Row& n) -> std::optional<Measurement> {
     const bool odd = n.page % 2 == 1;
-    const double inset = odd ? kBlockRight - n.box.x1 : n.box.x0 - kBlockLeft;
+    const PageFacts& own = facts.FactsOf(n.page);
+    const double inset = odd ? own.BlockRight() - n.box.x1 : n.box.x0 - own.blockLeft;
     return Measurement{inset, oneChar, 1.5, PageText(n.page) + (odd ? "距右 " : "距左 ") + Mm(inset),
                        odd ? "单页码应居右空一字" : "双页码应居左空一字"};
   });
