@@ -233,45 +233,52 @@ std::string SignatureDate(std::string_view year, std::string_view month, std::st
   return YearWording(year) + MonthWording(month) + DayWording(day);
 }
 
-int SignatureSpaces(std::string_view authority, std::string_view date) {
-  const long long n = 46 - static_cast<long long>(date.size() / 2) - static_cast<long long>(authority.size() / 2);
-  return n > 0 ? static_cast<int>(n) : 0;
-}
-
-SignatureLayout SignatureBlock(std::string_view authority, std::string_view date) {
+SignatureLayout SignatureBlock(const std::vector<std::string>& authorities, std::string_view date) {
   SignatureLayout layout;
-  if (authority.size() < date.size()) {
-    layout.rightAligned = true;
-  } else {
-    layout.spaces = SignatureSpaces(authority, date);
+  size_t longest = 0;
+  for (const std::string& a : authorities) longest = std::max(longest, a.size());
+  layout.rightAligned = longest < date.size();
+  if (layout.rightAligned) {
+    layout.date.rightIndent = 2;
+    layout.authorities.assign(authorities.size(), SignatureLine{2, 100});
+    return layout;
   }
-  layout.text = std::string(static_cast<size_t>(layout.spaces), ' ') + std::string(authority) + "\r" +
-                std::string(date);
+  layout.date.rightIndent = 4;
+  constexpr double kHalfCharactersToAxisLine = 46;
+  constexpr double kSpareAtRight = 1;  // characters, as the line's right indent at least
+  for (const std::string& a : authorities) {
+    const double width = TextWidthCharacters(a);
+    const double start = (kHalfCharactersToAxisLine - static_cast<double>(date.size() / 2) -
+                          static_cast<double>(a.size() / 2)) / 2;
+    SignatureLine line{kSignatureLineCharacters - start - width, 100};
+    if (line.rightIndent < kSpareAtRight && width > 0) {
+      const double axis = start + width / 2;
+      // Half a character to spare, so that the condensed line never breaks.
+      const double room = 2 * (kSignatureLineCharacters - kSpareAtRight - axis) - 0.5;
+      line.scalingPercent = std::max(1, static_cast<int>(std::floor(100 * room / width)));
+      line.rightIndent = kSignatureLineCharacters - axis - width * line.scalingPercent / 100 / 2;
+    }
+    layout.authorities.push_back(line);
+  }
   return layout;
 }
 
-AttachmentNote AttachmentNoteFor(const std::vector<std::string>& names) {
-  AttachmentNote note;
-  const std::string lead = "    " + "附件："_cp936;
-  if (names.empty()) return note;
+std::vector<AttachmentNoteLine> AttachmentNoteFor(const std::vector<std::string>& names) {
+  std::vector<AttachmentNoteLine> lines;
+  const std::string lead = "附件："_cp936;
+  constexpr double kLeadAt = 2, kLeadWidth = 3, kNumberWidth = 1;
   if (names.size() == 1) {
-    // The list's whole text is its one line followed by its line break.
-    note.firstLineIndent = -5;
-    note.leftIndent = 5;
-    note.insertions.push_back(lead + names[0] + "\r\n" + "\r\r");
-    note.halfWidthSpans = {{{0, 4}}};
-    return note;
+    lines.push_back({lead + names[0], kLeadAt + kLeadWidth, -kLeadWidth, 0, 0});
+    return lines;
   }
-  note.firstLineIndent = -6;
-  note.leftIndent = 6;
-  for (size_t c = names.size(); c >= 2; --c)
-    note.insertions.push_back(std::string(10, ' ') + std::to_string(c) + "." + names[c - 1] + "\r");
-  note.insertions.push_back("\r" + lead + "1." + names[0] + "\r");
-  // Below the empty line: "    附件：1." and "          c." (spaces, 附件：, number).
-  note.firstLine = 1;
-  note.halfWidthSpans.push_back({{0, 4}, {7, 2}});
-  for (size_t c = 2; c <= names.size(); ++c) note.halfWidthSpans.push_back({{0, 10 + std::to_string(c).size() + 1}});
-  return note;
+  const double namesAt = kLeadAt + kLeadWidth + kNumberWidth;
+  for (size_t c = 1; c <= names.size(); ++c) {
+    const std::string number = std::to_string(c) + ".";
+    AttachmentNoteLine line{number + names[c - 1], namesAt, -kNumberWidth, 0, number.size()};
+    if (c == 1) line.text = lead + line.text, line.firstLineIndent = -(kLeadWidth + kNumberWidth), line.numberAt = 3;
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 std::string NoteParagraph(std::string_view note) {
@@ -280,12 +287,7 @@ std::string NoteParagraph(std::string_view note) {
 }
 
 std::string PrintingLine(std::string_view authority, std::string_view printingDate) {
-  const long long room = static_cast<long long>(kPrintingLineBytes) - static_cast<long long>(authority.size()) -
-                         static_cast<long long>(printingDate.size());
-  std::string line(authority);
-  if (room > 0) line.append(static_cast<size_t>(room), ' ');
-  line += printingDate;
-  return line;
+  return std::string(authority) + "\t" + std::string(printingDate);
 }
 
 std::string CopiesLine(std::string_view copies) {

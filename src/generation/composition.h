@@ -125,50 +125,49 @@ void TrimBodyLines(std::vector<std::string>& lines);
 // The date of the signature block: the date wording of the three boxes.
 std::string SignatureDate(std::string_view year, std::string_view month, std::string_view day);
 
-// How the signature block is laid out for an authority and a date.
+// The signature block set by paragraph rules, each line right-aligned
+// with a right indent in characters of the body's line (28 to the line):
+// - authorities shorter than the date: every line two characters in
+//   from the right (右空二字);
+// - otherwise the date four characters in (右空四字), and each authority
+//   centred on one axis, a character left of the date's centre: its line
+//   begins ⌊date ÷ 2⌋ + ⌊authority ÷ 2⌋ half characters left of the 46th
+//   (lengths in bytes, so half characters). An authority too long to
+//   stand on the axis with a character to spare at the right is
+//   condensed (narrower characters, as tall) to fit there, rather than
+//   broken at the left edge.
+struct SignatureLine {
+  double rightIndent = 0;    // characters
+  int scalingPercent = 100;  // below 100: condensed
+};
 struct SignatureLayout {
-  // True when the authority is shorter than the date: both lines right
-  // aligned with a right indent of 2 characters, no leading spaces.
-  bool rightAligned = false;
-  // The leading spaces of the authority's line otherwise:
-  // 46 − ⌊date ÷ 2⌋ − ⌊authority ÷ 2⌋, none when that is 0 or less.
-  int spaces = 0;
-  // The text inserted in front of the signature paragraph.
-  std::string text;
+  bool rightAligned = false;  // 右空二字 for every line
+  std::vector<SignatureLine> authorities;
+  SignatureLine date;
 };
-SignatureLayout SignatureBlock(std::string_view authority, std::string_view date);
-// The leading spaces of an authority's line: 46 − ⌊date ÷ 2⌋ − ⌊authority ÷
-// 2⌋, none when that is 0 or less; they centre every authority on one axis.
-int SignatureSpaces(std::string_view authority, std::string_view date);
+SignatureLayout SignatureBlock(const std::vector<std::string>& authorities, std::string_view date);
+inline constexpr double kSignatureLineCharacters = 28;
 
-// The attachment note: the first-line indent to set on its paragraph and
-// the texts to insert, in the order of insertion, in front of it.
-struct AttachmentNote {
-  int firstLineIndent = 0;
-  // The left indent with it, in characters: where the names begin, so that
-  // a long name's next line stands under its first character and the first
-  // line starts at the left edge.
-  int leftIndent = 0;
-  std::vector<std::string> insertions;  // empty: nothing to write
-  // Its lines once written, top to bottom: the first one `firstLine`
-  // paragraphs below the place of insertion; in each, the characters (first
-  // from 0, count) that count half a character each, the leading spaces and
-  // the numbers with their full stop, so that "附件" stands two characters
-  // in and the numbers and names under one another.
-  int firstLine = 0;
-  std::vector<std::vector<std::pair<size_t, size_t>>> halfWidthSpans;
+// The attachment note (GB/T 9704-2012 7.3.4), one paragraph a line, set by
+// hanging indents: "附件：" two characters in, a long name's next line
+// under its first character, and with several attachments the numbers
+// "2.", "3." under "1." (three characters further in). The numbers with
+// their full stop are the characters to set half a character wide each.
+struct AttachmentNoteLine {
+  std::string text;
+  double leftIndent = 0, firstLineIndent = 0;  // characters; the first line's relative to the left indent
+  size_t numberAt = 0, numberLength = 0;       // characters of the line (a Chinese character is one)
 };
-AttachmentNote AttachmentNoteFor(const std::vector<std::string>& names);
+std::vector<AttachmentNoteLine> AttachmentNoteFor(const std::vector<std::string>& names);
 
 // "    （", the note, "）" and CR; nothing for an empty note.
 std::string NoteParagraph(std::string_view note);
 
 // --- Colophon -----------------------------------------------------------
 
-// The printing authority, the padding to 58 bytes (none when the two texts
-// leave no room), and the printing-date text.
+// The printing authority, a tab, and the printing-date text: the line's
+// paragraph sets the date at a right tab stop on its right end.
 std::string PrintingLine(std::string_view authority, std::string_view printingDate);
-inline constexpr size_t kPrintingLineBytes = 58;
 // CR, "（共印", the number, "份）"; nothing for an empty number.
 std::string CopiesLine(std::string_view copies);
 // "抄送：", the recipients, "。"; nothing for empty recipients.

@@ -96,6 +96,12 @@ void CheckTemplate(const std::string& folder, const std::string& dataFolder) {
 
 wp::Range Para(const wp::Document& document, int n) { return document.Paragraphs().Item(n).Range(); }
 
+// The width of one of the body's characters, in points.
+double BodyCharacterPoints(wp::Document& document) {
+  wp::Font base = document.Styles().Item("正文"_cp936).Font();
+  return base.Size() + base.Spacing();
+}
+
 // Run step 10: the word processor, the new document, its options, margins
 // and base style.
 // `made` holds the new document as soon as it is made.
@@ -208,15 +214,37 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
     Para(document, kColophonParagraph).InsertBefore(gen::CopyToLine(request.copyRecipients));
     Para(document, kColophonParagraph).Font().SetScaling(100);
   }
-  // The printing line: padding spaces half an em wide, the line spread to
-  // its full width so that the date ends at the right end.
+  // The printing line: the authority flush left, the date at a right tab
+  // stop on the line's right end (one character in, 右空一字), where an edit
+  // of either text keeps it.
   const int printing = document.Paragraphs().Count() - (request.copies.empty() ? 0 : 1);
-  Para(document, printing).Font().SetNameAscii(gen::HalfEmSpaceFace());
-  Para(document, printing).ParagraphFormat().SetAlignment(wp::wdAlignParagraphDistribute);
+  wp::ParagraphFormat printingFormat = Para(document, printing).ParagraphFormat();
+  printingFormat.SetAlignment(wp::wdAlignParagraphLeft);
+  wp::PageSetup page = document.PageSetup();
+  wp::Font printingFont = Para(document, printing).Font();
+  const double lineEnd = page.PageWidth() - page.LeftMargin() - page.RightMargin() -
+                         printingFormat.CharacterUnitRightIndent() * (printingFont.Size() + printingFont.Spacing());
+  printingFormat.AddTabStop(lineEnd, wp::wdAlignTabRight);
   // The colophon, from its upper rule's paragraph to its last line, stays
   // on one page.
   KeepOnOnePage(document, kColophonRuleParagraph, document.Paragraphs().Count(), false);
   if (layout.colophonAtBottom) PlaceColophonAtBottom(document, printing);
+}
+
+// The heading lines among paragraphs first.. (count of them) keep with the
+// next line; with `faces` the heading part of a "一、" line takes the 黑体
+// face and of a "（一）" line the 楷体 face, the sentence after it the
+// body's.
+void SetHeadings(wp::Document& document, int first, int count, const RunProfile* faces) {
+  for (int n = first; n < first + count; ++n) {
+    wp::Range line = Para(document, n);
+    std::string text = line.Text();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (gen::IsHeadingLine(text)) line.ParagraphFormat().SetKeepWithNext(true);
+    const int level = faces ? gen::HeadingLevel(text) : 0;
+    if (level != 1 && level != 2) continue;
+    line.Characters(0, gen::HeadingCharacters(text)).Font().SetNameFarEast(level == 1 ? faces->htzt : faces->ktzt);
+  }
 }
 
 // Lines with text are indented two characters. An empty line shows no
@@ -266,10 +294,14 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
     Para(document, before).InsertBefore("\r");
     Para(document, before + 1).InsertBefore(pageText);
     pageText = std::string();
-    IndentLinesWithText(document, before + 1, document.Paragraphs().Count() - count - 1);
+    const int lines = document.Paragraphs().Count() - count - 1;
+    IndentLinesWithText(document, before + 1, lines);
+    SetHeadings(document, before + 1, lines, layout.headingFaces ? &profile : nullptr);
     Para(document, before).InsertBefore("\r");
     Para(document, before + 1).InsertBefore(gen::AttachmentHeading(k, name));
     Para(document, before + 1).Font().SetName(headingFont);
+    // The heading and the empty line under it keep with the text.
+    KeepOnOnePage(document, before + 1, before + 2, true);
   }
 
   // Heading, empty line, name, empty line, text, as inserted above.
@@ -284,6 +316,7 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
     name.Font().SetName(profile.btzt);
     name.Font().SetSize(ProfileInteger(profile.btsize));
     IndentLinesWithText(document, heading + kTextLine, *lines);
+    SetHeadings(document, heading + kTextLine, *lines, layout.headingFaces ? &profile : nullptr);
     heading += kTextLine + *lines;
   }
   // Reported in slot order.
@@ -291,57 +324,53 @@ std::vector<UnreadAttachment> WriteAttachmentPages(wp::Document& document, const
 }
 
 // Run step 15: the authority and the date of writing; with joint
-// authorities one line for each, in order, all placed as the longest one's
-// line is (right-aligned, or centred on one axis by their leading spaces),
-// and the date once below them. The signature block (authorities, date and
-// the note under it) stays on one page.
+// authorities one line for each, in order, and the date once below them,
+// every line placed by its right indent (gen::SignatureBlock). The
+// signature block (authorities, date and the note under it) stays on one
+// page.
 void WriteSignature(wp::Document& document, const DocumentRequest& request, const std::string& authority) {
   const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
   std::vector<std::string> authorities = {authority};
   authorities.insert(authorities.end(), request.jointAuthorities.begin(), request.jointAuthorities.end());
-  const std::string longest =
-      *std::max_element(authorities.begin(), authorities.end(), [](auto& a, auto& b) { return a.size() < b.size(); });
-  const bool rightAligned = gen::SignatureBlock(longest, date).rightAligned;
+  const gen::SignatureLayout layout = gen::SignatureBlock(authorities, date);
   std::string text;
-  for (const std::string& a : authorities)
-    text += std::string(rightAligned ? 0 : static_cast<size_t>(gen::SignatureSpaces(a, date)), ' ') + a + "\r";
+  for (const std::string& a : authorities) text += a + "\r";
+  Para(document, kSignatureParagraph).InsertBefore(text + date);
+  auto place = [&](int n, const gen::SignatureLine& line) {
+    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
+    format.SetAlignment(wp::wdAlignParagraphRight);
+    format.SetCharacterUnitRightIndent(line.rightIndent);
+    if (line.scalingPercent != 100) Para(document, n).Font().SetScaling(line.scalingPercent);
+  };
   const int dateParagraph = kSignatureParagraph + static_cast<int>(authorities.size());
-  if (rightAligned) {
-    Para(document, kSignatureParagraph).ParagraphFormat().SetCharacterUnitRightIndent(2);
-    Para(document, kSignatureParagraph).InsertBefore(text + date);
-  } else {
-    Para(document, kSignatureParagraph).InsertBefore(text + date);
-    for (int n = kSignatureParagraph; n < dateParagraph; ++n) {
-      Para(document, n).ParagraphFormat().SetAlignment(wp::wdAlignParagraphLeft);
-      Para(document, n).ParagraphFormat().SetCharacterUnitRightIndent(1);
-      // The leading spaces count half a character of the line each.
-      Para(document, n).Font().SetNameAscii(gen::HalfEmSpaceFace());
-      Para(document, n).Font().SetSpacing(gen::kHalfEmSpacingPoints);
-    }
-    Para(document, dateParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
-  }
+  for (int n = kSignatureParagraph; n < dateParagraph; ++n)
+    place(n, layout.authorities[static_cast<size_t>(n - kSignatureParagraph)]);
+  place(dateParagraph, layout.date);
   KeepOnOnePage(document, kSignatureParagraph, dateParagraph + (request.note.empty() ? 0 : 1), false);
 }
 
-// Run step 16.
+// Run step 16: the attachment note in front of template paragraph 13, one
+// paragraph a line, below the body's empty line; the template's two empty
+// lines (13 and 14) stand between it and the signature block.
 void WriteAttachmentNote(wp::Document& document, const DocumentRequest& request) {
   // The blank lines above the signature block, and the attachment note
   // written in front of them with their format, keep with it.
   KeepOnOnePage(document, kAttachmentNoteParagraph, kAttachmentNoteParagraph + 1, true);
-  const gen::AttachmentNote note = gen::AttachmentNoteFor(request.attachmentNames);
-  if (note.insertions.empty()) return;
-  Para(document, kAttachmentNoteParagraph).ParagraphFormat().SetCharacterUnitLeftIndent(note.leftIndent);
-  Para(document, kAttachmentNoteParagraph).ParagraphFormat().SetCharacterUnitFirstLineIndent(note.firstLineIndent);
-  for (const std::string& text : note.insertions) Para(document, kAttachmentNoteParagraph).InsertBefore(text);
-  // The spaces and numbers in a face whose ASCII characters are half a
-  // character wide, whichever face stands in for the body's Latin one.
-  for (size_t line = 0; line < note.halfWidthSpans.size(); ++line) {
-    const wp::Range paragraph = Para(document, kAttachmentNoteParagraph + note.firstLine + static_cast<int>(line));
-    for (auto [first, count] : note.halfWidthSpans[line]) {
-      wp::Font font = paragraph.Characters(first, count).Font();
-      font.SetNameAscii(gen::HalfEmSpaceFace());
-      font.SetSpacing(gen::kHalfEmSpacingPoints);
-    }
+  const std::vector<gen::AttachmentNoteLine> lines = gen::AttachmentNoteFor(request.attachmentNames);
+  if (lines.empty()) return;
+  std::string text;
+  for (const gen::AttachmentNoteLine& line : lines) text += line.text + "\r";
+  Para(document, kAttachmentNoteParagraph).InsertBefore(text);
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const wp::Range paragraph = Para(document, kAttachmentNoteParagraph + static_cast<int>(l));
+    paragraph.ParagraphFormat().SetCharacterUnitLeftIndent(lines[l].leftIndent);
+    paragraph.ParagraphFormat().SetCharacterUnitFirstLineIndent(lines[l].firstLineIndent);
+    // The numbers half a character wide each, whichever face stands in
+    // for the body's Latin one, so that the names stand under one another.
+    if (lines[l].numberLength == 0) continue;
+    wp::Font font = paragraph.Characters(lines[l].numberAt, lines[l].numberLength).Font();
+    font.SetNameAscii(gen::HalfEmSpaceFace());
+    font.SetSpacing(gen::kHalfEmSpacingPoints);
   }
 }
 
@@ -355,11 +384,7 @@ void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, c
   // last paragraph may still break above its last lines).
   Para(document, kBodyParagraph + bodyParagraphs - 1).ParagraphFormat().SetKeepWithNext(true);
   KeepOnOnePage(document, kBodyParagraph + bodyParagraphs, kBodyParagraph + bodyParagraphs, true);
-  for (int n = kBodyParagraph; n < kBodyParagraph + bodyParagraphs && layout.headingFaces; ++n) {
-    const int level = gen::HeadingLevel(Para(document, n).Text());
-    if (level == 1) Para(document, n).Font().SetNameFarEast(profile.htzt);
-    if (level == 2) Para(document, n).Font().SetNameFarEast(profile.ktzt);
-  }
+  SetHeadings(document, kBodyParagraph, bodyParagraphs, layout.headingFaces ? &profile : nullptr);
   Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients + "："_cp936);
   Para(document, kBeforeTitleParagraph).InsertAfter(title);
   Para(document, kTitleParagraph).Font().SetName(profile.btzt);
@@ -378,8 +403,7 @@ int WriteNumberAndSigners(wp::Document& document, const DocumentRequest& request
     return 0;
   }
   wp::PageSetup page = document.PageSetup();
-  wp::Font base = document.Styles().Item("正文"_cp936).Font();
-  const double character = base.Size() + base.Spacing();
+  const double character = BodyCharacterPoints(document);
   const double lineCharacters = (page.PageWidth() - page.LeftMargin() - page.RightMargin()) / character;
   const gen::SignerBlock block = gen::SignerLines(request.signers, number, lineCharacters);
   std::string text;

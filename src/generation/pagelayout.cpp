@@ -97,6 +97,18 @@ int HeadingLevel(std::string_view lineGbk) {
   return 0;
 }
 
+size_t HeadingCharacters(std::string_view lineGbk) {
+  if (HeadingLevel(lineGbk) == 0) return 0;
+  const std::u32string s = Decode(cp936::ToUtf8(lineGbk));
+  const size_t stop = s.find(U'。');
+  return stop == std::u32string::npos ? s.size() : stop + 1;
+}
+
+bool IsHeadingLine(std::string_view lineGbk) {
+  const size_t heading = HeadingCharacters(lineGbk);
+  return heading > 0 && heading == Decode(cp936::ToUtf8(lineGbk)).size();
+}
+
 std::string HalfEmSpaceFace() {
   // 宋体 and 新宋体 set every ASCII character half an em wide; so do the
   // monospaced CJK faces of the Noto and Source Han families.

@@ -73,14 +73,20 @@ inline constexpr double kBarcodeMaxWidthMm = 100;    // the page numbers stand o
 // Body headings by their numbering: 1 "一、", 2 "（一）", 3 "1.", 4 "（1）",
 // 0 none. The line is code page 936 text.
 int HeadingLevel(std::string_view lineGbk);
+// The part of a heading's line that takes the heading's face: up to and
+// including its first "。", or the whole line when it has none; counted in
+// characters (a Chinese character is one), 0 for a line that is no heading.
+size_t HeadingCharacters(std::string_view lineGbk);
+// A line that is a heading and nothing more: it keeps with the next line.
+bool IsHeadingLine(std::string_view lineGbk);
 
-// A face whose space is half an em (the ASCII characters of 宋体): the
-// first of the known such faces that is installed, else "宋体". Padding
-// spaces set in it keep the widths that the spacing rules count with,
+// A face whose ASCII characters are half an em wide (those of 宋体): the
+// first of the known such faces that is installed, else "宋体". The
+// attachment note's numbers set in it are half a character wide,
 // whichever face stands in for the body font. Code page 936.
 std::string HalfEmSpaceFace();
-// The character spacing of a line padded with such spaces: the body's
-// characters are 0.25 pt narrower than an em (28 to the line), so a space
+// The character spacing of such characters: the body's characters are
+// 0.25 pt narrower than an em (28 to the line), so a half-em character
 // narrowed by half that is half a character wide (closest whole twip).
 inline constexpr double kHalfEmSpacingPoints = -0.1;
 

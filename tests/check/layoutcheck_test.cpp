@@ -218,8 +218,9 @@ class LayoutCheck : public ::testing::Test {
            "<w:spacing w:line=\"1056\" w:lineRule=\"exact\"/><w:jc w:val=\"center\"/>"}},
          {"head.mark.joint"},
          "joint3"},
-        // The third attachment's number one character left of "1.".
-        {"attachments-number", {{"word/document.xml", ">          3.</w:t>", ">        3.</w:t>"}},
+        // The second attachment's number one character left of "1." (its
+        // paragraph's hanging indent one character deeper).
+        {"attachments-number", {{"word/document.xml", "w:hanging=\"315\"/>", "w:hanging=\"630\"/>"}},
          {"main.attachments"},
          "attachments"},
     };

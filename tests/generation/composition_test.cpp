@@ -64,51 +64,83 @@ TEST(MainBody, BodyLineTrimmingKeepsIdeographicSpace) {
   EXPECT_EQ(lines[4], "");
 }
 
-TEST(MainBody, SignatureBlockSpacing) {
-  struct Case { const char *authority, *year, *month, *day; bool right; int spaces; };
+// The right indents put each authority where its leading spaces used to:
+// ⌊date ÷ 2⌋ + ⌊authority ÷ 2⌋ half characters left of the 46th, so the
+// right indent is 28 − that start − its width, in characters.
+TEST(MainBody, SignatureBlockRightIndents) {
+  struct Case { const char *authority, *year, *month, *day; bool right; double authorityIndent, dateIndent; };
   const Case cases[] = {
-      {"示例县政府", "二○一三年", "十一月", "二十一日", true, 0},        // 10 < 14 bytes
-      {"示例市人民政府", "二○一三年", "十一月", "二十一日", false, 32},  // 46 - 7 - 7
-      {"示例市人民政府", "二○一三年", "三月", "五日", false, 33},        // 46 - 6 - 7
-      {"示例市人民政府1", "二○一三年", "三月", "五日", false, 33},       // 15 bytes: ⌊15 ÷ 2⌋ = 7
-      {"示例市人民政府办公厅", "二○二六年", "十二月", "三十一日", false, 29},
-      {"", "", "", "", false, 46},  // empty authority, empty date: not shorter
+      {"示例县政府", "二○一三年", "十一月", "二十一日", true, 2, 2},         // 10 < 14 bytes: 右空二字
+      {"示例市人民政府", "二○一三年", "十一月", "二十一日", false, 5, 4},    // starts at 32 half characters
+      {"示例市人民政府", "二○一三年", "三月", "五日", false, 4.5, 4},        // 33
+      {"示例市人民政府1", "二○一三年", "三月", "五日", false, 4, 4},         // 15 bytes: ⌊15 ÷ 2⌋ = 7, width 7.5
+      {"示例市人民政府办公厅", "二○二六年", "十二月", "三十一日", false, 3.5, 4},  // 29
   };
   for (const auto& c : cases) {
-    std::string date = gen::SignatureDate(G(c.year), G(c.month), G(c.day));
-    auto layout = gen::SignatureBlock(G(c.authority), date);
+    const std::string date = gen::SignatureDate(G(c.year), G(c.month), G(c.day));
+    const gen::SignatureLayout layout = gen::SignatureBlock({G(c.authority)}, date);
     EXPECT_EQ(layout.rightAligned, c.right) << c.authority;
-    EXPECT_EQ(layout.spaces, c.spaces) << c.authority;
-    EXPECT_EQ(layout.text, std::string(c.spaces, ' ') + G(c.authority) + "\r" + date);
+    ASSERT_EQ(layout.authorities.size(), 1u);
+    EXPECT_DOUBLE_EQ(layout.authorities[0].rightIndent, c.authorityIndent) << c.authority;
+    EXPECT_EQ(layout.authorities[0].scalingPercent, 100) << c.authority;
+    EXPECT_DOUBLE_EQ(layout.date.rightIndent, c.dateIndent) << c.authority;
   }
-  // An authority of 100 bytes: n is negative, no spaces.
-  auto layout = gen::SignatureBlock(std::string(100, 'A'), G("2013年3月5日"));
-  EXPECT_FALSE(layout.rightAligned);
-  EXPECT_EQ(layout.spaces, 0);
-  EXPECT_EQ(layout.text.substr(0, 1), "A");
   EXPECT_EQ(U(gen::SignatureDate(G("二○一三年"), G("三月"), G("五日"))), "2013年3月5日");
 }
 
-TEST(MainBody, AttachmentNoteNumbering) {
-  auto none = gen::AttachmentNoteFor({});
-  EXPECT_TRUE(none.insertions.empty());
+// Joint authorities: each centred on the same axis; one too long to stand
+// there with a character to spare at the right is condensed to fit, its
+// centre kept on the axis.
+TEST(MainBody, SignatureBlockJointAuthoritiesShareOneAxis) {
+  const std::string date = G("2026年3月5日");  // 12 bytes: the axis at 20 characters
+  const std::vector<std::string> names = {G("示例市人民政府"), G("示例市财政局"),
+                                          G("示例省文化和旅游厅历史文化保护办公室")};
+  const gen::SignatureLayout layout = gen::SignatureBlock(names, date);
+  ASSERT_EQ(layout.authorities.size(), 3u);
+  EXPECT_FALSE(layout.rightAligned);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const gen::SignatureLine& line = layout.authorities[i];
+    const double width = names[i].size() / 2.0 * line.scalingPercent / 100;
+    EXPECT_NEAR(gen::kSignatureLineCharacters - line.rightIndent - width / 2, 20, 0.01) << i;
+    EXPECT_GE(line.rightIndent, 1) << i;
+  }
+  EXPECT_EQ(layout.authorities[0].scalingPercent, 100);
+  EXPECT_EQ(layout.authorities[1].scalingPercent, 100);
+  // 18 characters in the 14 that the axis leaves (less half a character).
+  EXPECT_EQ(layout.authorities[2].scalingPercent, 75);
+  // Shorter than the date, the longest included: all 右空二字.
+  const gen::SignatureLayout shortNames = gen::SignatureBlock({G("示例县"), G("示例镇")}, date);
+  EXPECT_TRUE(shortNames.rightAligned);
+  for (const auto& line : shortNames.authorities) EXPECT_EQ(line.rightIndent, 2);
+}
 
-  auto one = gen::AttachmentNoteFor({G("实施方案")});
-  EXPECT_EQ(one.firstLineIndent, -5);
-  ASSERT_EQ(one.insertions.size(), 1u);
-  EXPECT_EQ(U(one.insertions[0]), "    附件：实施方案\r\n\r\r");
+// "附件：" two characters in, the names three (one attachment) or four
+// (several: after the number) further; the later numbers under "1.".
+TEST(MainBody, AttachmentNoteHangingIndents) {
+  EXPECT_TRUE(gen::AttachmentNoteFor({}).empty());
 
-  auto three = gen::AttachmentNoteFor({G("甲"), G("乙"), G("丙")});
-  EXPECT_EQ(three.firstLineIndent, -6);
-  ASSERT_EQ(three.insertions.size(), 3u);
-  EXPECT_EQ(U(three.insertions[0]), "          3.丙\r");
-  EXPECT_EQ(U(three.insertions[1]), "          2.乙\r");
-  EXPECT_EQ(U(three.insertions[2]), "\r    附件：1.甲\r");
-  // The ten spaces are as wide as "    附件：" (4 + 2 × 2 + 2 bytes).
-  EXPECT_EQ(G("    附件：").size(), 10u);
+  const auto one = gen::AttachmentNoteFor({G("实施方案")});
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(U(one[0].text), "附件：实施方案");
+  EXPECT_EQ(one[0].leftIndent, 5);
+  EXPECT_EQ(one[0].leftIndent + one[0].firstLineIndent, 2);
+  EXPECT_EQ(one[0].numberLength, 0u);
 
-  auto twelve = gen::AttachmentNoteFor(std::vector<std::string>(12, "x"));
-  EXPECT_EQ(twelve.insertions.front(), "          12.x\r");
+  const auto three = gen::AttachmentNoteFor({G("甲"), G("乙"), G("丙")});
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(U(three[0].text), "附件：1.甲");
+  EXPECT_EQ(U(three[1].text), "2.乙");
+  EXPECT_EQ(U(three[2].text), "3.丙");
+  for (const auto& line : three) EXPECT_EQ(line.leftIndent, 6);
+  EXPECT_EQ(three[0].leftIndent + three[0].firstLineIndent, 2);
+  EXPECT_EQ(three[1].leftIndent + three[1].firstLineIndent, 5);
+  EXPECT_EQ(three[0].numberAt, 3u);
+  EXPECT_EQ(three[0].numberLength, 2u);
+  EXPECT_EQ(three[2].numberAt, 0u);
+
+  const auto twelve = gen::AttachmentNoteFor(std::vector<std::string>(12, "x"));
+  EXPECT_EQ(twelve.back().text, "12.x");
+  EXPECT_EQ(twelve.back().numberLength, 3u);
 }
 
 TEST(MainBody, NoteParagraph) {
@@ -116,21 +148,10 @@ TEST(MainBody, NoteParagraph) {
   EXPECT_EQ(U(gen::NoteParagraph(G("此件公开发布"))), "    （此件公开发布）\r");
 }
 
-TEST(Colophon, PrintingLineIs58BytesUpTo40ByteAuthorities) {
-  const std::string date = G("2024年10月12日印发");
-  ASSERT_EQ(date.size(), 18u);
-  struct Case { std::string authority; size_t spaces; };
-  const Case cases[] = {
-      {G("示例市人民政府办公厅"), 20}, {G("印发机关"), 32}, {std::string(40, 'a'), 0},
-      {std::string(39, 'a'), 1},      {std::string(45, 'a'), 0}, {"", 40},
-  };
-  for (const auto& c : cases) {
-    std::string line = gen::PrintingLine(c.authority, date);
-    EXPECT_EQ(line, c.authority + std::string(c.spaces, ' ') + date);
-    if (c.authority.size() <= 40) EXPECT_EQ(line.size(), gen::kPrintingLineBytes);
-  }
-  // The spaces of a printing date for a one-digit month count too.
-  EXPECT_EQ(gen::PrintingLine(G("印发机关"), G("  2024年3月5日印发")).size(), 58u);
+TEST(Colophon, PrintingLineIsTheAuthorityATabAndTheDate) {
+  EXPECT_EQ(U(gen::PrintingLine(G("示例市人民政府办公厅"), G("2024年10月12日印发"))),
+            "示例市人民政府办公厅\t2024年10月12日印发");
+  EXPECT_EQ(U(gen::PrintingLine("", G("  2024年3月5日印发"))), "\t  2024年3月5日印发");
 }
 
 TEST(Colophon, CopiesAndCopyToLines) {

@@ -41,10 +41,10 @@ TEST_F(GenerationRun, FullDocumentTopToBottom) {
   ASSERT_TRUE(r.docx);
   const std::vector<std::string> expected = {
       "", "秘  密", "特  急", "", "\t", "", "", "示政〔2026〕5号", "", "", "关于示例工作的通知", "",
-      "各区人民政府：", "甲", "乙", "丙", "", "", "    附件：1.方案", "          2.名单", "          3.附表", "", "",
-      Spaces(33) + "示例市人民政府", "2026年3月5日", "    （此件公开发布）", "", "附件1：方案", "", "a1", "a2", "",
+      "各区人民政府：", "甲", "乙", "丙", "", "附件：1.方案", "2.名单", "3.附表", "", "",
+      "示例市人民政府", "2026年3月5日", "    （此件公开发布）", "", "附件1：方案", "", "a1", "a2", "",
       "附件3：附表", "", "c1", "", "", "", "抄送：市委办公厅。",
-      "示例市人民政府办公厅" + Spaces(20) + "  2026年3月5日印发", "（共印30份）"};
+      "示例市人民政府办公厅\t  2026年3月5日印发", "（共印30份）"};
   EXPECT_EQ(r.docx->Texts(), expected);
   const Docx& d = *r.docx;
   // Head block: markings in 黑体, the spacer at exactly 18 points, the number centred.
@@ -60,26 +60,29 @@ TEST_F(GenerationRun, FullDocumentTopToBottom) {
   // Body: trimmed lines with a first-line indent of 2 characters, and the
   // empty template paragraph below them.
   for (int n : {14, 15, 16, 17}) EXPECT_NEAR(d.P(n).firstLineChars, 2, 0.02) << n;
-  // Attachment note: hanging by 6 characters.
-  for (int n : {18, 19, 20, 21, 22}) EXPECT_NEAR(d.P(n).firstLineChars, -6, 0.02) << n;
-  // Signature: the authority's line left-aligned with a right indent of 1,
-  // the date's line right-aligned with the template's 4.
-  EXPECT_EQ(d.P(24).alignment, "left");
-  EXPECT_NEAR(d.P(24).rightChars, 1, 0.02);
-  EXPECT_EQ(d.P(25).alignment, "right");
-  EXPECT_NEAR(d.P(25).rightChars, 4, 0.02);
+  // Attachment note: names 6 characters in, "附件" hanging to 2, the later
+  // numbers to 5.
+  for (int n : {18, 19, 20}) EXPECT_NEAR(d.P(n).leftChars, 6, 0.02) << n;
+  EXPECT_NEAR(d.P(18).firstLineChars, -4, 0.02);
+  for (int n : {19, 20}) EXPECT_NEAR(d.P(n).firstLineChars, -1, 0.02) << n;
+  // Signature: the authority's line and the date's right-aligned, the
+  // date four characters in, the authority centred over it.
+  EXPECT_EQ(d.P(23).alignment, "right");
+  EXPECT_NEAR(d.P(23).rightChars, 4.5, 0.02);
+  EXPECT_EQ(d.P(24).alignment, "right");
+  EXPECT_NEAR(d.P(24).rightChars, 4, 0.02);
   // Attachment pages: headings in 黑体, text indented 2 characters.
-  EXPECT_EQ(d.P(28).eastAsiaFont, "黑体");
-  EXPECT_EQ(d.P(33).eastAsiaFont, "黑体");
-  for (int n : {30, 31, 35}) EXPECT_NEAR(d.P(n).firstLineChars, 2, 0.02) << n;
+  EXPECT_EQ(d.P(27).eastAsiaFont, "黑体");
+  EXPECT_EQ(d.P(32).eastAsiaFont, "黑体");
+  for (int n : {29, 30, 34}) EXPECT_NEAR(d.P(n).firstLineChars, 2, 0.02) << n;
   // Colophon: 14 points; copy-to at 100 % width; copies right-aligned.
-  EXPECT_EQ(d.P(39).scaling, 100);
-  EXPECT_EQ(d.P(40).size, 14);
-  EXPECT_EQ(d.P(41).alignment, "right");
+  EXPECT_EQ(d.P(38).scaling, 100);
+  EXPECT_EQ(d.P(39).size, 14);
+  EXPECT_EQ(d.P(40).alignment, "right");
   // The colophon lines anchored in template paragraph 19 moved with it to
   // the printing line; the upper one stays in template paragraph 18.
-  EXPECT_EQ(d.P(38).anchors, 1);
-  EXPECT_EQ(d.P(40).anchors, 2);
+  EXPECT_EQ(d.P(37).anchors, 1);
+  EXPECT_EQ(d.P(39).anchors, 2);
   EXPECT_EQ(d.P(1).anchors, 2);
   EXPECT_EQ(d.P(9).anchors, 1);
   // A secret document without a copy number: the one warning.
@@ -129,13 +132,16 @@ TEST_F(GenerationRun, EmptyRequestGivesPlaceholdersAndAnEmptyNumber) {
   EXPECT_NE(ReadZipPart(Path("out.docx"), "word/settings.xml").find("<w:hideSpellingErrors"), std::string::npos);
 }
 
+// The signature block's lines right-aligned, placed by their right
+// indents alone (no padding), the date four characters in when the
+// authority is not shorter, both two characters in when it is.
 TEST_F(GenerationRun, SignatureBlockLayouts) {
-  struct Case { const char *authority, *year, *month, *day; bool right; int spaces; const char* date; };
+  struct Case { const char *authority, *year, *month, *day; double authorityIndent, dateIndent; const char* date; };
   const Case cases[] = {
-      {"示例县政府", "二○一三年", "十一月", "二十一日", true, 0, "2013年11月21日"},
-      {"示例市人民政府", "二○一三年", "十一月", "二十一日", false, 32, "2013年11月21日"},
-      {"示例市人民政府", "二○一三年", "三月", "五日", false, 33, "2013年3月5日"},
-      {"示例市人民政府", "二〇二六年", "3月", "5", false, 34, "2026年3月5"},
+      {"示例县政府", "二○一三年", "十一月", "二十一日", 2, 2, "2013年11月21日"},
+      {"示例市人民政府", "二○一三年", "十一月", "二十一日", 5, 4, "2013年11月21日"},
+      {"示例市人民政府", "二○一三年", "三月", "五日", 4.5, 4, "2013年3月5日"},
+      {"示例市人民政府", "二〇二六年", "3月", "5", 4, 4, "2026年3月5"},
   };
   for (const auto& c : cases) {
     SetProfile(c.authority);
@@ -143,47 +149,49 @@ TEST_F(GenerationRun, SignatureBlockLayouts) {
                  c.day + "\"}");
     ASSERT_TRUE(r.docx) << r.error;
     const Docx& d = *r.docx;
-    const int line = d.Find(Spaces(c.spaces) + c.authority);
+    const int line = d.Find(c.authority);
     ASSERT_GT(line, 0) << c.authority << c.month;
     EXPECT_EQ(d.P(line + 1).text, c.date);
-    if (c.right) {
-      EXPECT_NEAR(d.P(line).rightChars, 2, 0.02);
-      EXPECT_NEAR(d.P(line + 1).rightChars, 2, 0.02);
-      EXPECT_NE(d.P(line).alignment, "left");
-    } else {
-      EXPECT_EQ(d.P(line).alignment, "left");
-      EXPECT_NEAR(d.P(line).rightChars, 1, 0.02);
-      EXPECT_EQ(d.P(line + 1).alignment, "right");
-      EXPECT_NEAR(d.P(line + 1).rightChars, 4, 0.02);
-    }
+    EXPECT_EQ(d.P(line).alignment, "right");
+    EXPECT_EQ(d.P(line + 1).alignment, "right");
+    EXPECT_NEAR(d.P(line).rightChars, c.authorityIndent, 0.02) << c.authority << c.month;
+    EXPECT_NEAR(d.P(line + 1).rightChars, c.dateIndent, 0.02) << c.authority << c.month;
     // The mark names the profile.
     EXPECT_EQ(d.shapes.back().text, std::string(c.authority) + "文件");
   }
-  // An authority of 100 bytes: no leading spaces.
-  SetProfile(std::string(100, 'A'));
-  auto r = Generate("{}");
-  ASSERT_TRUE(r.docx) << r.error;
-  EXPECT_GT(r.docx->Find(std::string(100, 'A')), 0);
 }
 
+// The attachment note below the body's one empty line, one paragraph a
+// line with hanging indents ("附件" two characters in, a long name's next
+// line under its first character), and the template's two empty lines
+// under it.
 TEST_F(GenerationRun, AttachmentNoteForOneAndForSeveral) {
   auto one = Generate(R"({"attachmentNames": ["实施方案"]})");
   ASSERT_TRUE(one.docx) << one.error;
-  int at = one.docx->Find("    附件：实施方案");
+  int at = one.docx->Find("附件：实施方案");
   ASSERT_GT(at, 0);
   EXPECT_EQ(one.docx->P(at - 1).text, "");  // template paragraph 12
-  EXPECT_NEAR(one.docx->P(at).firstLineChars, -5, 0.02);
-  EXPECT_NEAR(one.docx->P(at + 1).firstLineChars, -5, 0.02);
+  EXPECT_NE(one.docx->P(at - 2).text, "");
+  EXPECT_NEAR(one.docx->P(at).firstLineChars, -3, 0.02);
+  EXPECT_NEAR(one.docx->P(at).leftChars, 5, 0.02);
+  EXPECT_EQ(one.docx->P(at + 1).text, "");
+  EXPECT_EQ(one.docx->P(at + 2).text, "");
+  EXPECT_NE(one.docx->P(at + 3).text, "");  // the signature
 
   auto three = Generate(R"({"attachmentNames": ["甲", "乙", "丙"]})");
   ASSERT_TRUE(three.docx) << three.error;
-  at = three.docx->Find("    附件：1.甲");
+  at = three.docx->Find("附件：1.甲");
   ASSERT_GT(at, 0);
   EXPECT_EQ(three.docx->P(at - 1).text, "");
-  EXPECT_NEAR(three.docx->P(at - 1).firstLineChars, -6, 0.02);
-  EXPECT_EQ(three.docx->P(at + 1).text, "          2.乙");
-  EXPECT_EQ(three.docx->P(at + 2).text, "          3.丙");
-  for (int n = at; n <= at + 2; ++n) EXPECT_NEAR(three.docx->P(n).firstLineChars, -6, 0.02);
+  EXPECT_NE(three.docx->P(at - 2).text, "");
+  EXPECT_EQ(three.docx->P(at + 1).text, "2.乙");
+  EXPECT_EQ(three.docx->P(at + 2).text, "3.丙");
+  EXPECT_NEAR(three.docx->P(at).firstLineChars, -4, 0.02);
+  for (int n = at; n <= at + 2; ++n) EXPECT_NEAR(three.docx->P(n).leftChars, 6, 0.02);
+  for (int n = at + 1; n <= at + 2; ++n) EXPECT_NEAR(three.docx->P(n).firstLineChars, -1, 0.02);
+  EXPECT_EQ(three.docx->P(at + 3).text, "");
+  EXPECT_EQ(three.docx->P(at + 4).text, "");
+  EXPECT_NE(three.docx->P(at + 5).text, "");
 }
 
 // Every line of an attachment page that shows text is indented two
@@ -246,9 +254,9 @@ TEST_F(GenerationRun, AttachmentPagesInSlotOrder) {
 TEST_F(GenerationRun, ColophonLines) {
   struct Case { const char* json; std::vector<std::string> tail; };
   const Case cases[] = {
-      {R"({"printingDate": "2024年10月12日印发"})", {"示例市人民政府办公厅" + Spaces(20) + "2024年10月12日印发"}},
+      {R"({"printingDate": "2024年10月12日印发"})", {"示例市人民政府办公厅\t2024年10月12日印发"}},
       {R"({"printingDate": "2024年10月12日印发", "copies": "30", "copyRecipients": "各区人民政府"})",
-       {"抄送：各区人民政府。", "示例市人民政府办公厅" + Spaces(20) + "2024年10月12日印发", "（共印30份）"}},
+       {"抄送：各区人民政府。", "示例市人民政府办公厅\t2024年10月12日印发", "（共印30份）"}},
   };
   for (const auto& c : cases) {
     auto r = Generate(c.json);
@@ -257,16 +265,18 @@ TEST_F(GenerationRun, ColophonLines) {
     std::vector<std::string> tail(texts.end() - static_cast<long>(c.tail.size()), texts.end());
     EXPECT_EQ(tail, c.tail) << c.json;
   }
-  // Without the key `name` the line begins with 印发机关; a 45-byte
-  // authority gets no padding.
+  // Without the key `name` the line begins with 印发机关.
   Ini().DeleteKey(profileName, "name");
   auto r = Generate(R"({"printingDate": "2024年10月12日印发"})");
   ASSERT_TRUE(r.docx);
-  EXPECT_EQ(r.docx->paragraphs.back().text, "印发机关" + Spaces(32) + "2024年10月12日印发");
-  SetKey("name", std::string(45, 'N'));
-  r = Generate(R"({"printingDate": "2024年10月12日印发"})");
-  ASSERT_TRUE(r.docx);
-  EXPECT_EQ(r.docx->paragraphs.back().text, std::string(45, 'N') + "2024年10月12日印发");
+  EXPECT_EQ(r.docx->paragraphs.back().text, "印发机关\t2024年10月12日印发");
+  // The date at a right tab stop on the line's right end: the type area's
+  // right edge less the paragraph's right indent.
+  const DocxParagraph& printing = r.docx->paragraphs.back();
+  EXPECT_EQ(printing.alignment, "left");
+  ASSERT_EQ(printing.tabs.size(), 1u);
+  EXPECT_EQ(printing.tabs[0].first, "right");
+  EXPECT_NEAR(printing.tabs[0].second, TwipsOfMillimetres(210 - 28 - 26) - printing.rightTwips, 2);
 }
 
 TEST_F(GenerationRun, MarkSeparatorLineMarginsAndBaseStyle) {

@@ -126,6 +126,15 @@ Found FindExact(const std::vector<Page>& pages, const QString& text) {
 Found FindContaining(const std::vector<Page>& pages, const QString& text) {
   return FindLine(pages, [&](const QString& t) { return t.contains(text); });
 }
+// The last line that reads `text` (an authority's signature line, where
+// its name opens the mark as well).
+Found FindLastExact(const std::vector<Page>& pages, const QString& text) {
+  Found last;
+  for (size_t p = 0; p < pages.size(); ++p)
+    for (const Line& l : pages[p].lines)
+      if (l.box.text == text) last = {static_cast<int>(p) + 1, l.box};
+  return last;
+}
 
 // Converts every .docx in `folder` to PDF in one soffice call.
 void ConvertAll(const QString& folder) {
@@ -199,12 +208,14 @@ bool IsBlack(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100
 struct SweepCase {
   const char* layout;  // the profile's bs value
   bool barcode;
-  bool joint = false;  // three authorities sign
+  bool joint = false;       // three authorities sign
+  bool attachment = false;  // one attachment, named in the note
 };
 
 std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
   return std::string(*info.param.layout ? "Layout2012" : "TemplateLayout") +
-         (info.param.barcode ? "WithBarcode" : "WithoutBarcode") + (info.param.joint ? "ThreeAuthorities" : "");
+         (info.param.barcode ? "WithBarcode" : "WithoutBarcode") + (info.param.joint ? "ThreeAuthorities" : "") +
+         (info.param.attachment ? "WithAttachment" : "");
 }
 
 class PrintedPageSweep : public ::testing::TestWithParam<SweepCase>, public GenerationFixture {};
@@ -219,10 +230,13 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
   const QString folder = QString::fromStdString(Path("sweep"));
   ASSERT_TRUE(QDir().mkpath(folder));
   const char* const others[] = {"示例市财政局", "示例市发展改革委"};
+  const bool attachment = GetParam().attachment;
+  WriteFile("plan.txt", "实施方案正文第一行\n实施方案正文第二行\n");
   for (int n = kFirstLength; n <= kLastLength; ++n) {
     std::string request = SweepRequest(n);
     if (GetParam().joint)
       request.insert(1, std::string(R"("jointAuthorities": [")") + others[0] + R"(", ")" + others[1] + R"("], )");
+    if (attachment) request.insert(1, R"("attachmentNames": ["实施方案"], "attachmentPaths": ["plan.txt"], )");
     auto r = Generate(request, GetParam().barcode);
     ASSERT_EQ(r.error, "") << n;
     ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(n, 2, 10, QChar('0'))));
@@ -237,13 +251,7 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
     ASSERT_FALSE(pages.empty());
     // The signature's authority: the last line that reads it (the mark's
     // first line reads it too when authorities issue jointly).
-    auto findLast = [&](const QString& text) {
-      Found last;
-      for (size_t p = 0; p < pages.size(); ++p)
-        for (const Line& l : pages[p].lines)
-          if (l.box.text == text) last = {static_cast<int>(p) + 1, l.box};
-      return last;
-    };
+    auto findLast = [&](const QString& text) { return FindLastExact(pages, text); };
     const Found authority = findLast("示例市人民政府");
     const Found date = FindExact(pages, "2026年3月5日");
     const Found note = FindExact(pages, "（此件公开发布）");
@@ -252,12 +260,41 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
     const Found printing = FindContaining(pages, "日印发");
     const Found copies = FindExact(pages, "（共印30份）");
     for (const Found* f : {&authority, &date, &note, &lastBody, &copyTo, &printing, &copies}) ASSERT_GT(f->page, 0);
+    // The line the colophon follows in the text.
+    const Found aboveColophon = attachment ? FindExact(pages, "实施方案正文第二行") : note;
+    ASSERT_GT(aboveColophon.page, 0);
 
     // The signature block whole, and the body's last line above it on its page.
     EXPECT_EQ(date.page, authority.page);
     EXPECT_EQ(note.page, authority.page);
     EXPECT_EQ(lastBody.page, authority.page);
     EXPECT_LT(lastBody.box.yMax, authority.box.yMin);
+    // Moved to a new page, with the body's last line, only because it did
+    // not fit on the page before: that page ends with the body's line
+    // before the last one, and below it there is no room for the lines
+    // from the last one down to the note.
+    if (n > 1 && authority.page > 1) {
+      const Found previous = FindExact(pages, QString("正文第%1段。").arg(n - 1));
+      ASSERT_GT(previous.page, 0);
+      if (previous.page < lastBody.page) {
+        EXPECT_GT(previous.box.yMin + linePitch + (note.box.yMax - lastBody.box.yMin), kTypeBottom)
+            << "room left below the body: " << (kTypeBottom - previous.box.yMax) / kMm << " mm";
+      }
+    }
+    if (attachment) {
+      // One empty line between the body and the attachment note (GB/T
+      // 9704-2012 7.3.4), at a page top as well; the template's two empty
+      // lines between the note and the signature.
+      const Found attachmentNote = FindExact(pages, "附件：实施方案");
+      ASSERT_EQ(attachmentNote.page, authority.page);
+      EXPECT_NEAR(attachmentNote.box.yMin - lastBody.box.yMin, 2 * linePitch, 2);
+      EXPECT_NEAR(authority.box.yMin - attachmentNote.box.yMin, 3 * linePitch, 2);
+      // The attachment follows the signature block, in the 2012 layout on
+      // a page of its own; a two-line body and the closing blocks fit on
+      // page 1, so the document has two pages.
+      EXPECT_GT(aboveColophon.page, bottomColophon ? note.page : 0);
+      if (bottomColophon && n == 2) EXPECT_EQ(pages.size(), 2u);
+    }
     // Joint authorities: one line each, in order, between the first and the date.
     if (GetParam().joint) {
       Found above = authority;
@@ -280,17 +317,18 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
       // copies line, lies on the type area's bottom edge.
       EXPECT_NEAR(copies.box.yMax, kTypeBottom, linePitch) << copies.box.yMax;
       EXPECT_LE(copies.box.yMax, kTypeBottom + 1);
-      if (note.page == last) EXPECT_LT(note.box.yMax, copyTo.box.yMin);
+      if (aboveColophon.page == last) EXPECT_LT(aboveColophon.box.yMax, copyTo.box.yMin);
       const QString pdf = folder + QString("/d%1.pdf").arg(n, 2, 10, QChar('0'));
       const auto rules = RuleRows(RenderPage(pdf, last, 150, pdf + "-last"), 150, 150, IsBlack);
       ASSERT_FALSE(rules.empty());
       EXPECT_NEAR(rules.back(), 297 - 35, 1);
       EXPECT_LT(copies.box.yMax / kMm, rules.back());
-    } else if (copyTo.page > note.page) {
+    } else if (copyTo.page > aboveColophon.page) {
       // Moved only because it did not fit: the two blank lines, the upper
       // rule's line and the colophon's own lines need more than was left.
       const double needed = 3 * linePitch + (copies.box.yMax - copyTo.box.yMin);
-      EXPECT_GT(note.box.yMax + needed, kTypeBottom) << "room left below the note: " << kTypeBottom - note.box.yMax;
+      EXPECT_GT(aboveColophon.box.yMax + needed, kTypeBottom)
+          << "room left above the colophon: " << (kTypeBottom - aboveColophon.box.yMax) / kMm << " mm";
     }
 
     // The barcode: on the colophon's page only, inside the page below the
@@ -317,6 +355,15 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
     // (46 − 12/2 − 14/2), each half of one of the line's 28 characters.
     const double halfCharacter = (kTypeRight - kTypeLeft) / 28 / 2;
     EXPECT_NEAR(authority.box.xMin, kTypeLeft + 33 * halfCharacter, 1 * kMm);
+    // The date four characters in from the right (右空四字); joint
+    // authorities centred on the signature's axis.
+    EXPECT_NEAR(date.box.xMax, kTypeRight - 8 * halfCharacter, 1 * kMm);
+    if (GetParam().joint) {
+      for (const char* other : others) {
+        const Found line = findLast(other);
+        EXPECT_NEAR(line.box.xMin + line.box.xMax, authority.box.xMin + authority.box.xMax, 2 * kMm) << other;
+      }
+    }
     // The printing date ends at the line's right end (right indent of one
     // 16-point character, 316 twips).
     EXPECT_NEAR(printing.box.xMax, kTypeRight - 316 / 20.0, 1 * kMm);
@@ -326,7 +373,8 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
 INSTANTIATE_TEST_SUITE_P(Layouts, PrintedPageSweep,
                          ::testing::Values(SweepCase{"", false}, SweepCase{"", true}, SweepCase{"2012", false},
                                            SweepCase{"2012", true}, SweepCase{"", false, true},
-                                           SweepCase{"2012", false, true}),
+                                           SweepCase{"2012", false, true}, SweepCase{"", false, false, true},
+                                           SweepCase{"2012", false, false, true}),
                          CaseName);
 
 class PrintedBarcode : public ::testing::Test, public GenerationFixture {};
@@ -408,11 +456,13 @@ class Gb2012Page : public ::testing::Test, public GenerationFixture {};
 // top of the page number 7 mm below the type area (±1.5 mm), the
 // colophon's last rule on the type area's bottom edge with space above the
 // colophon; headings "一、" in 黑体, "（一）" in 楷体, "1." and "（1）" in
-// the body font. ±1 mm unless said.
+// the body font, a sentence after a heading's "。" in the body font, on the
+// attachment's page too. ±1 mm unless said.
 TEST_F(Gb2012Page, MeetsTheStandardsFigures) {
   UseInstalledFonts(session);
   session.fontNames.kaiti = G("Noto Sans Mono CJK SC");  // told apart from the body and 黑体 faces
   SetKey("bs", "2012");
+  WriteFile("rules.txt", "一、附件要求。附件正文照常。\n（一）附件目标\n");
   const QString folder = QString::fromStdString(Path("gb2012"));
   ASSERT_TRUE(QDir().mkpath(folder));
   // One page with every closing block, and one with the four headings.
@@ -421,7 +471,8 @@ TEST_F(Gb2012Page, MeetsTheStandardsFigures) {
           "mainRecipients": "各区人民政府", "copyRecipients": "市委办公厅", "note": "此件公开发布",
           "printingDate": "  2026年3月5日印发", "body": "现将有关事项通知如下。"})",
       R"({"title": "关于示例工作的通知", "serialNumber": "4",
-          "body": "现将有关事项通知如下。\n一、总体要求\n（一）工作目标\n1.具体措施\n（1）第一项安排"})"};
+          "body": "现将有关事项通知如下。\n一、总体要求\n（一）工作目标\n1.具体措施\n（1）第一项安排\n二、加强领导。各地要高度重视。\n（二）压实责任。层层落实到位。",
+          "attachmentNames": ["工作规则"], "attachmentPaths": ["rules.txt"]})"};
   for (int i = 0; i < 2; ++i) {
     auto r = Generate(requests[i]);
     ASSERT_EQ(r.error, "") << i;
@@ -480,6 +531,60 @@ TEST_F(Gb2012Page, MeetsTheStandardsFigures) {
   EXPECT_NE(level2, level1) << level2.toStdString();
   EXPECT_EQ(FontOfText(xml, "具体措施"), body);
   EXPECT_EQ(FontOfText(xml, "第一项安排"), body);
+  // Only the heading, up to its "。", takes the heading's face.
+  EXPECT_EQ(FontOfText(xml, "加强领导"), level1);
+  EXPECT_EQ(FontOfText(xml, "各地要高度重视"), body);
+  EXPECT_EQ(FontOfText(xml, "压实责任"), level2);
+  EXPECT_EQ(FontOfText(xml, "层层落实到位"), body);
+  // The attachment's own page follows the same rule.
+  EXPECT_EQ(FontOfText(xml, "附件要求"), level1);
+  EXPECT_EQ(FontOfText(xml, "附件正文照常"), body);
+  EXPECT_EQ(FontOfText(xml, "附件目标"), level2);
+}
+
+class PrintedHeadings : public ::testing::Test, public GenerationFixture {};
+
+// A heading line keeps with the line after it wherever the page ends: the
+// body's lines, then the heading "三、有关要求" and one more line, for
+// bodies whose heading passes page 1's end, in both layouts; in the
+// template's layout also the heading "附件2：名单" of an attachment that
+// follows in the text, passing page 2's end. All in one soffice call.
+TEST_F(PrintedHeadings, HeadingLinesKeepWithTheNextLine) {
+  UseInstalledFonts(session);
+  WriteFile("plan.txt", "实施方案正文\n");
+  WriteFile("list.txt", "名单正文\n");
+  const QString folder = QString::fromStdString(Path("headings"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  struct Sweep { const char* layout; int first, last; };
+  const Sweep sweeps[] = {{"", 3, 26}, {"2012", 1, 12}};
+  auto name = [](const Sweep& s, int n) { return QString("%1-%2").arg(*s.layout ? "gb2012" : "template").arg(n, 2, 10, QChar('0')); };
+  for (const Sweep& sweep : sweeps) {
+    SetKey("bs", sweep.layout);
+    for (int n = sweep.first; n <= sweep.last; ++n) {
+      const std::string request = R"({"title": "关于示例工作的通知", "body": ")" + BodyOfLines(n) +
+                                  R"(\n三、有关要求\n正文末段。", "attachmentNames": ["实施方案", "名单"],
+          "attachmentPaths": ["plan.txt", "list.txt"]})";
+      auto r = Generate(request);
+      ASSERT_EQ(r.error, "") << n;
+      ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + name(sweep, n) + ".docx"));
+    }
+  }
+  ConvertAll(folder);
+  for (const Sweep& sweep : sweeps) {
+    for (int n = sweep.first; n <= sweep.last; ++n) {
+      SCOPED_TRACE(name(sweep, n).toStdString());
+      const auto pages = ReadPdf(folder + "/" + name(sweep, n) + ".pdf", folder);
+      const Found heading = FindExact(pages, "三、有关要求");
+      const Found next = FindExact(pages, "正文末段。");
+      ASSERT_GT(heading.page, 0);
+      EXPECT_EQ(heading.page, next.page);
+      if (*sweep.layout) continue;
+      const Found attachmentHeading = FindExact(pages, "附件2：名单");
+      const Found attachmentText = FindExact(pages, "名单正文");
+      ASSERT_GT(attachmentHeading.page, 0);
+      EXPECT_EQ(attachmentHeading.page, attachmentText.page);
+    }
+  }
 }
 
 // The head block's optional elements on page 1, in both layouts, all
@@ -615,7 +720,8 @@ TEST_F(PrintedHeadBlock, JointAuthoritiesStackedWithWenjianAtTheirRight) {
   const Case cases[] = {{"one", {}},
                         {"two", {"示例市财政局"}},
                         {"three", {"示例市财政局", "示例市发展改革委"}},
-                        {"long", {"示例市财政局", "示例省发展和改革委员会办公室"}}};
+                        {"long", {"示例市财政局", "示例省发展和改革委员会办公室"}},
+                        {"longer", {"示例市财政局", "示例省文化和旅游厅历史文化保护办公室"}}};
   std::vector<std::pair<QString, std::string>> requests;
   for (const Case& c : cases)
     requests.emplace_back(c.name, R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "8",
@@ -669,6 +775,17 @@ TEST_F(PrintedHeadBlock, JointAuthoritiesStackedWithWenjianAtTheirRight) {
       EXPECT_NEAR(number.box.yMin - singleNumber.box.yMin, last.yMin - first.yMin, 3);
       const QImage rendered = RenderPage(folder + "/" + layout + c.name + ".pdf", 1, 150, folder + "/" + layout + c.name);
       EXPECT_NEAR(RuleRows(rendered, 150, 150, IsRed).front() - number.box.yMax / kMm, singleGap, 0.5);
+      // The signature: every authority on one line of its own, centred on
+      // the profile's line, and a character clear of the right edge; a
+      // name too long for that condensed, not broken.
+      const Found own = FindLastExact(pages, "示例市人民政府");
+      ASSERT_GT(own.page, 0);
+      for (const char* other : c.others) {
+        const Found line = FindLastExact(pages, other);
+        ASSERT_EQ(line.page, own.page) << other;
+        EXPECT_NEAR((line.box.xMin + line.box.xMax) / 2, (own.box.xMin + own.box.xMax) / 2, 1 * kMm) << other;
+        EXPECT_LE(line.box.xMax, kTypeRight - (kTypeRight - kTypeLeft) / 28 + 1) << other;
+      }
     }
   }
 }

@@ -15,8 +15,11 @@ struct DocxParagraph {
   std::string text;         // UTF-8; w:tab as "\t"; text boxes left out
   std::string alignment;    // w:jc of the paragraph itself, "" when inherited
   double firstLineChars = 0;  // +first-line / −hanging indent in characters
+  double leftChars = 0;
   double rightChars = 0;
+  double rightTwips = 0;
   bool hasRightChars = false;
+  std::vector<std::pair<std::string, double>> tabs;  // its own stops: alignment, twips
   std::string eastAsiaFont;  // of its first run with text
   double size = 0;           // points, of its first run with text; 0 when inherited
   int scaling = 0;           // w:w of the first run with text; 0 when none
@@ -91,7 +94,11 @@ struct Docx {
       if (auto a = ind.attribute("w:hanging")) para.firstLineChars = -a.as_double() / kCharacterTwips;
       if (auto a = ind.attribute("w:firstLineChars")) para.firstLineChars = a.as_double() / 100;
       if (auto a = ind.attribute("w:hangingChars")) para.firstLineChars = -a.as_double() / 100;
+      if (auto a = ind.attribute("w:left")) para.leftChars = a.as_double() / kCharacterTwips;
+      for (pugi::xml_node t = pPr.child("w:tabs").child("w:tab"); t; t = t.next_sibling("w:tab"))
+        para.tabs.emplace_back(t.attribute("w:val").value(), t.attribute("w:pos").as_double());
       if (auto a = ind.attribute("w:right")) {
+        para.rightTwips = a.as_double();
         para.rightChars = a.as_double() / kCharacterTwips;
         para.hasRightChars = true;
       }
