@@ -70,6 +70,7 @@ TFormCheck::TFormCheck(QWidget* parent) : QDialog(parent) {
   ButtonCancel->setEnabled(false);
   StatusLabel = new QLabel(this);
   StatusLabel->setObjectName("StatusLabel");
+  StatusLabel->setWordWrap(true);
   PageBox = new QComboBox(this);
   PageBox->setObjectName("PageBox");
   PageView = new QLabel(this);
@@ -244,8 +245,10 @@ void TFormCheck::ShowReport() {
       RuleTable->setItem(static_cast<int>(i), c, item);
     }
   }
-  StatusLabel->setText(failed ? QString("%1 条必须遵守的规则不通过；不符之处已在页面上标出。").arg(failed)
-                              : QString("必须遵守的规则全部通过。"));
+  QString status = failed ? QString("%1 条必须遵守的规则不通过；不符之处已在页面上标出。").arg(failed)
+                         : QString("必须遵守的规则全部通过。");
+  for (const std::string& notice : report_->notices) status += "\n注意：" + Q(notice);
+  StatusLabel->setText(status);
   const std::vector<int> marked = check::MarkedPages(*report_);
   PageBox->clear();
   for (size_t p = 1; p <= report_->document.pages.size(); ++p) {

@@ -5,6 +5,7 @@
 
 #include "check/checkerror.h"
 #include "check/pdfpages.h"
+#include "check/printingnotices.h"
 #include "check/requestedfonts.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -114,12 +115,17 @@ CheckReport CheckFile(const std::string& path, Layout layout, const CheckProgres
     throw CheckError("无法检查文件“" + path + "”：只能检查 .docx、.doc 或 .pdf 文件。");
   if (progress && !progress("正在用 LibreOffice 排版", 0.05)) throw CheckCancelled();
   const auto start = std::chrono::steady_clock::now();
+  PreparedDocument prepared = PrepareForPrinting(bytes, extension);
   const std::string pdf =
-      ConvertToPdf(path, bytes, [&] { return progress && !progress("正在用 LibreOffice 排版", 0.25); });
+      ConvertToPdf(path, prepared.bytes, [&] { return progress && !progress("正在用 LibreOffice 排版", 0.25); });
   const double conversion = SecondsSince(start);
+  // The fonts asked for are read from any Office Open XML package, also
+  // one named .wps or .doc.
+  const bool ooxml = wp::KindOfDocument(bytes) == wp::DocumentKind::OfficeOpenXml;
   const std::vector<RequestedFont> fonts = RequestedFontsOfDocx(bytes);
-  CheckReport report = MeasurePdf(pdf, path, layout, (extension == "docx" || extension == "dotx") ? &fonts : nullptr, progress);
+  CheckReport report = MeasurePdf(pdf, path, layout, ooxml ? &fonts : nullptr, progress);
   report.conversionSeconds = conversion;
+  report.notices = std::move(prepared.notices);
   return report;
 }
 

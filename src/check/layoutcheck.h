@@ -15,6 +15,10 @@ struct CheckReport {
   std::string path;
   PrintedDocument document;
   std::vector<RuleResult> results;
+  // What LibreOffice prints differently from the document's own word
+  // processor, and what was corrected for it; in Chinese, for the head of
+  // the report.
+  std::vector<std::string> notices;
   double conversionSeconds = 0, measuringSeconds = 0;
 };
 

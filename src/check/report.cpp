@@ -32,6 +32,7 @@ std::string ReportTable(const CheckReport& report, Layout layout) {
   std::string out = "版式检查：" + report.path + "（" +
                     (layout == Layout::Standard2012 ? "GB/T 9704-2012 版式" : "模板版式") + "，共 " +
                     std::to_string(report.document.pages.size()) + " 页）\n";
+  for (const std::string& notice : report.notices) out += "注意：" + notice + "\n";
   for (const auto& row : rows) {
     std::string line;
     for (size_t i = 0; i < row.size(); ++i) line += (i ? "  " : "") + (i + 1 < row.size() ? Pad(row[i], widths[i]) : row[i]);
@@ -63,6 +64,7 @@ std::string ReportJson(const CheckReport& report, Layout layout) {
                                 {"layout", LayoutName(layout)},
                                 {"pages", report.document.pages.size()},
                                 {"pass", AllRequiredPass(report.results)},
+                                {"notices", report.notices},
                                 {"rules", rules}};
   return out.dump(2) + "\n";
 }

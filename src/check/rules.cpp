@@ -695,7 +695,18 @@ Finding AttachmentNote(const DocumentFacts& facts) {
   f.page = first.page;
   f.measured = ToUtf8(t) + "（左空 " + Mm(first.box.x0 - kBlockLeft) + "）";
   if (t.size() < 4 || t[2] != U'：') Fail(f, first.page, first.box, "“附件”后应为全角冒号");
-  if (!Near(first.box.x0 - kBlockLeft, 2 * kCharacter, 1)) Fail(f, first.page, first.box, "“附件”应左空二字");
+  if (!Near(first.box.x0 - facts.FactsOf(first.page).blockLeft, 2 * kCharacter, 1))
+    Fail(f, first.page, first.box, "“附件”应左空二字");
+  // An empty line between the body and the note.
+  const RowRef start = facts.attachmentNote.front();
+  const RowRef* above = nullptr;
+  for (const RowRef& r : facts.body)
+    if (r.page == start.page && r.index < start.index) above = &r;
+  if (above && facts.linePitch > 0) {
+    const double gap = first.box.y0 - facts.At(*above).box.y0;
+    f.measured += "，距正文 " + Mm(gap);
+    if (gap < 1.5 * facts.linePitch) Fail(f, first.page, first.box, "附件说明前应空一行");
+  }
   const bool several = facts.attachmentNote.size() > 1 && NumberLength(t, 3) > 0;
   if (facts.attachmentNote.size() > 1 && !several && t.size() > 3 && IsDigit(t[3]))
     Fail(f, first.page, first.box, "应为“附件：1.”");
@@ -760,11 +771,115 @@ Finding SignatureWithText(const DocumentFacts& facts) {
   return f;
 }
 
+std::string Characters(double mm) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f 字", mm / kCharacter);
+  return buffer;
+}
+
+// GB/T 9704-2012 7.3.5: with a seal, the date four characters from the
+// right and the signature centred over it; without, the signature two
+// characters from the right and the date's first character two characters
+// right of the signature's (a date longer than the signature two
+// characters from the right, the signature moved left to match).
+Finding SignaturePlace(const DocumentFacts& facts) {
+  if (!facts.date) return NotFound("未找到成文日期");
+  const Row& date = facts.At(*facts.date);
+  const double right = facts.FactsOf(date.page).BlockRight();
+  const double dateInset = right - date.end;
+  Finding f;
+  f.page = date.page;
+  f.measured = "成文日期右空 " + Characters(dateInset);
+  const bool sealedDate = Near(dateInset, 4 * kCharacter, 1);
+  if (!facts.signature || facts.signature->page != date.page) {
+    if (!sealedDate && !Near(dateInset, 2 * kCharacter, 1)) Fail(f, date.page, date.box, "成文日期应右空四字");
+    return f;
+  }
+  const Row& signature = facts.At(*facts.signature);
+  const double signatureInset = right - signature.end;
+  const double offCentre = (signature.box.x0 + signature.end) / 2 - (date.box.x0 + date.end) / 2;
+  f.measured = "署名右空 " + Characters(signatureInset) + "，" + f.measured + "，署名中心偏离日期中心 " + Mm(offCentre);
+  // Joint authorities' names stand over the date in rows of their own.
+  const bool joint = facts.date->index > facts.signature->index + 1;
+  const bool sealed = sealedDate && (joint || Near(offCentre, 0, 1.5));
+  const bool unsealed = Near(date.box.x0 - signature.box.x0, 2 * kCharacter, 1) &&
+                        (Near(signatureInset, 2 * kCharacter, 1) || Near(dateInset, 2 * kCharacter, 1));
+  if (!sealed && !unsealed)
+    Fail(f, date.page, signature.box.United(date.box), "应右空四字居中（有印章）或右空二字（无印章）");
+  return f;
+}
+
+// Every paragraph two characters in, its next lines at the left edge: a
+// line at the edge after a line that ended short opens a paragraph
+// without its indent.
+Finding ParagraphIndents(const DocumentFacts& facts) {
+  if (facts.body.size() < 2) return NotFound("无正文段落");
+  Finding f;
+  f.page = facts.At(facts.body.front()).page;
+  int paragraphs = 0;
+  for (size_t i = 1; i < facts.body.size(); ++i) {
+    const Row& previous = facts.At(facts.body[i - 1]);
+    const Row& row = facts.At(facts.body[i]);
+    if (row.sizePt != facts.bodySizePt || previous.sizePt != facts.bodySizePt) continue;
+    const PageFacts& page = facts.FactsOf(row.page);
+    const bool endedShort = previous.end < facts.FactsOf(previous.page).BlockRight() - kCharacter - 1;
+    if (!endedShort) continue;
+    ++paragraphs;
+    if (Near(row.start, page.blockLeft, 1)) {
+      if (f.pass) f.measured = PageText(row.page) + "“" + ToUtf8(WithoutSpaces(row.text).substr(0, 8)) + "”左空 0 字";
+      Fail(f, row.page, row.box, "段首未空二字");
+    }
+  }
+  if (f.pass) f.measured = std::to_string(paragraphs + 1) + " 段，段首左空二字";
+  return f;
+}
+
+// GB/T 9704-2012 7.3.7: each attachment on pages of its own, "附件" and
+// its number on the first line of the type area, at its left edge.
+Finding AttachmentPages(const DocumentFacts& facts) {
+  if (!facts.date) return NotFound("未找到成文日期");
+  Finding f;
+  bool any = false;
+  bool afterDate = false;
+  for (const PageFacts& p : facts.pages)
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+      const Row& row = p.rows[i];
+      if (row.page == facts.date->page && i == facts.date->index) afterDate = true;
+      if (!afterDate || (row.page == facts.date->page && i <= facts.date->index)) continue;
+      const std::u32string t = WithoutSpaces(row.text);
+      if (!t.starts_with(U"附件") || t.size() > 5) continue;
+      bool numbered = true;
+      for (size_t c = 2; c < t.size(); ++c) numbered = numbered && IsDigit(t[c]);
+      if (!numbered) continue;
+      if (!any) f.page = row.page, f.measured = ToUtf8(t) + " 在" + PageText(row.page) + "第 " + std::to_string(i + 1) + " 行";
+      any = true;
+      if (i != 0 || row.page == facts.date->page) Fail(f, row.page, row.box, "附件应另面编排");
+      else if (!Near(row.start, p.blockLeft, 1)) Fail(f, row.page, row.box, "“附件”应顶格");
+    }
+  if (!any) return NotFound("无附件页");
+  return f;
+}
+
+// In parentheses, two characters in, on the line under the date.
 Finding Note(const DocumentFacts& facts) {
   if (!facts.note) return NotFound("无附注");
-  return TextRule(
+  Finding f = TextRule(
       facts.At(*facts.note), [](const std::u32string& t) { return t.size() >= 2 && t.front() == U'（' && t.back() == U'）'; },
       "附注未加圆括号");
+  const Row& note = facts.At(*facts.note);
+  const Row& date = facts.At(*facts.date);
+  // Two characters in: the "（" in the third cell, or its ink there when it
+  // is set half a cell to the left.
+  const double left = facts.FactsOf(note.page).blockLeft;
+  const double ink = note.chars.empty() ? note.start
+                                        : InkLeft(facts.PageAt(note.page), note.chars.front()).value_or(note.start);
+  const double indent = Near(note.start - left, 2 * kCharacter, 1) ? note.start - left : ink - left;
+  const double below = note.box.y0 - date.box.y0;
+  f.measured += "（左空 " + Characters(indent) + "，在日期下 " + Mm(below) + "）";
+  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  if (!Near(indent, 2 * kCharacter, 1) || !Near(below, pitch, pitch / 3))
+    Fail(f, note.page, note.box, "附注应在成文日期下一行左空二字");
+  return f;
 }
 
 // ---- Colophon -------------------------------------------------------------
@@ -929,10 +1044,13 @@ const std::vector<Rule>& Rules() {
       {"main.recipients", "主送机关", "7.3.2", "最后一个机关名称后标全角冒号", true, Recipients},
       {"main.headings", "结构层次序数", "7.3.3", "“一、”“（一）”“1.”“（1）”逐层连续", true, HeadingNumbers},
       {"main.headings.fonts", "结构层次字体", "7.3.3", "第一层黑体，第二层楷体，第三、四层仿宋", false, HeadingFonts},
-      {"main.attachments", "附件说明", "7.3.4", "左空二字“附件：1.…”，序号上下对齐，回行与名称首字对齐，名称后无标点", true, AttachmentNote},
+      {"main.attachments", "附件说明", "7.3.4", "正文下空一行左空二字“附件：1.…”，序号上下对齐，回行与名称首字对齐，名称后无标点", true, AttachmentNote},
+      {"main.indents", "段落缩进", "7.3.3", "每个自然段左空二字，回行顶格", true, ParagraphIndents},
       {"main.date", "成文日期", "7.3.5.4", "阿拉伯数字，年份全称，月、日不编虚位", true, Date},
       {"main.signature", "署名和成文日期", "7.3.5", "不单独成页，与正文同处一面", true, SignatureWithText},
-      {"main.note", "附注", "7.3.6", "加圆括号", true, Note},
+      {"main.signature.place", "署名和成文日期位置", "7.3.5", "有印章：日期右空四字，署名以日期居中；无印章：署名右空二字，日期首字右移二字", false, SignaturePlace},
+      {"main.note", "附注", "7.3.6", "加圆括号，居左空二字，在成文日期下一行", true, Note},
+      {"main.attachments.pages", "附件", "7.3.7", "另面编排，“附件”及顺序号顶格于版心第一行", false, AttachmentPages},
       {"colophon.rules", "版记分隔线", "7.4.1", "与版心等宽 156 mm ±1 mm", true, ColophonRules},
       {"colophon.position", "版记位置", "7.4.1", "末条分隔线与末页版心下边缘重合 ±1 mm", false, ColophonPosition},
       {"colophon.copyto", "抄送机关", "7.4.2", "最后一个抄送机关名称后标句号", true, CopyTo},

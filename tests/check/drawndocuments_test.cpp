@@ -210,7 +210,8 @@ DrawnPage BodyPage(int number, double left = kLeft, double pitch = kPitch, int l
   static const QString numbers = QStringLiteral("一二三四五六七八九");
   page.texts.push_back(Text{.x = left + 2 * kCharacter, .baseline = LineBaseline(0, pitch, top),
                             .text = "（" + numbers.mid(number - 1, 1) + "）工作措施", .family = kKai});
-  for (int line = 1; line < lines; ++line)
+  page.texts.push_back(GridLine(1, kFull1.left(26), 2, left, pitch, top));
+  for (int line = 2; line < lines; ++line)
     page.texts.push_back(GridLine(line, line % 2 ? kFull2 : kFull1, 0, left, pitch, top));
   page.texts.push_back(PageNumber(number, left, left + kWidth));
   return page;
@@ -347,6 +348,8 @@ const std::vector<DrawnCase>& Cases() {
         {"head.number", Verdict::Pass}, {"head.separator", Verdict::Pass}, {"main.title", Verdict::Pass},
         {"main.recipients", Verdict::Pass}, {"main.headings", Verdict::Pass}, {"main.headings.fonts", Verdict::Pass},
         {"main.date", Verdict::Pass}, {"main.signature", Verdict::Pass}, {"main.note", Verdict::Pass},
+        {"main.indents", Verdict::Pass}, {"main.signature.place", Verdict::Pass},
+        {"main.attachments.pages", Verdict::NotFound},
         {"colophon.rules", Verdict::Pass}, {"colophon.position", Verdict::Pass}, {"colophon.copyto", Verdict::Pass},
         {"colophon.printing", Verdict::Pass}, {"pagenumber.form", Verdict::Pass}, {"pagenumber.side", Verdict::Pass},
         {"pagenumber.gap", Verdict::Pass}}},
@@ -471,6 +474,79 @@ const std::vector<DrawnCase>& Cases() {
        {{"head.number", Verdict::Fail}}},
       {"note-before-signature", NoteBeforeSignatureWithoutDate,
        {{"main.attachments", Verdict::Pass, "工作联系人名单"}}},
+      // The note right under the body, without the empty line.
+      {"note-without-empty-line",
+       [] {
+         auto pages = NoteBeforeSignatureWithoutDate();
+         for (Text& t : pages.back().texts)
+           if (t.text.startsWith("附件：") || t.text.startsWith("2.")) t.baseline -= kPitch;
+         return pages;
+       },
+       {{"main.attachments", Verdict::Fail}}},
+      // Without a seal: the signature two characters from the right, the
+      // date's first character two characters right of the signature's.
+      {"signature-without-seal",
+       [] {
+         auto pages = ConformingDocument();
+         Text& signature = Find(pages.back(), "示例市人民政府");
+         Text& date = Find(pages.back(), "2026年3月5日");
+         signature.x = RightAt(kRight - 2 * kCharacter, 0, signature.text).x;
+         date.x = signature.x + 2 * kCharacter;
+         return pages;
+       },
+       {{"main.signature.place", Verdict::Pass}}},
+      {"date-one-character-in",
+       [] {
+         auto pages = ConformingDocument();
+         Find(pages.back(), "2026年3月5日").x += 3 * kCharacter;
+         Find(pages.back(), "示例市人民政府").x += 3 * kCharacter;
+         return pages;
+       },
+       {{"main.signature.place", Verdict::Fail}}},
+      // A paragraph at the left edge after a line that ended short.
+      {"paragraph-without-indent",
+       [] {
+         auto pages = ConformingDocument();
+         Remove(pages[0], "一、总体要求");
+         pages[0].texts.push_back(GridLine(15, kFull2));
+         return pages;
+       },
+       {{"main.indents", Verdict::Fail}, {"margin.left", Verdict::Pass}}},
+      {"note-two-lines-under-date",
+       [] {
+         auto pages = ConformingDocument();
+         Find(pages.back(), "（此件公开发布）").baseline += kPitch;
+         return pages;
+       },
+       {{"main.note", Verdict::Fail}}},
+      // An attachment after the date on the same page, and one on a page
+      // of its own before the colophon.
+      {"attachment-on-date-page",
+       [] {
+         auto pages = ConformingDocument();
+         pages.back().texts.push_back(Text{.baseline = LineBaseline(7), .text = "附件1", .family = kSans});
+         pages.back().texts.push_back(Centred(LineBaseline(8), QStringLiteral("示例工作方案"), 22));
+         return pages;
+       },
+       {{"main.attachments.pages", Verdict::Fail}}},
+      {"attachment-own-page",
+       [] {
+         auto pages = ConformingDocument();
+         DrawnPage attachment;
+         attachment.texts.push_back(Text{.baseline = LineBaseline(0), .text = "附件1", .family = kSans});
+         attachment.texts.push_back(Centred(LineBaseline(1) + 1, QStringLiteral("示例工作方案"), 22));
+         attachment.texts.push_back(GridLine(3, kFull1.left(26), 2));
+         DrawnPage& last = pages.back();
+         for (const QString& text : {QStringLiteral("抄送：市委办公厅，市人大常委会办公厅。"), QStringLiteral("示例市人民政府办公厅"),
+                                     QStringLiteral("2026年3月5日印发")})
+           attachment.texts.push_back(Find(last, text)), Remove(last, text);
+         attachment.strokes = last.strokes;
+         last.strokes.clear();
+         attachment.texts.push_back(PageNumber(4));
+         pages.push_back(attachment);
+         return pages;
+       },
+       {{"main.attachments.pages", Verdict::Pass, "附件1"}, {"colophon.position", Verdict::Pass}}},
       // No recipients: the body opens with an unindented heading.
       {"heading-at-left",
        [] {

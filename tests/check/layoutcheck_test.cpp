@@ -23,6 +23,7 @@
 
 #include "check/checkwindow.h"
 #include "check/layoutcheck.h"
+#include "check/report.h"
 #include "check/requestedfonts.h"
 #include "platform/files.h"
 #include "wordprocessor/desktop.h"
@@ -368,6 +369,46 @@ TEST_F(LayoutCheck, CommandRefusesFilesItCannotReadWithExitTwo) {
   }
   EXPECT_EQ(Cli({"check"}).exitCode, 2);
   EXPECT_EQ(Cli({"check", QString::fromStdString(Path("notice.pdf")), "--layout", "1999"}).exitCode, 2);
+}
+
+// A document made by another word processor, as LibreOffice would print it
+// differently: a "lines and characters" grid with Word's negative character
+// spacing (LibreOffice gives a 16-point character two cells), a page number
+// framed at the outside edge, saved with the extension WPS gives its OOXML
+// files. The report says so at its head, the grid is printed at Word's
+// character pitch (28 characters a line), and the fonts asked for are read.
+TEST_F(LayoutCheck, DocumentsThatLibreOfficeLaysOutDifferentlyAreNamedAndTheGridCorrected) {
+  wp::Package package = wp::Package::FromZip(made->at("notice"), "notice.docx");
+  const std::vector<Edit> edits = {
+      {"word/document.xml", "<w:docGrid w:type=\"lines\" w:linePitch=\"579\"/>",
+       "<w:docGrid w:type=\"linesAndChars\" w:linePitch=\"579\" w:charSpace=\"-845\"/>"},
+      {"word/styles.xml", "<w:spacing w:val=\"-5\"/>", ""},
+      {"word/footer1.xml", "<w:jc w:val=\"right\"/>", "<w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"outside\" w:y=\"1\"/><w:jc w:val=\"right\"/>"},
+  };
+  for (const Edit& e : edits) {
+    std::string xml = package.Get(e.part);
+    const size_t at = xml.find(e.from);
+    ASSERT_NE(at, std::string::npos) << e.from;
+    xml.replace(at, e.from.size(), e.to);
+    package.Set(e.part, xml);
+  }
+  const std::string path = Path("grid.wps");
+  ASSERT_EQ(ReplaceFileAtomically(path, package.ToZip()), 0);
+  const check::CheckReport report = check::CheckFile(path, Layout::Template);
+  std::string notices;
+  for (const std::string& n : report.notices) notices += n + "\n";
+  EXPECT_NE(notices.find("文字对齐字符网格"), std::string::npos) << notices;
+  EXPECT_NE(notices.find("15.79 磅"), std::string::npos) << notices;
+  EXPECT_NE(notices.find("页码框按“外侧”对齐"), std::string::npos) << notices;
+  EXPECT_NE(notices.find("建议检查作者用自己的文字处理软件"), std::string::npos) << notices;
+  std::map<std::string, check::RuleResult> byId;
+  for (const auto& r : report.results) byId[r.id] = r;
+  EXPECT_EQ(byId.at("grid.chars").verdict, Verdict::Pass) << byId.at("grid.chars").measured;
+  EXPECT_NE(byId.at("fonts").verdict, Verdict::NotFound) << byId.at("fonts").measured;
+  // The notices head the printed report.
+  const std::string table = check::ReportTable(report, Layout::Template);
+  ASSERT_NE(table.find("注意："), std::string::npos) << table;
+  EXPECT_LT(table.find("注意："), table.find("规则")) << table;
 }
 
 namespace {
