@@ -23,6 +23,7 @@
 
 #include "check/checkwindow.h"
 #include "check/layoutcheck.h"
+#include "check/printingnotices.h"
 #include "check/report.h"
 #include "check/requestedfonts.h"
 #include "platform/files.h"
@@ -409,6 +410,32 @@ TEST_F(LayoutCheck, DocumentsThatLibreOfficeLaysOutDifferentlyAreNamedAndTheGrid
   const std::string table = check::ReportTable(report, Layout::Template);
   ASSERT_NE(table.find("注意："), std::string::npos) << table;
   EXPECT_LT(table.find("注意："), table.find("规则")) << table;
+}
+
+// The other differences named before printing: a document without a page
+// size (LibreOffice takes US Letter) and a binary .wps (a Word 97 file that
+// WPS names so), made from Vellumark's notice by LibreOffice itself.
+TEST_F(LayoutCheck, APageSizeLeftUnsetAndABinaryWpsFileAreNamed) {
+  wp::Package package = wp::Package::FromZip(made->at("notice"), "notice.docx");
+  std::string xml = package.Get("word/document.xml");
+  const size_t from = xml.find("<w:pgSz ");
+  ASSERT_NE(from, std::string::npos);
+  xml.erase(from, xml.find("/>", from) + 2 - from);
+  package.Set("word/document.xml", xml);
+  const check::PreparedDocument unsized = check::PrepareForPrinting(package.ToZip(), "docx");
+  ASSERT_FALSE(unsized.notices.empty());
+  EXPECT_NE(unsized.notices.front().find("文档未设定纸张大小"), std::string::npos) << unsized.notices.front();
+
+  const wp::ConversionResult doc = wp::ConvertWithLibreOffice({Path("notice.docx")}, "doc:MS Word 97");
+  ASSERT_EQ(doc.failure, wp::ConversionFailure::None);
+  const check::PreparedDocument wps = check::PrepareForPrinting(doc.outputs.front(), "wps");
+  ASSERT_FALSE(wps.notices.empty());
+  EXPECT_NE(wps.notices.front().find("二进制 .wps 文件"), std::string::npos) << wps.notices.front();
+  EXPECT_EQ(wps.bytes, doc.outputs.front());
+  // Vellumark's own document prints as it is, with nothing to say.
+  const check::PreparedDocument own = check::PrepareForPrinting(made->at("notice"), "docx");
+  EXPECT_TRUE(own.notices.empty());
+  EXPECT_EQ(own.bytes, made->at("notice"));
 }
 
 namespace {
