@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 #include <optional>
 
@@ -104,6 +105,17 @@ class WindowHost : public GenerationHost {
 
   void Warn(const std::string& message) override {
     QMessageBox::warning(windows_.mainWindow, QString::fromUtf8(kApplicationTitle), QString::fromStdString(message));
+  }
+
+  bool ConfirmRevision(const reg::Entry& holder, const std::string& requestedSerial) override {
+    QMessageBox ask(QMessageBox::Question, QString::fromUtf8(kApplicationTitle),
+                    QString::fromStdString(reg::RevisionQuestion(holder, requestedSerial)), QMessageBox::NoButton,
+                    windows_.mainWindow);
+    QPushButton* again = ask.addButton(QStringLiteral("重新生成"), QMessageBox::AcceptRole);
+    ask.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    ask.setDefaultButton(again);
+    ask.exec();
+    return ask.clickedButton() == again;
   }
 
  private:

@@ -125,6 +125,7 @@ int Generate(const CliArgs& args) {
       std::printf("%s\n", outPath.c_str());
       return 0;
     case GenerationOutcome::NoProfile:
+    case GenerationOutcome::Cancelled:
     case GenerationOutcome::BarcodeNotConfirmed:
       return 1;
   }

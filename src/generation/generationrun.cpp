@@ -548,6 +548,10 @@ const KindSteps kDocumentSteps{WriteDocumentClosing, WriteDocumentHead};
 }  // namespace
 
 void GenerationHost::TrimBody(std::vector<std::string>& lines) { gen::TrimBodyLines(lines); }
+bool GenerationHost::ConfirmRevision(const reg::Entry& holder, const std::string& requestedSerialUtf8) {
+  Warn(reg::RevisionNotice(holder, requestedSerialUtf8));
+  return true;
+}
 void GenerationHost::RunStopped(wp::Application&, wp::Document*) {}
 
 namespace {
@@ -559,6 +563,7 @@ class RunRegister {
       : register_(documentRegister), profile_(cp936::ToUtf8(profileName)), settingsPath_(settingsPath) {}
 
   bool Active() const { return register_ != nullptr; }
+  bool IsRevision() const { return revisionOf_.has_value(); }
 
   // A failure of the database itself, in the system's words.
   template <typename Work>
@@ -568,6 +573,23 @@ class RunRegister {
     } catch (const reg::DatabaseError& error) {
       throw VmError("发文登记库 " + register_->ShownName() + " 出错：" + error.what() + "。文档未生成。");
     }
+  }
+
+  // Before anything is stored or taken: a serial number that the register
+  // already holds is refused, with the next free one offered, unless the
+  // run has its document's title; the run then makes that document again
+  // once the host confirms. False when the host declines.
+  bool ClaimSerial(const DocumentRequest& request, GenerationHost& host) {
+    if (!register_) return true;
+    const std::string code = cp936::ToUtf8(request.agencyCode), year = cp936::ToUtf8(request.numberYear),
+                      serial = cp936::ToUtf8(request.serialNumber);
+    const std::optional<reg::Entry> holder = Guarded([&] { return register_->HolderOfSerial(code, year, serial); });
+    if (!holder) return true;
+    if (!reg::IsRevisionOf(*holder, cp936::ToUtf8(request.title)))
+      throw VmError(reg::SerialTakenMessage(*holder, serial, Guarded([&] { return register_->NextSerial(code, year); })));
+    if (!host.ConfirmRevision(*holder, serial)) return false;
+    revisionOf_ = holder->id;
+    return true;
   }
 
   // Takes the register's lock and the serial number: "auto" becomes the
@@ -580,7 +602,7 @@ class RunRegister {
       recording_.emplace(*register_);
       return cp936::FromUtf8(recording_->TakeSerial(cp936::ToUtf8(request.agencyCode),
                                                     cp936::ToUtf8(request.numberYear),
-                                                    cp936::ToUtf8(request.serialNumber)));
+                                                    cp936::ToUtf8(request.serialNumber), revisionOf_));
     });
     if (automatic) IniFile(settingsPath_).WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
   }
@@ -618,7 +640,10 @@ class RunRegister {
     const std::filesystem::path absolute = std::filesystem::absolute(written, ec);
     e.outputPath = ec ? written : absolute.string();
     e.requestJson = RequestFileJson(request, request.barcode && barcode ? &*barcode : nullptr);
-    Guarded([&] { recording_->RecordAndCommit(e); });
+    Guarded([&] {
+      if (revisionOf_) recording_->ReviseAndCommit(*revisionOf_, e);
+      else recording_->RecordAndCommit(e);
+    });
   }
 
  private:
@@ -626,6 +651,7 @@ class RunRegister {
   std::string profile_;
   std::string settingsPath_;
   std::optional<reg::Recording> recording_;
+  std::optional<long long> revisionOf_;
 };
 
 }  // namespace
@@ -647,9 +673,11 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
   }
   // The serial number is stored only once the run can make a document.
   CheckTemplate(session.templateFolder, session.dataFolder);
-  if (host.StoresNumbers()) StoreSerialNumber(settings, request);
-  // The register's lock is not held while a window waits for the user.
   RunRegister runRegister(documentRegister, profile.name, session.settingsPath);
+  if (!runRegister.ClaimSerial(request, host)) return GenerationOutcome::Cancelled;
+  // A revision keeps its old number: the settings' last number stays.
+  if (host.StoresNumbers() && !runRegister.IsRevision()) StoreSerialNumber(settings, request);
+  // The register's lock is not held while a window waits for the user.
   if (!(request.barcode && host.ConfirmsWithUser())) runRegister.Begin(request);
   // 4-6: urgency marking, document kind, barcode hand-off.
   const std::string urgency = gen::UrgencyMarking(request.urgency, request.secrecyPeriod);

@@ -22,6 +22,7 @@ struct RunProfile;
 struct Session;
 namespace reg {
 class Register;
+struct Entry;
 }
 namespace wp {
 class Application;
@@ -57,6 +58,12 @@ class GenerationHost {
   // barcode numbers it carries are then not stored as the last ones.
   virtual bool StoresNumbers() const { return true; }
 
+  // The serial number is the registered document `holder`'s, and the run
+  // has its title: the run makes that document again, as a revision under
+  // its number. Returns whether to go on; by default the run goes on and
+  // says so with Warn (the command line's stderr).
+  virtual bool ConfirmRevision(const reg::Entry& holder, const std::string& requestedSerialUtf8);
+
   // The body-line trimming, on the window's body editor where there is one;
   // `lines` then holds the trimmed lines.
   virtual void TrimBody(std::vector<std::string>& lines);
@@ -75,7 +82,7 @@ class GenerationHost {
   virtual void Warn(const std::string& message) = 0;
 };
 
-enum class GenerationOutcome { NoProfile, BarcodeNotConfirmed, Completed };
+enum class GenerationOutcome { NoProfile, Cancelled, BarcodeNotConfirmed, Completed };
 
 // Runs the generation for `request` with the session's settings file,
 // template folder and standard font names; the word processor shows
@@ -86,8 +93,10 @@ enum class GenerationOutcome { NoProfile, BarcodeNotConfirmed, Completed };
 // number ("auto" takes the next free one) and the barcode number are
 // checked and the row recorded under the register's lock, which is held
 // from before the document is made until it is written. A number already
-// registered stops the run before anything is written; a run that stops
-// records nothing.
+// registered stops the run before anything is written, unless the run has
+// the registered document's title: it then makes that document again (the
+// host confirms the revision, else the run ends Cancelled) and records the
+// revision in the document's row; a run that stops records nothing.
 //
 // `finished`, when given, receives the request as the completed run wrote
 // it (the serial number the register gave included).

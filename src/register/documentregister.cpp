@@ -10,7 +10,9 @@ namespace {
 
 const char* const kColumns =
     "id, created_at, profile, agency_code, year, serial, document_number, title, secrecy, urgency, "
-    "main_recipients, copy_recipients, copies, barcode_number, output_path, request_json";
+    "main_recipients, copy_recipients, copies, barcode_number, output_path, request_json, "
+    "(SELECT COUNT(*) FROM revisions WHERE revisions.document_id = documents.id), "
+    "(SELECT MAX(created_at) FROM revisions WHERE revisions.document_id = documents.id)";
 
 // The schema, one step per version. {ROWID} stands for the database's
 // generated row id.
@@ -44,6 +46,19 @@ const std::vector<Migration>& Migrations() {
         "CREATE UNIQUE INDEX documents_serial ON documents (agency_code, year, serial)",
         "CREATE UNIQUE INDEX documents_barcode ON documents (profile, barcode_number)",
         "CREATE INDEX documents_created ON documents (created_at)"}},
+      // A document made again under its own number: each revision's time,
+      // where it was written, its barcode number and its request, beside
+      // the request it replaced in the document's row.
+      {2,
+       {"CREATE TABLE revisions ("
+        " id {ROWID},"
+        " document_id BIGINT NOT NULL,"
+        " created_at TEXT NOT NULL,"
+        " output_path TEXT NOT NULL,"
+        " barcode_number TEXT,"
+        " request_json TEXT NOT NULL,"
+        " previous_request_json TEXT NOT NULL)",
+        "CREATE INDEX revisions_document ON revisions (document_id)"}},
   };
   return migrations;
 }
@@ -74,6 +89,8 @@ Entry EntryOf(const Row& row) {
   e.barcodeNumber = row[13];
   e.outputPath = Text(row[14]);
   e.requestJson = Text(row[15]);
+  e.revisions = std::stoi(row[16].value_or("0"));
+  e.revisedAt = Text(row[17]);
   return e;
 }
 
@@ -176,6 +193,18 @@ std::optional<std::string> Register::LastBarcodeNumber(const std::string& profil
   return rows[0][0];
 }
 
+std::optional<Entry> Register::HolderOfSerial(const std::string& agencyCode, const std::string& year,
+                                              const std::string& serial) {
+  if (serial == kAutoSerial) return std::nullopt;
+  const std::string key = SerialKey(agencyCode, serial);
+  if (key.empty()) return std::nullopt;
+  auto rows = db_->Query(
+      std::string("SELECT ") + kColumns + " FROM documents WHERE agency_code = ?1 AND year = ?2 AND serial = ?3",
+      {agencyCode, year, key});
+  if (rows.empty()) return std::nullopt;
+  return EntryOf(rows[0]);
+}
+
 std::vector<Entry> Register::List(const Filter& filter) {
   std::string where;
   std::vector<Value> params;
@@ -220,26 +249,25 @@ Recording::~Recording() {
   if (open_) reg_.Db().Rollback();
 }
 
-std::string Recording::TakeSerial(const std::string& agencyCode, const std::string& year, const std::string& requested) {
+std::string Recording::TakeSerial(const std::string& agencyCode, const std::string& year, const std::string& requested,
+                                  std::optional<long long> revisionOf) {
   if (requested == kAutoSerial) {
     if (agencyCode.empty())
       throw VmError("发文序号为 auto 时需要机关代字：没有机关代字的文件不编号。文档未生成。");
     return std::to_string(reg_.NextSerial(agencyCode, year));
   }
-  const std::string key = SerialKey(agencyCode, requested);
-  if (key.empty()) return requested;
-  auto rows = reg_.Db().Query(
-      std::string("SELECT ") + kColumns + " FROM documents WHERE agency_code = ?1 AND year = ?2 AND serial = ?3",
-      {agencyCode, year, key});
-  if (!rows.empty())
-    throw VmError("发文序号 " + requested + " 已用于 " + Describe(EntryOf(rows[0])) +
-                  "。同一机关代字和年份的发文序号不能重复，请改用其他序号。文档未生成。");
+  const std::optional<Entry> holder = reg_.HolderOfSerial(agencyCode, year, requested);
+  if (holder && holder->id != revisionOf)
+    throw VmError(SerialTakenMessage(*holder, requested, reg_.NextSerial(agencyCode, year)));
   return requested;
 }
 
 void Recording::CheckBarcodeNumber(const std::string& profile, const std::string& number) {
+  // A revision's own barcode number counts as its document's.
   auto rows = reg_.Db().Query(
-      std::string("SELECT ") + kColumns + " FROM documents WHERE profile = ?1 AND barcode_number = ?2",
+      std::string("SELECT ") + kColumns +
+          " FROM documents WHERE profile = ?1 AND (barcode_number = ?2 OR id IN"
+          " (SELECT document_id FROM revisions WHERE barcode_number = ?2))",
       {profile, number});
   if (!rows.empty())
     throw VmError("条码编号 " + number + " 已用于 " + Describe(EntryOf(rows[0])) +
@@ -258,6 +286,64 @@ void Recording::RecordAndCommit(Entry& e) {
       {e.createdAt, e.profile, e.agencyCode, e.year, serial, serialNumber, e.documentNumber, e.title, e.secrecy,
        e.urgency, e.mainRecipients, e.copyRecipients, e.copies, e.barcodeNumber, e.outputPath, e.requestJson});
   e.id = std::stoll(Text(rows.at(0).at(0)));
+  open_ = false;
+  reg_.Db().Commit();
+}
+
+namespace {
+
+std::string TrimmedTitle(const std::string& title) {
+  const std::string blanks = " \t\r\n";
+  const std::string ideographicSpace = "\u3000";
+  std::string t = title;
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    const size_t first = t.find_first_not_of(blanks);
+    t = first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(blanks) - first + 1);
+    if (t.starts_with(ideographicSpace)) t.erase(0, ideographicSpace.size()), trimmed = true;
+    if (t.ends_with(ideographicSpace)) t.erase(t.size() - ideographicSpace.size()), trimmed = true;
+  }
+  return t;
+}
+
+std::string RevisionUse(const Entry& holder, const std::string& requestedSerial) {
+  return "序号 " + requestedSerial + " 已用于《" + holder.title + "》（登记于 " + holder.createdAt + "）";
+}
+
+}  // namespace
+
+bool IsRevisionOf(const Entry& holder, const std::string& title) {
+  return TrimmedTitle(holder.title) == TrimmedTitle(title);
+}
+
+std::string RevisionQuestion(const Entry& holder, const std::string& requestedSerial) {
+  return RevisionUse(holder, requestedSerial) + "。作为该文的修改稿重新生成吗？";
+}
+
+std::string RevisionNotice(const Entry& holder, const std::string& requestedSerial) {
+  return RevisionUse(holder, requestedSerial) + "，同一标题：作为该文的修改稿重新生成，登记中记为一次修改。";
+}
+
+std::string SerialTakenMessage(const Entry& holder, const std::string& requestedSerial, long long nextFree) {
+  return "发文序号 " + requestedSerial + " 已用于 " + Describe(holder) +
+         "。同一机关代字和年份的发文序号不能重复；下一个可用的序号是 " + std::to_string(nextFree) + "。文档未生成。";
+}
+
+void Recording::ReviseAndCommit(long long documentId, Entry& e) {
+  e.createdAt = LocalNow();
+  auto previous = reg_.Db().Query("SELECT request_json FROM documents WHERE id = ?1", {std::to_string(documentId)});
+  if (previous.empty()) throw VmError("登记号 " + std::to_string(documentId) + " 的登记已不存在，无法记录修改稿。文档未登记。");
+  reg_.Db().Execute(
+      "INSERT INTO revisions (document_id, created_at, output_path, barcode_number, request_json, previous_request_json)"
+      " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+      {std::to_string(documentId), e.createdAt, e.outputPath, e.barcodeNumber, e.requestJson, previous[0][0]});
+  // The row stands for the latest revision: "重新生成" makes that one.
+  reg_.Db().Execute(
+      "UPDATE documents SET secrecy = ?1, urgency = ?2, main_recipients = ?3, copy_recipients = ?4, copies = ?5,"
+      " output_path = ?6, request_json = ?7 WHERE id = ?8",
+      {e.secrecy, e.urgency, e.mainRecipients, e.copyRecipients, e.copies, e.outputPath, e.requestJson,
+       std::to_string(documentId)});
+  e.id = documentId;
   open_ = false;
   reg_.Db().Commit();
 }
@@ -310,6 +396,8 @@ std::string RegisterJson(const std::vector<Entry>& entries) {
     o["copies"] = e.copies;
     o["barcodeNumber"] = e.barcodeNumber ? nlohmann::json(*e.barcodeNumber) : nlohmann::json(nullptr);
     o["outputPath"] = e.outputPath;
+    o["revisions"] = e.revisions;
+    o["revisedAt"] = e.revisedAt.empty() ? nlohmann::json(nullptr) : nlohmann::json(e.revisedAt);
     array.push_back(std::move(o));
   }
   return array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

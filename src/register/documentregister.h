@@ -17,7 +17,7 @@ namespace reg {
 
 // The schema version this program writes. A register made by a newer
 // program is refused, never changed.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // "auto" in a request's serial number: the next free serial number.
 constexpr const char* kAutoSerial = "auto";
@@ -31,7 +31,9 @@ struct Entry {
   std::string title, secrecy, urgency, mainRecipients, copyRecipients, copies;
   std::optional<std::string> barcodeNumber;
   std::string outputPath;   // where the document was written
-  std::string requestJson;  // the request file that makes it again
+  std::string requestJson;  // the request file that makes it again (the latest revision's)
+  int revisions = 0;        // how often it was made again under its number
+  std::string revisedAt;    // the latest revision's time; empty when none
 };
 
 struct Filter {
@@ -56,6 +58,10 @@ class Register {
   long long NextSerial(const std::string& agencyCode, const std::string& year);
   // The barcode number of the authority's latest row, if any.
   std::optional<std::string> LastBarcodeNumber(const std::string& profile);
+  // The row that holds the serial number for the agency code and year, if
+  // any ("auto" and an unnumbered document hold none).
+  std::optional<Entry> HolderOfSerial(const std::string& agencyCode, const std::string& year,
+                                      const std::string& serial);
 
   // Oldest first.
   std::vector<Entry> List(const Filter& filter = {});
@@ -89,18 +95,37 @@ class Recording {
   // any other is checked: already registered for the code and year, it
   // fails with a message that names the document that has it. An empty
   // serial or agency code is not numbered and never collides.
-  std::string TakeSerial(const std::string& agencyCode, const std::string& year, const std::string& requested);
+  // `revisionOf`, when given, is the row of the document that the run
+  // makes again under its own number: that row's number is no collision.
+  std::string TakeSerial(const std::string& agencyCode, const std::string& year, const std::string& requested,
+                         std::optional<long long> revisionOf = std::nullopt);
   // Fails, naming the document, when the authority already used `number`.
   void CheckBarcodeNumber(const std::string& profile, const std::string& number);
   std::optional<std::string> LastBarcodeNumber(const std::string& profile) { return reg_.LastBarcodeNumber(profile); }
 
   // Records the row (its id and time are set here) and commits.
   void RecordAndCommit(Entry& entry);
+  // Records `entry` as a revision of the registered document `documentId`:
+  // its time, output, barcode number and request, beside the request it
+  // replaces; the document's row then holds the revision's particulars.
+  // Commits.
+  void ReviseAndCommit(long long documentId, Entry& entry);
 
  private:
   Register& reg_;
   bool open_ = true;
 };
+
+// Whether a run titled `title` makes the registered document `holder`
+// again (a revision): the same title, blanks around it aside.
+bool IsRevisionOf(const Entry& holder, const std::string& title);
+// The question before a revision: "序号 N 已用于《title》（登记于 …）。作为该文的修改稿重新生成吗？"
+std::string RevisionQuestion(const Entry& holder, const std::string& requestedSerial);
+// What the command line says when it makes a revision.
+std::string RevisionNotice(const Entry& holder, const std::string& requestedSerial);
+// The refusal of a number that another document holds; it names that
+// document and offers the next free number.
+std::string SerialTakenMessage(const Entry& holder, const std::string& requestedSerial, long long nextFree);
 
 // The serial number as the uniqueness rule compares it: leading zeros of an
 // all-digit serial dropped ("007" is 7); other texts as they are. Empty when

@@ -43,6 +43,9 @@ const std::vector<RegisterColumn>& RegisterColumns() {
       {"登记时间", [](const reg::Entry& e) { return e.createdAt; }},
       {"发文字号", [](const reg::Entry& e) { return e.documentNumber; }},
       {"标题", [](const reg::Entry& e) { return e.title; }},
+      {"修改", [](const reg::Entry& e) {
+         return e.revisions ? "修改 " + std::to_string(e.revisions) + " 次（最近 " + e.revisedAt + "）" : std::string();
+       }},
       {"机关代字", [](const reg::Entry& e) { return e.agencyCode; }},
       {"年份", [](const reg::Entry& e) { return e.year; }},
       {"发文序号", [](const reg::Entry& e) { return e.serial; }},
@@ -181,7 +184,8 @@ void RegisterWindow::Refresh() {
   for (size_t r = 0; r < entries_.size(); ++r) {
     for (size_t c = 0; c < columns.size(); ++c) {
       const QString text = Q(columns[c].text(entries_[r]));
-      auto* item = (c == 0 || c == 6) ? new NumberItem(text) : new QTableWidgetItem(text);
+      const std::string caption = columns[c].caption;
+      auto* item = (caption == "登记号" || caption == "发文序号") ? new NumberItem(text) : new QTableWidgetItem(text);
       // The row's place in entries_ travels with it through any sorting.
       item->setData(Qt::UserRole, static_cast<qulonglong>(r));
       item->setToolTip(text);

@@ -32,22 +32,6 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
   return done();
 }
 
-// Presses the button captioned `caption` in the next message box, keeping its text.
-void PressInNextBox(const QString& caption, QString* text) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, caption, text] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    *text = box->text();
-    for (QAbstractButton* button : box->buttons())
-      if (button->text() == caption) button->click();
-    if (box->isVisible()) box->reject();
-    poll->deleteLater();
-  });
-  poll->start();
-}
-
 class FormDraftTest : public TempDataHome {
  protected:
   std::unique_ptr<TForm2> Start() {
@@ -158,14 +142,14 @@ TEST_F(FormDraftTest, NewDocumentAsksBeforeClearingUnmadeWorkAndKeepsTheAgencyCo
   w->ComboBox1->setCurrentIndex(0);
   // Cancelled: the form stays as it is.
   QString question;
-  PressInNextBox("取消", &question);
+  PressInNextMessageBox("取消", &question);
   w->newDocumentButton->click();
   EXPECT_EQ(question, "表单中的内容尚未生成公文。清空表单，开始新的公文吗？");
   EXPECT_EQ(w->Edit7->text(), "关于“冬季”安全生产的通知");
   // Confirmed: everything typed for the document goes, the agency code, its
   // year and the pick lists stay, and the next number is proposed.
   question.clear();
-  PressInNextBox("清空", &question);
+  PressInNextMessageBox("清空", &question);
   w->newDocumentButton->click();
   EXPECT_FALSE(question.isEmpty());
   EXPECT_EQ(w->ComboBox1->currentText(), "示政发");

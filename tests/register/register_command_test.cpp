@@ -76,7 +76,9 @@ TEST_P(RegisterCommands, TwentyRunsAtOnceGetTwentyConsecutiveNumbers) {
   if (server) {
     // The owner builds the register; a clerk then has only the grants.
     ASSERT_EQ(List().size(), 0u);
-    server->Sql("vellumark", "GRANT SELECT, INSERT ON documents TO clerk_a; GRANT SELECT ON register_schema TO clerk_a");
+    server->Sql("vellumark",
+                "GRANT SELECT, INSERT, UPDATE ON documents TO clerk_a; GRANT SELECT, INSERT ON revisions TO clerk_a;"
+                " GRANT SELECT ON register_schema TO clerk_a");
     env.insert("PGPASSWORD", "clerk-pw");
     env.insert("VELLUMARK_REGISTER", QString::fromStdString(server->ConnectionString("vellumark", "clerk_a")));
   }
@@ -155,6 +157,40 @@ TEST_P(RegisterCommands, ListExportAndARefusedDuplicate) {
   EXPECT_TRUE(lines[0].startsWith("登记号,登记时间,发文机关,机关代字,年份,发文序号,发文字号,标题"));
   EXPECT_NE(lines[1].indexOf(",\"关于\"\"春季\"\"防火, 通知\","), -1) << lines[1].toStdString();
   EXPECT_NE(lines[2].indexOf(",ZX00000007,"), -1) << lines[2].toStdString();
+}
+
+TEST_P(RegisterCommands, TheSameDocumentMadeAgainIsARevisionAlsoWithCopyNumbers) {
+  if (server) {
+    // A clerk with the grants the README gives.
+    ASSERT_EQ(List().size(), 0u);
+    server->Sql("vellumark",
+                "GRANT SELECT, INSERT, UPDATE ON documents TO clerk_a; GRANT SELECT, INSERT ON revisions TO clerk_a;"
+                " GRANT SELECT ON register_schema TO clerk_a");
+    env.insert("PGPASSWORD", "clerk-pw");
+    env.insert("VELLUMARK_REGISTER", QString::fromStdString(server->ConnectionString("vellumark", "clerk_a")));
+  }
+  const QString request = Request("r.json", R"({"title": "关于春季防火的通知", "agencyCode": "示政",
+      "numberYear": "2026", "serialNumber": "4", "secrecyLevel": "秘密", "secrecyPeriod": "1年"})");
+  for (int run = 0; run < 2; ++run) {
+    ProcessResult r = Run({"generate", request, "--out", home.filePath("copies"), "--copy-numbers", "1-2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("修改稿") != std::string::npos, run == 1) << r.err;
+  }
+  ProcessResult r = Run({"generate", request, "--out", home.filePath("single.docx")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("序号 4 已用于《关于春季防火的通知》（登记于 "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("作为该文的修改稿重新生成"), std::string::npos) << r.err;
+  nlohmann::json all = List();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0]["revisions"], 2);
+  EXPECT_EQ(all[0]["revisedAt"].get<std::string>().size(), 19u);
+  EXPECT_EQ(all[0]["outputPath"], home.filePath("single.docx").toStdString());
+  // Another title under the number: refused, the next number offered.
+  r = Run({"generate", Request("other.json", R"({"title": "另一件", "agencyCode": "示政", "numberYear": "2026",
+      "serialNumber": "4"})"), "--out", home.filePath("other.docx")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("下一个可用的序号是 5"), std::string::npos) << r.err;
+  EXPECT_FALSE(QFile::exists(home.filePath("other.docx")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, RegisterCommands, ::testing::Values("sqlite", "postgres"),

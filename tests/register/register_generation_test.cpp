@@ -103,4 +103,55 @@ TEST_F(RegisteredRun, RefusedAndStoppedRunsWriteAndRecordNothing) {
   EXPECT_NE(next.docx->Find("示政〔2026〕6号"), 0);
 }
 
+TEST_F(RegisteredRun, TheSameTitleUnderItsNumberIsARevisionAnotherTitleIsRefusedWithTheNextNumber) {
+  ASSERT_EQ(Generate(R"({"title": "关于春季防火的通知", "agencyCode": "示政", "serialNumber": "5",
+      "mainRecipients": "各区人民政府"})").error, "");
+  ASSERT_EQ(Generate(R"({"title": "另一件", "agencyCode": "示政", "serialNumber": "9"})").error, "");
+  const std::string firstRequest = documentRegister->List()[0].requestJson;
+
+  // The same title, the number written another way, blanks around the
+  // title: the document is made again, said on the host's warnings.
+  auto revised = Generate(R"({"title": " 关于春季防火的通知 ", "agencyCode": "示政", "serialNumber": "05",
+      "mainRecipients": "各区人民政府，各委办局", "body": "改过的正文。"})");
+  ASSERT_EQ(revised.error, "");
+  ASSERT_TRUE(revised.docx);
+  EXPECT_EQ(revised.outcome, GenerationOutcome::Completed);
+  EXPECT_GT(revised.docx->Find("示政〔2026〕05号"), 0);
+  EXPECT_GT(revised.docx->Find("改过的正文。"), 0);
+  ASSERT_EQ(revised.host->Warnings().size(), 1u);
+  EXPECT_EQ(revised.host->Warnings()[0],
+            "序号 05 已用于《关于春季防火的通知》（登记于 " + documentRegister->List()[0].createdAt +
+                "），同一标题：作为该文的修改稿重新生成，登记中记为一次修改。");
+  // One row still, which stands for the revision; the revision is kept
+  // with its time and the request it replaced.
+  auto rows = documentRegister->List();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].serial, "5");
+  EXPECT_EQ(rows[0].revisions, 1);
+  EXPECT_EQ(rows[0].revisedAt.size(), 19u);
+  EXPECT_EQ(rows[0].mainRecipients, "各区人民政府，各委办局");
+  EXPECT_NE(rows[0].requestJson.find("各委办局"), std::string::npos);
+  auto kept = documentRegister->Db().Query(
+      "SELECT document_id, created_at, previous_request_json, request_json FROM revisions");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0][0], std::to_string(rows[0].id));
+  EXPECT_EQ(kept[0][1], rows[0].revisedAt);
+  EXPECT_EQ(kept[0][2], firstRequest);
+  EXPECT_EQ(kept[0][3], rows[0].requestJson);
+  // The settings' last number is not put back to the revised one.
+  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "9");
+  ASSERT_EQ(Generate(R"({"title": "关于春季防火的通知", "agencyCode": "示政", "serialNumber": "5"})").error, "");
+  EXPECT_EQ(documentRegister->List()[0].revisions, 2);
+
+  // Another title under the same number: refused, the next number offered,
+  // nothing written or recorded.
+  auto refused = Generate(R"({"title": "关于夏季防汛的通知", "agencyCode": "示政", "serialNumber": "5"})");
+  EXPECT_FALSE(refused.docx);
+  EXPECT_NE(refused.error.find("发文序号 5 已用于 “示政〔2026〕5号”《关于春季防火的通知》"), std::string::npos)
+      << refused.error;
+  EXPECT_NE(refused.error.find("下一个可用的序号是 10。文档未生成。"), std::string::npos) << refused.error;
+  EXPECT_EQ(documentRegister->List().size(), 2u);
+  EXPECT_EQ(documentRegister->List()[0].revisions, 2);
+}
+
 }  // namespace

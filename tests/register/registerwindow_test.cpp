@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -17,6 +18,7 @@
 #include "register/registerlocation.h"
 #include "register/registerwindow.h"
 #include "support/showndocuments.h"
+#include "support/widgettesting.h"
 #include "wordprocessor/desktop.h"
 
 namespace {
@@ -119,6 +121,57 @@ TEST_F(RegisterWindowTest, TableSearchSortExportAndRemake) {
   EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "40");
   w.Refresh();
   EXPECT_EQ(w.Table->rowCount(), 11);
+}
+
+TEST_F(RegisterWindowTest, TheWindowAsksBeforeMakingARevisionAndTheTableCountsThem) {
+  Generate(R"({"title": "关于春季防火的通知", "agencyCode": "示政", "numberYear": "2026", "serialNumber": "3"})");
+  GenerationWindows windows;
+  windows.mainWindow = &mainWindow;
+  const std::string again =
+      R"({"title": "关于春季防火的通知", "agencyCode": "示政", "numberYear": "2026", "serialNumber": "3",
+          "body": "改过的正文。"})";
+  auto documentRegister = reg::OpenRegister(reg::ConfiguredLocation(session.settingsPath));
+  const std::string registeredAt = documentRegister->List()[0].createdAt;
+
+  // 取消: nothing is made or recorded.
+  QString question;
+  PressInNextMessageBox("取消", &question);
+  EXPECT_FALSE(RunGenerationFromWindow(session, WindowRequest(again), windows));
+  EXPECT_EQ(question, QString::fromStdString("序号 3 已用于《关于春季防火的通知》（登记于 " + registeredAt +
+                                             "）。作为该文的修改稿重新生成吗？"));
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(documentRegister->List()[0].revisions, 0);
+
+  // 重新生成: the revision is shown beside the first document, never over it.
+  question.clear();
+  PressInNextMessageBox("重新生成", &question);
+  const GenerationResult made = RunGenerationFromWindow(session, WindowRequest(again), windows);
+  EXPECT_TRUE(made.completed);
+  EXPECT_FALSE(question.isEmpty());
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(made.written, opened[1]);
+  EXPECT_EQ(made.serialNumber, "3");
+  EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).fileName(), "示政〔2026〕3号 关于春季防火的通知.dotx");
+  EXPECT_EQ(QFileInfo(QString::fromStdString(opened[1])).fileName(), "示政〔2026〕3号 关于春季防火的通知 (2).dotx");
+  EXPECT_GT(Docx(opened[1]).Find("改过的正文。"), 0);
+
+  // Another title under the number is refused before any question.
+  try {
+    RunGenerationFromWindow(session, WindowRequest(R"({"title": "另一件", "agencyCode": "示政", "serialNumber": "3"})"),
+                            windows);
+    ADD_FAILURE() << "a number another document holds was taken";
+  } catch (const VmError& error) {
+    EXPECT_NE(std::string(error.what()).find("下一个可用的序号是 4"), std::string::npos) << error.what();
+  }
+
+  RegisterWindow w(nullptr, std::move(documentRegister), nullptr);
+  ASSERT_EQ(w.Table->rowCount(), 1);
+  int revisionColumn = -1;
+  for (int c = 0; c < w.Table->columnCount(); ++c)
+    if (w.Table->horizontalHeaderItem(c)->text() == "修改") revisionColumn = c;
+  ASSERT_GE(revisionColumn, 0);
+  EXPECT_TRUE(w.Table->item(0, revisionColumn)->text().startsWith("修改 1 次（最近 20"))
+      << w.Table->item(0, revisionColumn)->text().toStdString();
 }
 
 }  // namespace

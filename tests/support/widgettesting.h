@@ -100,3 +100,20 @@ class ModalAnswers {
   QTimer timer_;
   QPointer<QWidget> last_;
 };
+
+// Presses the button captioned `caption` in the next message box that
+// opens, keeping its text in `text`; a box without that button is closed.
+inline void PressInNextMessageBox(const QString& caption, QString* text) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, caption, text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    *text = box->text();
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == caption) button->click();
+    if (box->isVisible()) box->reject();
+    poll->deleteLater();
+  });
+  poll->start();
+}
