@@ -27,12 +27,12 @@ QStringList NameFilters(const QString& filter) {
 
 }  // namespace
 
-QString ChooseImportFile(QWidget* parent) {
+QString ChooseImportFile(QWidget* parent, const char* filter) {
   QFileDialog dialog(parent);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-  dialog.setNameFilters(NameFilters(QString::fromUtf8(kImportFilter)));
+  dialog.setNameFilters(NameFilters(QString::fromUtf8(filter)));
   dialog.selectFile(QString());
   if (dialog.exec() != QDialog::Accepted) return QString();
   const QStringList files = dialog.selectedFiles();

@@ -15,7 +15,7 @@ inline constexpr const char* kImportFilter = "Word文档|*.doc;*.docx|文本文�
 
 // Asks for an existing file with the import filter. Returns the chosen path,
 // or an empty text when the dialog was cancelled.
-QString ChooseImportFile(QWidget* parent);
+QString ChooseImportFile(QWidget* parent, const char* filter = kImportFilter);
 
 // Imports `path`: `Edit15` shows the path, then the file is read, and only
 // when it was read does its text replace the body editor's content. A file

@@ -24,8 +24,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/bodyimportdialog.h"
+#include "app/draftimportdialog.h"
 #include "app/editactions.h"
 #include "app/entryrules.h"
 #include "widgets/textdrop.h"
@@ -188,6 +191,9 @@ void TForm2::BuildControls() {
   Edit15 = NewEdit(p, "Edit15");
   Edit15->setReadOnly(true);
   Button8 = NewButton(p, "Button8", "导入文件", "请选择文档插入");
+  ButtonDraft = NewButton(p, "ButtonDraft", "导入公文…", "识别公文草稿的标题、主送、正文、落款等各项，填入表单");
+  ButtonUndoDraft = NewButton(p, "ButtonUndoDraft", "撤销导入", "把表单恢复到导入公文之前的样子");
+  ButtonUndoDraft->setEnabled(false);
 
   Button1 = NewButton(p, "Button1", "帮助文档");
   Button3 = NewButton(p, "Button3", "系统设置");
@@ -229,8 +235,11 @@ void TForm2::BuildControls() {
   for (QLineEdit* e : {Edit1, Edit4, Edit10, copyNumberEdit}) e->installEventFilter(this);
   fj->installEventFilter(this);
 
-  // Text dragged from other programs lands in the field under the pointer.
-  InstallTextDrop(Panel1);
+  // Text dragged from other programs lands in the field under the pointer;
+  // a file asks what it is, once the drop has ended.
+  InstallTextAndFileDrop(Panel1, [this](const std::vector<std::string>& files) {
+    QTimer::singleShot(0, this, [this, files] { DropFiles(files); });
+  });
 
   editActions_ = new EditActions(this);
   editActions_->AttachRichEditor(Memo2);
@@ -248,6 +257,8 @@ void TForm2::BuildControls() {
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
   connect(Button9, &QPushButton::clicked, this, &TForm2::Button9Click);
   connect(Button8, &QPushButton::clicked, this, &TForm2::Button8Click);
+  connect(ButtonDraft, &QPushButton::clicked, this, &TForm2::ButtonDraftClick);
+  connect(ButtonUndoDraft, &QPushButton::clicked, this, &TForm2::ButtonUndoDraftClick);
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
   connect(ButtonCheck, &QPushButton::clicked, this, [this] { OpenLayoutCheckWindow(this); });
@@ -349,6 +360,8 @@ void TForm2::BuildLayout() {
   auto* importRow = new QHBoxLayout;
   importRow->addWidget(Edit15, 1);
   importRow->addWidget(Button8);
+  importRow->addWidget(ButtonDraft);
+  importRow->addWidget(ButtonUndoDraft);
   bodyLayout->addLayout(importRow);
   bodyLayout->addWidget(Memo2, 1);
   Memo2->setMinimumWidth(cjk * 20);
@@ -461,7 +474,7 @@ void TForm2::SetTabOrder() {
   QWidget* order[] = {ComboBox13, ComboBox14, ComboBox15, copyNumberEdit, ComboBox1, Button6, Edit1,  Edit4,
                       qfbox,      Button10,   jointAuthoritiesEdit,
                       ComboBox10, ComboBox11, ComboBox12, Edit7,     Edit11,  Button7, Edit9,
-                      Button2,    fj,         Button9,    Edit5,     Button8, Memo2,   Edit15,
+                      Button2,    fj,         Button9,    Edit5,     Button8, ButtonDraft, ButtonUndoDraft, Memo2, Edit15,
                       Button1,    Button3,    Button5};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -619,6 +632,83 @@ void TForm2::Button9Click() {
 
 void TForm2::Button8Click() {
   if (actions_.bodyImport) actions_.bodyImport(*this);
+}
+
+void TForm2::ButtonDraftClick() {
+  const QString path = ChooseImportFile(this, kDraftFilter);
+  if (!path.isEmpty()) ImportDraft(path);
+}
+
+void TForm2::ImportDraft(const QString& path) {
+  const FormFields before = CurrentFields();
+  const std::optional<DocumentRequest> filled = AskDraftImport(this, session_, CurrentRequest(), path, today_());
+  if (!filled) return;
+  beforeDraft_ = before;
+  ShowRequest(*filled);
+  ButtonUndoDraft->setEnabled(true);
+}
+
+void TForm2::ButtonUndoDraftClick() {
+  if (!beforeDraft_) return;
+  ApplyFields(*beforeDraft_);
+  beforeDraft_.reset();
+  ButtonUndoDraft->setEnabled(false);
+}
+
+void TForm2::DropFiles(const std::vector<std::string>& paths) {
+  if (paths.size() != 1) {
+    ShowErrorBox(this, "请一次拖入一个文件。");
+    return;
+  }
+  const QString path = FromFileSystemPath(paths.front());
+  switch (AskDroppedFileUse(this, path)) {
+    case DroppedFileUse::Draft: ImportDraft(path); break;
+    case DroppedFileUse::Body: ReportErrors(this, [&] { ImportBodyFile(path, Edit15, Memo2); }); break;
+    case DroppedFileUse::None: break;
+  }
+}
+
+void TForm2::ShowRequest(const DocumentRequest& r) {
+  ComboBox13->setCurrentText(FromGbk(r.secrecyLevel));
+  ComboBox14->setCurrentText(FromGbk(r.secrecyPeriod));
+  ComboBox15->setCurrentText(FromGbk(r.urgency));
+  copyNumberEdit->setText(FromGbk(r.copyNumber));
+  // The agency code first: its change proposes a serial number, which the
+  // request's own then replaces.
+  ComboBox1->setEditText(FromGbk(r.agencyCode));
+  Edit1->setText(FromGbk(r.numberYear));
+  Edit4->setText(FromGbk(r.serialNumber));
+  QStringList signers;
+  for (const std::string& name : r.signers) signers << FromGbk(name);
+  qfbox->setEditText(signers.join(FromGbk(gen::kSignerSeparator)));
+  QStringList joint;
+  for (const std::string& name : r.jointAuthorities) joint << FromGbk(name);
+  jointAuthoritiesEdit->setPlainText(joint.join('\n'));
+  const std::pair<QComboBox*, std::pair<const std::string*, int>> dates[] = {
+      {ComboBox10, {&r.dateYear, r.dateYearIndex}},
+      {ComboBox11, {&r.dateMonth, r.dateMonthIndex}},
+      {ComboBox12, {&r.dateDay, r.dateDayIndex}}};
+  for (const auto& [box, value] : dates) {
+    if (value.second >= 0 && value.second < box->count() && box->itemText(value.second) == FromGbk(*value.first))
+      box->setCurrentIndex(value.second);
+    else
+      box->setEditText(FromGbk(*value.first));
+  }
+  Edit7->setText(FromGbk(r.title));
+  Edit11->setText(FromGbk(r.mainRecipients));
+  Edit9->setText(FromGbk(r.copyRecipients));
+  QStringList names, paths;
+  for (const std::string& name : r.attachmentNames) names << FromGbk(name);
+  for (const std::string& path : r.attachmentPaths) paths << FromFileSystemPath(path);
+  fj->setPlainText(MemoText(names));
+  fj2->setPlainText(MemoText(paths));
+  Edit5->setText(FromGbk(r.note));
+  QStringList body;
+  for (const std::string& line : r.bodyLines) body << FromGbk(line);
+  Memo2->setPlainText(body.join('\n'));
+  Edit12->setText(FromGbk(r.printingDate));
+  Edit10->setText(FromGbk(r.copies));
+  CheckBox1->setChecked(r.barcode);
 }
 
 void TForm2::Button1Click() { OpenHelpPage("/helpx.html", this); }

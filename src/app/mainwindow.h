@@ -4,7 +4,9 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/formdraft.h"
 #include "app/generationresult.h"
@@ -63,6 +65,10 @@ class TForm2 : public QWidget {
   // The data folder that start-up set up (UTF-8 path).
   const std::string& DataFolderPath() const { return dataFolder_; }
 
+  // Puts every value of `request` into its control: the inverse of
+  // CurrentRequest.
+  void ShowRequest(const DocumentRequest& request);
+
   // Body-line trimming (Button4): strips every line of the body editor of
   // leading and trailing characters of code 32 or less. The generation run
   // calls it at its step 7.
@@ -77,6 +83,14 @@ class TForm2 : public QWidget {
   void Button2Click();     // recipient chooser for 抄送
   void Button9Click();     // attachment window
   void Button8Click();     // body import
+  void ButtonDraftClick();  // draft import: the file dialog, then ImportDraft
+  // The draft import of one file: what it recognised is shown, and only
+  // when the clerk accepts does it fill the form; ButtonUndoDraft then
+  // puts the form back as it was.
+  void ImportDraft(const QString& path);
+  void ButtonUndoDraftClick();
+  // Files dropped on the form: asked whether a file is a draft or the body.
+  void DropFiles(const std::vector<std::string>& paths);
   void Button1Click();     // help page
   void Button3Click();     // settings window
   void Button11Click();    // register window
@@ -113,6 +127,8 @@ class TForm2 : public QWidget {
   QTextEdit* Memo2;
   QLineEdit* Edit15;
   QPushButton* Button8;
+  QPushButton* ButtonDraft;      // 导入公文…
+  QPushButton* ButtonUndoDraft;  // 撤销导入: enabled after a draft filled the form
   QPushButton *Button1, *Button3, *Button5;
   QPushButton* ButtonCheck;  // "版式检查…": the layout-check window
   QPushButton* Button11;  // 发文登记
@@ -182,6 +198,8 @@ class TForm2 : public QWidget {
   // cleared: "新建" asks only when the form differs from it.
   FormFields baseline_;
   std::string lastWritten_;
+  // The form as it stood before a draft filled it, for one undo.
+  std::optional<FormFields> beforeDraft_;
 };
 
 // Replaces the items of an editable box with the lines of a pick-list

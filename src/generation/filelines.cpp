@@ -1,6 +1,7 @@
 #include "generation/filelines.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "platform/codepage.h"
@@ -10,30 +11,31 @@
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
 
+void ReadDocument(const std::string& path, const std::function<void(const wp::Document&)>& read) {
+  wp::Application reader;
+  try {
+    read(reader.Documents().Open(path, /*readOnly=*/true, /*visible=*/false));
+  } catch (...) {
+    reader.Quit(wp::wdDoNotSaveChanges);
+    throw;
+  }
+  reader.Quit(wp::wdDoNotSaveChanges);
+}
+
 namespace {
 
-// The paragraph texts of a document read by a word processor of its own,
-// never the one that holds a new document; it is closed whether the
-// reading succeeds or not. Each text ends with its paragraph mark (CR),
-// which only ever stands at a paragraph's end.
+// The paragraph texts of a document (ReadDocument). Each text ends with its
+// paragraph mark (CR), which only ever stands at a paragraph's end.
 std::vector<std::string> ReadDocumentParagraphs(const std::string& path) {
   // Gathered as one text while the document is open, and cut into
   // paragraphs only once it is closed: a document of many short paragraphs
   // is never held as a list of them beside its own XML.
   std::string texts;
-  {
-    wp::Application reader;
-    try {
-      wp::Document document = reader.Documents().Open(path, /*readOnly=*/true, /*visible=*/false);
-      wp::Paragraphs all = document.Paragraphs();
-      const int count = all.Count();
-      for (int i = 1; i <= count; ++i) texts += all.Item(i).Range().Text();
-    } catch (...) {
-      reader.Quit(wp::wdDoNotSaveChanges);
-      throw;
-    }
-    reader.Quit(wp::wdDoNotSaveChanges);
-  }
+  ReadDocument(path, [&](const wp::Document& document) {
+    wp::Paragraphs all = document.Paragraphs();
+    const int count = all.Count();
+    for (int i = 1; i <= count; ++i) texts += all.Item(i).Range().Text();
+  });
   std::vector<std::string> paragraphs;
   paragraphs.reserve(static_cast<size_t>(std::count(texts.begin(), texts.end(), '\r')));
   for (size_t start = 0; start < texts.size();) {
@@ -66,14 +68,18 @@ std::vector<std::string> DocumentLines(std::vector<std::string> paragraphs) {
   return paragraphs;
 }
 
+bool IsTextFileName(const std::string& path) { return LowerFileExtension(path) == ".txt"; }
+
+std::vector<std::string> ReadTextFileLines(const std::string& path) {
+  const std::string bytes = ReadInputFile(
+      path, kMaxTextFileBytes,
+      CannotOpenFileMessage(path, "The file is larger than " + std::to_string(kMaxTextFileBytes >> 20) +
+                                      " MB, more than a text read as lines may be."));
+  return TextFileLines(bytes, path);
+}
+
 std::vector<std::string> ReadFileLines(const std::string& path) {
-  if (LowerFileExtension(path) == ".txt") {
-    const std::string bytes = ReadInputFile(
-        path, kMaxTextFileBytes,
-        CannotOpenFileMessage(path, "The file is larger than " + std::to_string(kMaxTextFileBytes >> 20) +
-                                        " MB, more than a text read as lines may be."));
-    return TextFileLines(bytes, path);
-  }
+  if (IsTextFileName(path)) return ReadTextFileLines(path);
   return DocumentLines(ReadDocumentParagraphs(path));
 }
 

@@ -7,12 +7,29 @@
 // document), one paragraph a line (ParagraphLine). Paths are the file
 // system's bytes.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // The longest text file read as lines.
 inline constexpr size_t kMaxTextFileBytes = size_t{16} << 20;
+
+namespace wp {
+class Document;
+}
+
+// Whether the file is read as text: its name ends in ".txt", in any case.
+bool IsTextFileName(const std::string& path);
+
+// A text file's lines (TextFileLines), with the file guards of
+// ReadFileLines.
+std::vector<std::string> ReadTextFileLines(const std::string& path);
+
+// Opens any other file in a word processor of its own, unseen and read
+// only, and hands the document to `read`; the word processor is closed
+// whether `read` succeeds or not. Fails as Documents.Open does.
+void ReadDocument(const std::string& path, const std::function<void(const wp::Document&)>& read);
 
 // The lines of a text file's bytes. Fails with "Cannot open file "%s".
 // <reason>" naming `path` when the bytes are not text or hold more lines

@@ -29,19 +29,6 @@ bool IsChineseNumeral(char32_t c) {
 }
 bool IsDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
 
-std::u32string Decode(std::string_view utf8) {
-  std::u32string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
-
 // The length of a run of characters from `at` that satisfy `is`.
 template <typename Is>
 size_t RunOf(const std::u32string& s, size_t at, Is&& is) {
@@ -87,7 +74,7 @@ BarcodePlace PlaceBarcode(double pictureWidth, double pictureHeight, double page
 }
 
 int HeadingLevel(std::string_view lineGbk) {
-  const std::u32string s = Decode(cp936::ToUtf8(lineGbk));
+  const std::u32string s = cp936::DecodeUtf8(cp936::ToUtf8(lineGbk));
   if (size_t n = RunOf(s, 0, IsChineseNumeral); n > 0 && n < s.size() && s[n] == U'、') return 1;
   if (!s.empty() && s[0] == U'（') {
     if (size_t n = RunOf(s, 1, IsChineseNumeral); n > 0 && 1 + n < s.size() && s[1 + n] == U'）') return 2;
@@ -99,14 +86,14 @@ int HeadingLevel(std::string_view lineGbk) {
 
 size_t HeadingCharacters(std::string_view lineGbk) {
   if (HeadingLevel(lineGbk) == 0) return 0;
-  const std::u32string s = Decode(cp936::ToUtf8(lineGbk));
+  const std::u32string s = cp936::DecodeUtf8(cp936::ToUtf8(lineGbk));
   const size_t stop = s.find(U'。');
   return stop == std::u32string::npos ? s.size() : stop + 1;
 }
 
 bool IsHeadingLine(std::string_view lineGbk) {
   const size_t heading = HeadingCharacters(lineGbk);
-  return heading > 0 && heading == Decode(cp936::ToUtf8(lineGbk)).size();
+  return heading > 0 && heading == cp936::DecodeUtf8(cp936::ToUtf8(lineGbk)).size();
 }
 
 std::string HalfEmSpaceFace() {

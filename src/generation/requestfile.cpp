@@ -122,6 +122,20 @@ std::string ItemList(const char* const* items, int count) {
 
 }  // namespace
 
+DocumentRequest DefaultRequest(const gen::CalendarDate& today) {
+  DocumentRequest r;
+  const gen::DateDefaults dates = gen::MakeDateDefaults(today);
+  r.numberYear = dates.numberYear;
+  r.printingDate = dates.printingDate;
+  r.dateYear = dates.yearText;
+  r.dateMonth = dates.monthText;
+  r.dateDay = dates.dayText;
+  r.dateYearIndex = dates.yearIndex;
+  r.dateMonthIndex = dates.monthIndex;
+  r.dateDayIndex = dates.dayIndex;
+  return r;
+}
+
 RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shownPath, const gen::CalendarDate& today) {
   json root;
   try {
@@ -138,13 +152,8 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
 
   RequestParser p(shownPath);
   RequestFile file;
+  file.request = DefaultRequest(today);
   DocumentRequest& r = file.request;
-  const gen::DateDefaults dates = gen::MakeDateDefaults(today);
-  r.numberYear = dates.numberYear;
-  r.printingDate = dates.printingDate;
-  r.dateYear = dates.yearText;
-  r.dateMonth = dates.monthText;
-  r.dateDay = dates.dayText;
 
   p.Text(root, "secrecyLevel", r.secrecyLevel);
   p.Text(root, "secrecyPeriod", r.secrecyPeriod);
@@ -266,7 +275,7 @@ RequestFile LoadRequestFile(const std::string& path, const gen::CalendarDate& to
   return ParseRequestFile(bytes, path, today);
 }
 
-std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confirmedBarcode) {
+std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confirmedBarcode, bool withBarcodeSwitch) {
   json root = json::object();
   auto text = [&](const char* key, const std::string& gbk) { root[key] = cp936::ToUtf8(gbk); };
   text("secrecyLevel", r.secrecyLevel);
@@ -301,8 +310,8 @@ std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confi
     for (const std::string& name : *list) entries.push_back(cp936::ToUtf8(name));
     root[key] = entries;
   }
-  root["barcode"] = r.barcode;
-  if (r.barcode && confirmedBarcode) {
+  if (withBarcodeSwitch) root["barcode"] = r.barcode;
+  if (withBarcodeSwitch && r.barcode && confirmedBarcode) {
     json record = json::object();
     for (const RecordField& field : kRecordFields) record[field.key] = cp936::ToUtf8(confirmedBarcode->*field.member);
     root["barcodeRecord"] = record;

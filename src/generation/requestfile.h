@@ -28,6 +28,11 @@ struct RequestFile {
   void RepeatBarcodeRecord(const BarcodeRecord& record);
 };
 
+// The request before any field is set: empty texts, the date boxes, the
+// year of the document number and the printing date of `today`, as the
+// main window starts.
+DocumentRequest DefaultRequest(const gen::CalendarDate& today);
+
 // Parses the request text. `shownPath` names the file in messages; its
 // folder resolves relative attachment paths. Fails with a clear message that
 // names the file and the field.
@@ -38,5 +43,7 @@ RequestFile LoadRequestFile(const std::string& path, const gen::CalendarDate& to
 
 // The request as the text of a request file (UTF-8 JSON) that makes the
 // same document again: every field of `request`, the barcode switch, and
-// the confirmed barcode record when there is one.
-std::string RequestFileJson(const DocumentRequest& request, const BarcodeRecord* confirmedBarcode);
+// the confirmed barcode record when there is one. Without the switch, the
+// profile decides the barcode when the file is generated.
+std::string RequestFileJson(const DocumentRequest& request, const BarcodeRecord* confirmedBarcode,
+                            bool withBarcodeSwitch = true);

@@ -30,6 +30,12 @@ std::string ToUtf8(std::string_view gbk);
 // True when the bytes form valid UTF-8 (plain ASCII included).
 bool IsValidUtf8(std::string_view bytes);
 
+// UTF-8 as its characters, for rules that look at one character at a time;
+// the way back. Only valid UTF-8 is read exactly (as FromUtf8 and ToUtf8
+// give it).
+std::u32string DecodeUtf8(std::string_view utf8);
+std::string EncodeUtf8(std::u32string_view text);
+
 // True when every byte is below 0x80.
 bool IsAscii(std::string_view bytes);
 

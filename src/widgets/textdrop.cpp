@@ -1,6 +1,7 @@
 #include "widgets/textdrop.h"
 
 #include <QComboBox>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -53,5 +54,25 @@ TMOleDragDrop* InstallTextDrop(QWidget* dropArea) {
     DropTextOnField(dropArea, sender->LastPoint(), text);
   };
   drop->SetDropControl(dropArea);
+  return drop;
+}
+
+TMOleDragDrop* InstallTextAndFileDrop(QWidget* dropArea,
+                                      std::function<void(const std::vector<std::string>& files)> onFiles) {
+  TMOleDragDrop* drop = InstallTextDrop(dropArea);
+  drop->OnFileDrop = [onFiles](TMOleDropTarget*, const std::vector<std::string>& files) { onFiles(files); };
+  // A file manager offers the files' paths as text too: one drop, one use.
+  drop->OnDragDrop = [drop](TMOleDropTarget* sender, const QMimeData* data, int, QPoint, int& effect, TFormatEtc&) {
+    if (std::vector<std::string> files = DroppedFiles(*data); !files.empty()) {
+      drop->OnFileDrop(sender, files);
+      return;
+    }
+    for (const QString& format : data->formats())
+      if (DropFormatOf(*data, format) == TDropFormat::Text && !data->data(format).isEmpty()) {
+        drop->OnTextDrop(sender, DroppedText(*data, format));
+        return;
+      }
+    effect = DROPEFFECT_NONE;
+  };
   return drop;
 }

@@ -3,7 +3,9 @@
 // from another program lands in the field under the pointer, replacing
 // what the field held.
 #include <QPoint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "widgets/windowside.h"
 
@@ -20,3 +22,9 @@ bool DropTextOnField(QWidget* dropArea, QPoint pt, const std::string& text);
 // Places the window's drop component on `dropArea` (the window's client
 // panel), owned by its window, with the text drop as its text event.
 TMOleDragDrop* InstallTextDrop(QWidget* dropArea);
+
+// The text drop as above, and files: a drop that carries local files goes
+// to `onFiles` (UTF-8 paths) alone, without its text (the paths) landing in
+// a field as well.
+TMOleDragDrop* InstallTextAndFileDrop(QWidget* dropArea,
+                                      std::function<void(const std::vector<std::string>& files)> onFiles);

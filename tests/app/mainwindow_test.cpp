@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheForm) {
   QWidget* expected[] = {w->ComboBox13, w->ComboBox14, w->ComboBox15, w->copyNumberEdit, w->ComboBox1, w->Button6, w->Edit1,
                          w->Edit4,      w->qfbox,      w->Button10,   w->jointAuthoritiesEdit,     w->ComboBox10, w->ComboBox11, w->ComboBox12, w->Edit7,  w->Edit11,
                          w->Button7,    w->Edit9,      w->Button2,    w->fj,         w->Button9, w->Edit5,
-                         w->Button8,    w->Memo2,      w->Edit15,     w->Button1,    w->Button3, w->Button5};
+                         w->Button8,    w->ButtonDraft, w->ButtonUndoDraft, w->Memo2, w->Edit15,     w->Button1,    w->Button3, w->Button5};
   for (size_t i = 1; i < std::size(expected); ++i) {
     QWidget* next = expected[i - 1]->nextInFocusChain();
     // Skip the parts of a control (a combo box's line edit, an editor's viewport).

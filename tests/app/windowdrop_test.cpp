@@ -18,27 +18,16 @@
 
 #include "app/mainwindow.h"
 #include "lists/attachmentwindow.h"
+#include "support/drops.h"
 #include "support/widgettesting.h"
 
 namespace {
 
 // Drops `text` from another program on the middle of `field`.
 void DropTextOn(QWidget* field, const QString& text) {
-  QWidget* window = field->window();
-  QWidget* target = field;
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(field)) target = area->viewport();
-  const QPoint at = target->mapTo(window, target->rect().center());
   QMimeData data;
   data.setText(text);
-  QWindow* handle = window->windowHandle();
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(handle, &enter);
-  ASSERT_TRUE(enter.isAccepted());
-  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(handle, &move);
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(handle, &drop);
-  EXPECT_TRUE(drop.isAccepted());
+  DropDataOn(field, data);
 }
 
 class WindowDropTest : public TempDataHome {};
