@@ -67,6 +67,16 @@ class RegisterCommands : public ::testing::TestWithParam<const char*> {
     return nlohmann::json::parse(r.out);
   }
 
+  // On a server the owner has built the register; the runs after this one go
+  // as a clerk who has only the grants the README gives.
+  void ContinueAsClerkWithTheReadmeGrants() {
+    server->Sql("vellumark",
+                "GRANT SELECT, INSERT, UPDATE ON documents TO clerk_a; GRANT SELECT, INSERT ON revisions TO clerk_a;"
+                " GRANT SELECT ON register_schema TO clerk_a");
+    env.insert("PGPASSWORD", "clerk-pw");
+    env.insert("VELLUMARK_REGISTER", QString::fromStdString(server->ConnectionString("vellumark", "clerk_a")));
+  }
+
   QTemporaryDir home;
   QProcessEnvironment env;
   std::unique_ptr<PostgresCluster> server;
@@ -74,13 +84,8 @@ class RegisterCommands : public ::testing::TestWithParam<const char*> {
 
 TEST_P(RegisterCommands, TwentyRunsAtOnceGetTwentyConsecutiveNumbers) {
   if (server) {
-    // The owner builds the register; a clerk then has only the grants.
     ASSERT_EQ(List().size(), 0u);
-    server->Sql("vellumark",
-                "GRANT SELECT, INSERT, UPDATE ON documents TO clerk_a; GRANT SELECT, INSERT ON revisions TO clerk_a;"
-                " GRANT SELECT ON register_schema TO clerk_a");
-    env.insert("PGPASSWORD", "clerk-pw");
-    env.insert("VELLUMARK_REGISTER", QString::fromStdString(server->ConnectionString("vellumark", "clerk_a")));
+    ContinueAsClerkWithTheReadmeGrants();
   }
   constexpr int kRuns = 20;
   std::vector<QProcess*> running;
@@ -161,13 +166,8 @@ TEST_P(RegisterCommands, ListExportAndARefusedDuplicate) {
 
 TEST_P(RegisterCommands, TheSameDocumentMadeAgainIsARevisionAlsoWithCopyNumbers) {
   if (server) {
-    // A clerk with the grants the README gives.
     ASSERT_EQ(List().size(), 0u);
-    server->Sql("vellumark",
-                "GRANT SELECT, INSERT, UPDATE ON documents TO clerk_a; GRANT SELECT, INSERT ON revisions TO clerk_a;"
-                " GRANT SELECT ON register_schema TO clerk_a");
-    env.insert("PGPASSWORD", "clerk-pw");
-    env.insert("VELLUMARK_REGISTER", QString::fromStdString(server->ConnectionString("vellumark", "clerk_a")));
+    ContinueAsClerkWithTheReadmeGrants();
   }
   const QString request = Request("r.json", R"({"title": "关于春季防火的通知", "agencyCode": "示政",
       "numberYear": "2026", "serialNumber": "4", "secrecyLevel": "秘密", "secrecyPeriod": "1年"})");
