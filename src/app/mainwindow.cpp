@@ -166,6 +166,22 @@ void TForm2::BuildControls() {
   ComboBox11 = NewBox(p, "ComboBox11", months);
   ComboBox12 = NewBox(p, "ComboBox12", days);
 
+  kindBox = new QComboBox(p);
+  kindBox->setObjectName("kindBox");
+  for (const gen::KindName& k : gen::DocumentKinds()) kindBox->addItem(QString::fromUtf8(k.windowItem));
+  orderNumberEdit = NewEdit(p, "orderNumberEdit");
+  orderNumberEdit->setToolTip("令号：1至6位数字，印作“第N号”");
+  orderWordBox = new QComboBox(p);
+  orderWordBox->setObjectName("orderWordBox");
+  orderWordBox->addItems({"令", "命令"});
+  signerTitleEdit = NewEdit(p, "signerTitleEdit");
+  signerNameEdit = NewEdit(p, "signerNameEdit");
+  meetingNameEdit = NewEdit(p, "meetingNameEdit");
+  meetingNameEdit->setToolTip("纪要标志为会议名称加“纪要”");
+  presentEdit = NewEdit(p, "presentEdit");
+  onLeaveEdit = NewEdit(p, "onLeaveEdit");
+  attendingEdit = NewEdit(p, "attendingEdit");
+
   Edit7 = NewEdit(p, "Edit7");
   Edit11 = NewEdit(p, "Edit11");
   Button7 = NewButton(p, "Button7", "...", "设置主送单位");
@@ -265,6 +281,7 @@ void TForm2::BuildControls() {
   connect(Button11, &QPushButton::clicked, this, &TForm2::Button11Click);
   connect(newDocumentButton, &QPushButton::clicked, this, &TForm2::NewDocumentClick);
   connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+  connect(kindBox, &QComboBox::currentIndexChanged, this, &TForm2::ApplyKind);
   connect(Button4, &QPushButton::clicked, this, &TForm2::TrimBodyLines);
 }
 
@@ -277,6 +294,37 @@ void TForm2::BuildLayout() {
     auto* layout = new QHBoxLayout(group);
     return layout;
   };
+
+  auto* kind = NewGroup(Panel1, "文种格式");
+  kind->setObjectName("GroupBoxKind");
+  row(kind)->addWidget(kindBox, 1);
+
+  orderGroup = NewGroup(Panel1, "命令（令）");
+  orderGroup->setObjectName("GroupBoxOrder");
+  auto* orderGrid = new QGridLayout(orderGroup);
+  auto labelled = [](QGridLayout* grid, int r, int c, const char* label, QWidget* field) {
+    auto* l = new QLabel(label, field->parentWidget());
+    l->setBuddy(field);
+    grid->addWidget(l, r, c);
+    grid->addWidget(field, r, c + 1);
+  };
+  orderNumberEdit->setParent(orderGroup);
+  orderWordBox->setParent(orderGroup);
+  signerTitleEdit->setParent(orderGroup);
+  signerNameEdit->setParent(orderGroup);
+  labelled(orderGrid, 0, 0, "令号", orderNumberEdit);
+  labelled(orderGrid, 0, 2, "标志", orderWordBox);
+  labelled(orderGrid, 1, 0, "签发人职务", signerTitleEdit);
+  labelled(orderGrid, 1, 2, "签发人姓名", signerNameEdit);
+
+  minutesGroup = NewGroup(Panel1, "纪要");
+  minutesGroup->setObjectName("GroupBoxMinutes");
+  auto* minutesGrid = new QGridLayout(minutesGroup);
+  for (QLineEdit* e : {meetingNameEdit, presentEdit, onLeaveEdit, attendingEdit}) e->setParent(minutesGroup);
+  labelled(minutesGrid, 0, 0, "会议名称", meetingNameEdit);
+  labelled(minutesGrid, 1, 0, "出席", presentEdit);
+  labelled(minutesGrid, 2, 0, "请假", onLeaveEdit);
+  labelled(minutesGrid, 3, 0, "列席", attendingEdit);
 
   auto* secrecy = NewGroup(Panel1, "密级        保密期限        紧急程度");
   secrecy->setObjectName("GroupBox1");
@@ -367,8 +415,13 @@ void TForm2::BuildLayout() {
   Memo2->setMinimumWidth(cjk * 20);
 
   auto* left = new QVBoxLayout;
-  for (QGroupBox* g : {secrecy, number, GroupBox11, joint, date, title, mainTo, copyTo, attachments, note})
+  for (QGroupBox* g : {kind, orderGroup, minutesGroup, secrecy, number, GroupBox11, joint, date, title, mainTo, copyTo,
+                       attachments, note})
     left->addWidget(g);
+  kindFields_ = {{copyNumberLabel, "copyNumber"}, {copyNumberEdit, "copyNumber"}, {number, "agencyCode"},
+                 {GroupBox11, "signers"},         {joint, "jointAuthorities"},      {date, "dateYear"},
+                 {title, "title"},                {mainTo, "mainRecipients"}};
+  ApplyKind();
   left->addStretch();
   for (QWidget* w : {static_cast<QWidget*>(ComboBox13), static_cast<QWidget*>(ComboBox14),
                      static_cast<QWidget*>(ComboBox15)})
@@ -471,7 +524,9 @@ void TForm2::ShowRecentDocuments(const std::vector<std::string>& paths) {
 void TForm2::FitToScreen() { FitWindowToScreen(this, Panel1->sizeHint()); }
 
 void TForm2::SetTabOrder() {
-  QWidget* order[] = {ComboBox13, ComboBox14, ComboBox15, copyNumberEdit, ComboBox1, Button6, Edit1,  Edit4,
+  QWidget* order[] = {kindBox, orderNumberEdit, orderWordBox, signerTitleEdit, signerNameEdit, meetingNameEdit,
+                      presentEdit, onLeaveEdit, attendingEdit,
+                      ComboBox13, ComboBox14, ComboBox15, copyNumberEdit, ComboBox1, Button6, Edit1,  Edit4,
                       qfbox,      Button10,   jointAuthoritiesEdit,
                       ComboBox10, ComboBox11, ComboBox12, Edit7,     Edit11,  Button7, Edit9,
                       Button2,    fj,         Button9,    Edit5,     Button8, ButtonDraft, ButtonUndoDraft, Memo2, Edit15,
@@ -501,8 +556,31 @@ void TForm2::ApplyDateDefaults(const QDate& date) {
   ComboBox12->setCurrentIndex(d.dayIndex);
 }
 
+gen::Kind TForm2::ChosenKind() const {
+  const auto& kinds = gen::DocumentKinds();
+  const int item = kindBox->currentIndex();
+  return item >= 0 && item < static_cast<int>(kinds.size()) ? kinds[static_cast<size_t>(item)].kind
+                                                            : gen::Kind::Document;
+}
+
+void TForm2::ApplyKind() {
+  const gen::Kind kind = ChosenKind();
+  for (auto [widget, field] : kindFields_) widget->setEnabled(gen::KindUsesField(kind, field));
+  orderGroup->setVisible(kind == gen::Kind::Order);
+  minutesGroup->setVisible(kind == gen::Kind::Minutes);
+}
+
 DocumentRequest TForm2::CurrentRequest() const {
   DocumentRequest r;
+  r.kind = ChosenKind();
+  r.orderNumber = ToGbk(orderNumberEdit->text());
+  r.orderWord = ToGbk(orderWordBox->currentText());
+  r.signerTitle = ToGbk(signerTitleEdit->text());
+  r.signerName = ToGbk(signerNameEdit->text());
+  r.meetingName = ToGbk(meetingNameEdit->text());
+  r.present = ToGbk(presentEdit->text());
+  r.onLeave = ToGbk(onLeaveEdit->text());
+  r.attending = ToGbk(attendingEdit->text());
   r.secrecyLevel = ToGbk(ComboBox13->currentText());
   r.secrecyPeriod = ToGbk(ComboBox14->currentText());
   r.urgency = ToGbk(ComboBox15->currentText());
@@ -534,6 +612,8 @@ DocumentRequest TForm2::CurrentRequest() const {
     const std::string name = gen::TrimmedName(TrimControlChars(ToGbk(line)));
     if (!name.empty()) r.jointAuthorities.push_back(name);
   }
+  // The greyed fields keep their text in the window, not in the request.
+  gen::DropUnusedFields(r);
   return r;
 }
 
@@ -762,7 +842,9 @@ void TForm2::DocumentMade(const GenerationResult& result) {
 std::vector<std::pair<const char*, QLineEdit*>> TForm2::FieldLineEdits() const {
   return {{"copyNumber", copyNumberEdit}, {"numberYear", Edit1},     {"serialNumber", Edit4},
           {"title", Edit7},               {"mainRecipients", Edit11}, {"copyRecipients", Edit9},
-          {"note", Edit5},                {"bodySource", Edit15}};
+          {"note", Edit5},                {"bodySource", Edit15},     {"orderNumber", orderNumberEdit},
+          {"signerTitle", signerTitleEdit}, {"signerName", signerNameEdit}, {"meetingName", meetingNameEdit},
+          {"present", presentEdit},       {"onLeave", onLeaveEdit},   {"attending", attendingEdit}};
 }
 
 std::vector<std::pair<const char*, QComboBox*>> TForm2::FieldBoxes() const {

@@ -110,6 +110,15 @@ class TForm2 : public QWidget {
   // box that scrolls only on a screen too small for the whole window.
   QScrollArea* ScrollBox1;
   QFrame* Panel1;
+  // "文种格式": the kind of document. The fields a kind does not use are
+  // greyed and keep their text; the fields only one kind uses appear with
+  // it, in its group.
+  QComboBox* kindBox;
+  QGroupBox* orderGroup;  // 命令: 令号, 令/命令, 签发人职务, 签发人姓名
+  QLineEdit *orderNumberEdit, *signerTitleEdit, *signerNameEdit;
+  QComboBox* orderWordBox;
+  QGroupBox* minutesGroup;  // 纪要: 会议名称, 出席, 请假, 列席
+  QLineEdit *meetingNameEdit, *presentEdit, *onLeaveEdit, *attendingEdit;
   QComboBox *ComboBox13, *ComboBox14, *ComboBox15;
   QLineEdit* copyNumberEdit;  // 份号
   QComboBox* ComboBox1;
@@ -182,6 +191,9 @@ class TForm2 : public QWidget {
   // The form's fields by their names in the draft.
   std::vector<std::pair<const char*, QLineEdit*>> FieldLineEdits() const;
   std::vector<std::pair<const char*, QComboBox*>> FieldBoxes() const;
+  // Greys the fields the chosen kind does not use and shows its own group.
+  void ApplyKind();
+  gen::Kind ChosenKind() const;
 
   Session& session_;
   TForm2Actions actions_;
@@ -200,6 +212,9 @@ class TForm2 : public QWidget {
   std::string lastWritten_;
   // The form as it stood before a draft filled it, for one undo.
   std::optional<FormFields> beforeDraft_;
+  // The window's parts that hold a field some kinds leave unused, by the
+  // field's name in a request file.
+  std::vector<std::pair<QWidget*, const char*>> kindFields_;
 };
 
 // Replaces the items of an editable box with the lines of a pick-list

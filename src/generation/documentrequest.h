@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "generation/documentkind.h"
+
 struct DocumentRequest {
+  // The kind of document (文种格式): the 文件 format or a special format.
+  gen::Kind kind = gen::Kind::Document;
   std::string secrecyLevel;   // ComboBox13
   std::string secrecyPeriod;  // ComboBox14
   std::string urgency;        // ComboBox15
@@ -36,4 +40,10 @@ struct DocumentRequest {
   // The authorities issuing the document jointly with the active profile's,
   // in order after it (one a line in the window's 联合发文机关 field).
   std::vector<std::string> jointAuthorities;
+  // An order's number (digits), its word ("令" when empty, or "命令"), and
+  // its signer's title (职务) and name.
+  std::string orderNumber, orderWord, signerTitle, signerName;
+  // The minutes' meeting name, and the units and names present, on leave
+  // and attending, as typed.
+  std::string meetingName, present, onLeave, attending;
 };

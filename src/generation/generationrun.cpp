@@ -121,11 +121,13 @@ void OpenNewDocument(wp::Application& app, const std::string& templateFolder, co
   document.Styles().Item(baseStyle).Font().SetSize(ProfileInteger(profile.zwsize));
   if (layout.footerDistanceMm)
     document.PageSetup().SetFooterDistance(wp::Application::MillimetersToPoints(*layout.footerDistanceMm));
+  if (!layout.firstPageNumber) document.PageSetup().SetDifferentFirstPageFooter(true);
 }
 
 // Run step 11: the barcode picture from the clipboard into the colophon;
 // gives the mark shape number.
-int PlaceBarcodePicture(wp::Application& app, wp::Document& document, bool barcode, GenerationHost& host) {
+int PlaceBarcodePicture(wp::Application& app, wp::Document& document, bool barcode, GenerationHost& host,
+                        const gen::PageLayout& layout) {
   if (!barcode) return document.Shapes().Count();
   app.Selection().EndKey(wp::wdStory);
   wp::Selection selection = app.Selection();
@@ -135,7 +137,8 @@ int PlaceBarcodePicture(wp::Application& app, wp::Document& document, bool barco
   wp::Shape picture = document.Shapes().Item(document.Shapes().Count());
   const gen::BarcodePlace place =
       gen::PlaceBarcode(picture.Width(), picture.Height(), document.PageSetup().PageWidth(),
-                        document.PageSetup().PageHeight(), document.PageSetup().BottomMargin());
+                        document.PageSetup().PageHeight(), document.PageSetup().BottomMargin(),
+                        layout.barcodeTopLimitMm);
   picture.SetLockAnchor(true);
   picture.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionPage);
   picture.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionPage);
@@ -208,7 +211,7 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
     Para(document, kColophonParagraph).InsertAfter(gen::CopiesLine(request.copies));
     Para(document, kColophonParagraph + 1).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
   }
-  Para(document, kColophonParagraph).InsertBefore(printingLine);
+  if (layout.colophonPrintingLine) Para(document, kColophonParagraph).InsertBefore(printingLine);
   if (!request.copyRecipients.empty()) {
     Para(document, kColophonParagraph).InsertBefore("\r");
     Para(document, kColophonParagraph).InsertBefore(gen::CopyToLine(request.copyRecipients));
@@ -218,13 +221,19 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
   // stop on the line's right end (one character in, 右空一字), where an edit
   // of either text keeps it.
   const int printing = document.Paragraphs().Count() - (request.copies.empty() ? 0 : 1);
-  wp::ParagraphFormat printingFormat = Para(document, printing).ParagraphFormat();
-  printingFormat.SetAlignment(wp::wdAlignParagraphLeft);
-  wp::PageSetup page = document.PageSetup();
-  wp::Font printingFont = Para(document, printing).Font();
-  const double lineEnd = page.PageWidth() - page.LeftMargin() - page.RightMargin() -
-                         printingFormat.CharacterUnitRightIndent() * (printingFont.Size() + printingFont.Spacing());
-  printingFormat.AddTabStop(lineEnd, wp::wdAlignTabRight);
+  if (layout.colophonPrintingLine) {
+    wp::ParagraphFormat printingFormat = Para(document, printing).ParagraphFormat();
+    printingFormat.SetAlignment(wp::wdAlignParagraphLeft);
+    wp::PageSetup page = document.PageSetup();
+    wp::Font printingFont = Para(document, printing).Font();
+    const double lineEnd = page.PageWidth() - page.LeftMargin() - page.RightMargin() -
+                           printingFormat.CharacterUnitRightIndent() * (printingFont.Size() + printingFont.Spacing());
+    printingFormat.AddTabStop(lineEnd, wp::wdAlignTabRight);
+  } else {
+    // Without the printing line the colophon has no rules either.
+    for (int n : {kUpperColophonRuleShape, kPrintingLineRuleShapes[0], kPrintingLineRuleShapes[1]})
+      document.Shapes().Item(n).Line().SetVisible(false);
+  }
   // The colophon, from its upper rule's paragraph to its last line, stays
   // on one page.
   KeepOnOnePage(document, kColophonRuleParagraph, document.Paragraphs().Count(), false);
@@ -385,6 +394,7 @@ void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, c
   Para(document, kBodyParagraph + bodyParagraphs - 1).ParagraphFormat().SetKeepWithNext(true);
   KeepOnOnePage(document, kBodyParagraph + bodyParagraphs, kBodyParagraph + bodyParagraphs, true);
   SetHeadings(document, kBodyParagraph, bodyParagraphs, layout.headingFaces ? &profile : nullptr);
+  if (!layout.titleAndRecipients) return;
   Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients + "："_cp936);
   Para(document, kBeforeTitleParagraph).InsertAfter(title);
   Para(document, kTitleParagraph).Font().SetName(profile.btzt);
@@ -534,16 +544,252 @@ void WriteDocumentClosing(wp::Document& document, const DocumentRequest& request
   WriteSignature(document, request, profile.name);
 }
 
+// --- The special formats (GB/T 9704-2012 clause 10) ---------------------
+
+constexpr double kPointsPerMm = 72 / 25.4;
+// Measured on the printed page, with the faces that stand in for the
+// standard ones: the top of a mark character's ink below its box's top
+// (4.9 mm at 44 points) and the ink's height, both per point of the mark's
+// size; the top of a 三号 character's ink below the top of its line, set
+// exactly one grid line high.
+constexpr double kMarkInkBelowBoxPerPoint = 4.9 * kPointsPerMm / 44;
+constexpr double kMarkInkHeightPerPoint = 0.908;
+constexpr double kLineInkBelowTopPoints = 10.0;
+
+// A special format's mark: its text centred over the type area, its
+// characters' top where the layout puts it. Gives the bottom of its
+// characters, in points from the page's top edge.
+double WriteSpecialMark(wp::Document& document, int markShape, const RunProfile& profile,
+                        const gen::PageLayout& layout, const std::string& text) {
+  const double size = ProfileInteger(profile.fontsize);
+  const double inkTop = *layout.markInkTopMm * kPointsPerMm;
+  wp::Shape mark = document.Shapes().Item(markShape);
+  wp::Range range = mark.TextFrame().TextRange();
+  range.SetText(text);
+  range.Font().SetName(profile.fwzt);
+  if (profile.fwblue) range.Font().SetColor(gen::kBlueColour);
+  range.Font().SetSize(size);
+  range.Font().SetBold(profile.fwbold);
+  range.Font().SetScaling(ProfileInteger(profile.fontbl));
+  range.ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
+  wp::PageSetup page = document.PageSetup();
+  mark.SetWidth(page.PageWidth() - page.LeftMargin() - page.RightMargin());
+  mark.SetLeft(0);
+  mark.SetTop(inkTop - kMarkInkBelowBoxPerPoint * size);
+  mark.Line().SetVisible(false);
+  return inkTop + kMarkInkHeightPerPoint * size;
+}
+
+// A special format's head lines. The 文件 format's head lines (template
+// paragraphs 2 to 9, and the title's and main recipients' when the kind has
+// none) are removed. The markings of `head` (copy number, secrecy,
+// urgency) stay flush left on the type area's first lines. Paragraph 1, which anchors the mark, becomes a spacer
+// that ends `firstLineTop` points below the page's top edge, and `lines`
+// (CR-separated) stand from there, in front of the separator's anchor.
+// Gives the paragraph of the first of `lines`. Every line here is exactly
+// one grid line high.
+int WriteSpecialHeadLines(wp::Document& document, const gen::PageLayout& layout, const HeadTexts& head,
+                          double firstLineTop, const std::string& lines) {
+  const int last = layout.titleAndRecipients ? kBeforeTitleParagraph : kRecipientsParagraph;
+  for (int n = last; n > kFirstParagraph; --n)
+    if (n != kNumberParagraph + 1) Para(document, n).Delete();  // paragraph 8 anchors the separator
+  std::vector<std::string> markings;
+  for (const std::string* marking : {&head.copyNumber, &head.secrecy, &head.urgency})
+    if (!marking->empty()) markings.push_back(*marking);
+  std::string markingLines;
+  for (const std::string& m : markings) markingLines += m + "\r";
+  const int above = static_cast<int>(markings.size());
+  if (above > 0) Para(document, kFirstParagraph).InsertBefore(markingLines);
+  const int spacer = kFirstParagraph + above;
+  const int first = spacer + 1;
+  const int count = 1 + static_cast<int>(std::count(lines.begin(), lines.end(), '\r'));
+  if (!lines.empty()) Para(document, first).InsertBefore(lines);
+  for (int n = kFirstParagraph; n < first + count; ++n) {
+    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
+    format.SetDisableLineHeightGrid(true);
+    format.SetLineSpacingRule(wp::wdLineSpaceExactly);
+    format.SetLineSpacing(n == spacer ? std::max(gen::kHairlinePoints, firstLineTop - document.PageSetup().TopMargin() -
+                                                                           above * gen::kGridLinePitchPoints)
+                                      : gen::kGridLinePitchPoints);
+  }
+  // The markings in 黑体, the copy number in the body's face.
+  for (int n = kFirstParagraph; n < spacer; ++n)
+    if (Para(document, n).Text() != head.copyNumber + "\r") Para(document, n).Font().SetName(head.markingFont);
+  return first;
+}
+
+// The letter's two red double lines: thick above thin 4 mm under the mark,
+// thin above thick with its lower edge 20 mm above the page's bottom edge.
+// Gives the lower edge of the upper pair, in points from the page's top.
+double DrawDoubleLines(wp::Document& document, const RunProfile& profile, double markInkBottom) {
+  using namespace gen;
+  wp::PageSetup page = document.PageSetup();
+  const double pair = kDoubleLineThickPoints + kDoubleLineGapPoints + kDoubleLineThinPoints;
+  const double upperTop = markInkBottom + kDoubleLineBelowMarkMm * kPointsPerMm;
+  const double lowerBottom = page.PageHeight() - kLowerDoubleLineAboveBottomMm * kPointsPerMm;
+  // Each line drawn on its centre: (centre, weight).
+  const std::pair<double, double> lines[] = {
+      {upperTop + kDoubleLineThickPoints / 2, kDoubleLineThickPoints},
+      {upperTop + pair - kDoubleLineThinPoints / 2, kDoubleLineThinPoints},
+      {lowerBottom - pair + kDoubleLineThinPoints / 2, kDoubleLineThinPoints},
+      {lowerBottom - kDoubleLineThickPoints / 2, kDoubleLineThickPoints},
+  };
+  wp::Shape separator = document.Shapes().Item(1);
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    wp::Shape line = i == 0 ? separator : separator.Duplicate();
+    line.Line().SetWeight(lines[i].second);
+    if (profile.fwblue) line.Line().SetForeColor(gen::kBlueColour);
+    line.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionPage);
+    line.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionPage);
+    line.SetWidth(kDoubleLineLengthMm * kPointsPerMm);
+    line.SetLeft((page.PageWidth() - kDoubleLineLengthMm * kPointsPerMm) / 2);
+    line.SetTop(lines[i].first);
+  }
+  return upperTop + pair;
+}
+
+// The number of characters of a code page 936 text as the word processor
+// counts them.
+size_t CharacterCount(std::string_view gbk) {
+  size_t count = 0;
+  for (size_t i = 0; i < gbk.size(); ++count) i += static_cast<unsigned char>(gbk[i]) >= 0x81 ? 2 : 1;
+  return count;
+}
+
+// The letter's head (10.1): the authority's name, the double lines, then
+// the markings flush left and the document number flush right on the first
+// of their lines, 7/8 of a 三号 character below the upper double line; the
+// title two lines below.
+void WriteLetterHead(wp::Document& document, const DocumentRequest& request, const RunProfile& profile,
+                     const gen::PageLayout& layout, const HeadTexts& head) {
+  const double markBottom = WriteSpecialMark(document, head.markShape, profile, layout,
+                                             gen::KindMarkText(request, profile.name));
+  const double linesBottom = DrawDoubleLines(document, profile, markBottom);
+  std::vector<std::string> lines;
+  for (const std::string* marking : {&head.copyNumber, &head.secrecy, &head.urgency})
+    if (!marking->empty()) lines.push_back(*marking);
+  const size_t firstMarking = lines.empty() ? 0 : CharacterCount(lines.front());
+  const std::string number = gen::DocumentNumber(request.agencyCode, request.numberYear, request.serialNumber);
+  if (lines.empty()) lines.emplace_back();
+  lines.front() += "\t" + number;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r";
+  text += "\r";  // the second empty line above the title is the separator's anchor
+  HeadTexts none{"", "", "", head.markingFont, head.markShape};
+  const double firstTop = linesBottom + gen::kSevenEighthsOfSanhaoMm * kPointsPerMm - kLineInkBelowTopPoints;
+  const int first = WriteSpecialHeadLines(document, layout, none, firstTop, text);
+  wp::PageSetup page = document.PageSetup();
+  Para(document, first).ParagraphFormat().AddTabStop(page.PageWidth() - page.LeftMargin() - page.RightMargin(),
+                                                     wp::wdAlignTabRight);
+  // The secrecy and urgency markings in 黑体.
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const std::string& marking = l == 0 ? lines.front().substr(0, lines.front().size() - number.size() - 1) : lines[l];
+    if (marking.empty() || marking == head.copyNumber) continue;
+    wp::Range line = Para(document, first + static_cast<int>(l));
+    (l == 0 ? line.Characters(0, firstMarking) : line).Font().SetName(head.markingFont);
+  }
+}
+
+// The order's head (10.2): its mark, the number "第N号" centred two lines
+// below it, the body two lines below the number; no rule.
+void WriteOrderHead(wp::Document& document, const DocumentRequest& request, const RunProfile& profile,
+                    const gen::PageLayout& layout, const HeadTexts& head) {
+  const double markBottom = WriteSpecialMark(document, head.markShape, profile, layout,
+                                             gen::KindMarkText(request, profile.name));
+  document.Shapes().Item(1).Line().SetVisible(false);
+  const int first = WriteSpecialHeadLines(document, layout, head,
+                                          markBottom + 2 * gen::kGridLinePitchPoints,
+                                          gen::OrderNumberLine(request.orderNumber) + "\r\r");
+  Para(document, first).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
+}
+
+// The minutes' head (10.3): the mark "…纪要", the body two lines below it;
+// no rule.
+void WriteMinutesHead(wp::Document& document, const DocumentRequest& request, const RunProfile& profile,
+                      const gen::PageLayout& layout, const HeadTexts& head) {
+  const double markBottom = WriteSpecialMark(document, head.markShape, profile, layout,
+                                             gen::KindMarkText(request, profile.name));
+  document.Shapes().Item(1).Line().SetVisible(false);
+  WriteSpecialHeadLines(document, layout, head, markBottom, "\r");
+}
+
+// The signer's signature seal in the order's signature line, where it ends
+// four characters from the right edge. Until the seal's picture is given,
+// the signer's name stands in its place; the title (职务) stands two
+// characters to its left, on the seal's middle.
+void WriteSignatureSealOrName(wp::Document& document, int paragraph, const DocumentRequest& request) {
+  const std::string gap = "　　"_cp936;
+  Para(document, paragraph).InsertBefore(request.signerTitle.empty() ? request.signerName
+                                                                     : request.signerTitle + gap + request.signerName);
+}
+
+// The order's closing (7.3.5.3): the signer's seal (or name) two lines
+// below the body, 右空四字, the date one line below it, 右空四字; the block
+// and the note under it on one page.
+void WriteOrderClosing(wp::Document& document, const DocumentRequest& request, const RunProfile&) {
+  const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
+  // Two empty lines above the seal: under a note the template's two
+  // (13, 14); under the body its closing empty paragraph and the first of
+  // them.
+  int seal = kSignatureParagraph;
+  if (gen::AttachmentNoteFor(request.attachmentNames).empty()) Para(document, --seal).Delete();
+  Para(document, seal).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
+  Para(document, seal).ParagraphFormat().SetCharacterUnitRightIndent(4);
+  Para(document, seal).InsertBefore("\r\r" + date);
+  WriteSignatureSealOrName(document, seal, request);
+  KeepOnOnePage(document, seal, seal + 2 + (request.note.empty() ? 0 : 1), false);
+}
+
+// The minutes' closing (10.3): one empty line below the body (or the
+// attachment note), then "出席：", "请假：", "列席：" two characters in, in
+// 三号黑体, each followed by its names in the body's face, wrapped lines
+// under the first character after the colon; kept on one page.
+void WriteMinutesClosing(wp::Document& document, const DocumentRequest& request, const RunProfile& profile) {
+  const std::vector<gen::AttendanceLine> lines = gen::AttendanceLines(request);
+  // One empty line above the lists: under a note the first of the
+  // template's two (13, 14); under the body its closing empty paragraph.
+  const bool attachmentNote = !gen::AttachmentNoteFor(request.attachmentNames).empty();
+  Para(document, kAttachmentNoteParagraph + 1).Delete();
+  if (!attachmentNote) Para(document, kAttachmentNoteParagraph).Delete();
+  const int first = kSignatureParagraph - (attachmentNote ? 1 : 2);
+  if (lines.empty()) return;
+  wp::ParagraphFormat format = Para(document, first).ParagraphFormat();
+  format.SetAlignment(wp::wdAlignParagraphLeft);
+  format.SetCharacterUnitRightIndent(0);
+  format.SetCharacterUnitLeftIndent(5);
+  format.SetCharacterUnitFirstLineIndent(-3);
+  std::string text;
+  for (size_t l = 0; l < lines.size(); ++l) text += (l ? "\r" : "") + lines[l].label + lines[l].names;
+  Para(document, first).InsertBefore(text);
+  for (size_t l = 0; l < lines.size(); ++l)
+    Para(document, first + static_cast<int>(l)).Characters(0, 3).Font().SetNameFarEast(profile.htzt);
+  KeepOnOnePage(document, first, first + static_cast<int>(lines.size()) - 1 + (request.note.empty() ? 0 : 1), false);
+}
+
 // A kind of document is its page layout and two steps of its own: the
 // closing block, written at the signature paragraph before the attachment
 // note and the body, and the head block above the title, written last.
 // Everything else the run does is the same for every kind.
 struct KindSteps {
+  gen::Kind kind;
+  // The kind's own layout; null: the profile's.
+  const gen::PageLayout& (*layout)();
   void (*closing)(wp::Document&, const DocumentRequest&, const RunProfile&);
   void (*head)(wp::Document&, const DocumentRequest&, const RunProfile&, const gen::PageLayout&, const HeadTexts&);
 };
 
-const KindSteps kDocumentSteps{WriteDocumentClosing, WriteDocumentHead};
+const KindSteps kKindSteps[] = {
+    {gen::Kind::Document, nullptr, WriteDocumentClosing, WriteDocumentHead},
+    {gen::Kind::Letter, gen::LetterLayout, WriteDocumentClosing, WriteLetterHead},
+    {gen::Kind::Order, gen::OrderLayout, WriteOrderClosing, WriteOrderHead},
+    {gen::Kind::Minutes, gen::MinutesLayout, WriteMinutesClosing, WriteMinutesHead},
+};
+
+const KindSteps& StepsOfKind(gen::Kind kind) {
+  for (const KindSteps& steps : kKindSteps)
+    if (steps.kind == kind) return steps;
+  return kKindSteps[0];
+}
 
 }  // namespace
 
@@ -663,6 +909,8 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
   // A copy number that is not one to six digits stops the run before
   // anything is done.
   const std::string copyNumber = gen::CopyNumberText(request.copyNumber);
+  if (request.kind == gen::Kind::Order && !gen::IsOrderNumber(request.orderNumber))
+    throw VmError("令号应为1至6位数字，“" + cp936::ToUtf8(request.orderNumber) + "”不是。");
   // 1-3: secrecy marking, profile and serial number, no profile.
   const std::string secrecy = gen::SecrecyMarking(request.secrecyLevel, request.secrecyPeriod);
   IniFile settings(session.settingsPath);
@@ -702,14 +950,14 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
   const std::string printingLine = gen::PrintingLine(profile.printingAuthority, request.printingDate);
 
   // 10-19: the document, bottom-up.
-  const gen::PageLayout& layout = gen::LayoutForProfile(profile.bs);
-  const KindSteps& steps = kDocumentSteps;
+  const KindSteps& steps = StepsOfKind(request.kind);
+  const gen::PageLayout& layout = steps.layout ? steps.layout() : gen::LayoutForProfile(profile.bs);
   wp::Application app(session.opener);
   std::optional<wp::Document> document;
   std::vector<UnreadAttachment> unread;
   try {
     OpenNewDocument(app, session.templateFolder, profile, layout, document);
-    const int markShape = PlaceBarcodePicture(app, *document, request.barcode, host);
+    const int markShape = PlaceBarcodePicture(app, *document, request.barcode, host, layout);
     WriteColophon(*document, request, printingLine, layout);
     // The note first, so that the attachments inserted below it pass none
     // of their formatting on to it.

@@ -24,6 +24,33 @@ const PageLayout kTemplate{"", std::nullopt, std::nullopt, std::nullopt, false, 
 // rule on the type area's bottom edge; attachments on pages of their own.
 const PageLayout k2012{"2012", 37.0 + 35.0 - 4.9, 79.5 + 1.8, 27.0 - 4.0, true, true, true};
 
+// The special formats keep the standard's page number, colophon, headings
+// and attachment pages. The letter's barcode stays below its lower double
+// line, which every letter's first page carries.
+PageLayout SpecialFormat(double markInkTopMm, PageLayout::HeadRules rules) {
+  PageLayout layout = k2012;
+  layout.markInkTopMm = markInkTopMm;
+  layout.headRules = rules;
+  return layout;
+}
+const PageLayout kLetter = [] {
+  PageLayout layout = SpecialFormat(30, PageLayout::HeadRules::DoubleLines);
+  layout.firstPageNumber = false;
+  layout.colophonPrintingLine = false;
+  layout.barcodeTopLimitMm = kLowerDoubleLineAboveBottomMm - 1.5;
+  return layout;
+}();
+const PageLayout kOrder = [] {
+  PageLayout layout = SpecialFormat(37 + 20, PageLayout::HeadRules::None);
+  layout.titleAndRecipients = false;
+  return layout;
+}();
+const PageLayout kMinutes = [] {
+  PageLayout layout = SpecialFormat(37 + 35, PageLayout::HeadRules::None);
+  layout.titleAndRecipients = false;
+  return layout;
+}();
+
 bool IsChineseNumeral(char32_t c) {
   return std::u32string_view(U"一二三四五六七八九十百零〇两").find(c) != std::u32string_view::npos;
 }
@@ -55,11 +82,15 @@ const PageLayout& TemplateLayout() { return kTemplate; }
 const PageLayout& Gb2012Layout() { return k2012; }
 
 const PageLayout& LayoutForProfile(std::string_view bs) { return bs == k2012.profileValue ? k2012 : kTemplate; }
+const PageLayout& LetterLayout() { return kLetter; }
+const PageLayout& OrderLayout() { return kOrder; }
+const PageLayout& MinutesLayout() { return kMinutes; }
 
 BarcodePlace PlaceBarcode(double pictureWidth, double pictureHeight, double pageWidth, double pageHeight,
-                          double bottomMargin) {
+                          double bottomMargin, std::optional<double> topLimitMm) {
   const double bottom = pageHeight - kBarcodeBottomGapMm * kPointsPerMm;
-  const double highestTop = pageHeight - bottomMargin + kBarcodeBelowTypeAreaMm * kPointsPerMm;
+  const double highestTop = topLimitMm ? pageHeight - *topLimitMm * kPointsPerMm
+                                       : pageHeight - bottomMargin + kBarcodeBelowTypeAreaMm * kPointsPerMm;
   const double roomHeight = std::max(0.0, bottom - highestTop);
   const double roomWidth = std::min(kBarcodeMaxWidthMm * kPointsPerMm, pageWidth);
   double scale = 1;

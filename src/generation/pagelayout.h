@@ -38,6 +38,24 @@ struct PageLayout {
   // title's face and size, its text after one empty line. Otherwise the
   // pages follow one another with "附件N：name" as their heading.
   bool attachmentsOnOwnPages;
+
+  // --- What the special formats change (the 文件 format's values first) ---
+  // The top of the mark's characters below the page's top edge, in
+  // millimetres; unset: the mark box stands at markBoxTopMm.
+  std::optional<double> markInkTopMm = std::nullopt;
+  // The rules of the head: the separator line under the document number,
+  // two red double lines (the letter's), or none.
+  enum class HeadRules { Separator, DoubleLines, None };
+  HeadRules headRules = HeadRules::Separator;
+  // The first page shows its page number.
+  bool firstPageNumber = true;
+  // The colophon holds the printing authority and date, between its rules.
+  bool colophonPrintingLine = true;
+  // The title and main recipients stand above the body.
+  bool titleAndRecipients = true;
+  // The highest the barcode picture may reach, from the page's bottom edge
+  // (mm); unset: up to just below the type area.
+  std::optional<double> barcodeTopLimitMm = std::nullopt;
 };
 
 // The template's own layout and the GB/T 9704-2012 layout.
@@ -46,6 +64,35 @@ const PageLayout& Gb2012Layout();
 // The layout a profile's `bs` value selects: "2012" the standard's,
 // anything else (missing included) the template's own.
 const PageLayout& LayoutForProfile(std::string_view bs);
+
+// The special formats of GB/T 9704-2012 clause 10, on the page of its
+// layout:
+// - the letter (10.1): the authority's name, its characters' top 30 mm
+//   below the page's top edge; a red double line (thick above thin) 4 mm
+//   under it and one (thin above thick) whose lower edge stands 20 mm above
+//   the page's bottom edge, both 170 mm long and centred; no page number on
+//   the first page; a colophon without printing authority, date or rules;
+// - the order (10.2): its mark's characters 20 mm below the type area's top
+//   edge, no rule under it;
+// - the minutes (10.3): the mark's characters 35 mm below the type area's
+//   top edge, no rule under it.
+const PageLayout& LetterLayout();
+const PageLayout& OrderLayout();
+const PageLayout& MinutesLayout();
+
+// The letter's double lines: the line weights and the clear gap between
+// the two lines of a pair (points), the length and the distances from the
+// mark and from the page's bottom edge (mm). The standard gives no weights;
+// the thick line is three times the thin one.
+inline constexpr double kDoubleLineThickPoints = 2.25;
+inline constexpr double kDoubleLineThinPoints = 0.75;
+inline constexpr double kDoubleLineGapPoints = 1.0;
+inline constexpr double kDoubleLineLengthMm = 170;
+inline constexpr double kDoubleLineBelowMarkMm = 4;
+inline constexpr double kLowerDoubleLineAboveBottomMm = 20;
+// Seven eighths of a 三号 (16 pt) character's height: the letter's first
+// line under the upper double line, and any line over the lower one.
+inline constexpr double kSevenEighthsOfSanhaoMm = 16 * 7.0 / 8 * 25.4 / 72;
 
 // --- Rules shared by every layout ---------------------------------------
 
@@ -64,8 +111,10 @@ inline constexpr double kFrameSlackPoints = 0.1;
 struct BarcodePlace {
   double left = 0, top = 0, width = 0, height = 0;  // points, from the page's top-left corner
 };
+// `topLimitMm`, when given, is the highest the picture may reach, from
+// the page's bottom edge, instead of just below the type area.
 BarcodePlace PlaceBarcode(double pictureWidth, double pictureHeight, double pageWidth, double pageHeight,
-                          double bottomMargin);
+                          double bottomMargin, std::optional<double> topLimitMm = std::nullopt);
 inline constexpr double kBarcodeBottomGapMm = 6;     // from the page's bottom edge
 inline constexpr double kBarcodeBelowTypeAreaMm = 1.5;  // from the type area's bottom edge
 inline constexpr double kBarcodeMaxWidthMm = 100;    // the page numbers stand outside this

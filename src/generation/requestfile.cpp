@@ -108,7 +108,8 @@ const RecordField kRecordFields[] = {
 const char* const kRequestFields[] = {
     "secrecyLevel", "secrecyPeriod", "urgency", "agencyCode", "numberYear", "serialNumber", "dateYear",
     "dateMonth", "dateDay", "title", "mainRecipients", "copyRecipients", "attachmentNames", "attachmentPaths",
-    "note", "body", "printingDate", "copies", "barcode", "barcodeRecord", "copyNumber", "signers", "jointAuthorities"};
+    "note", "body", "printingDate", "copies", "barcode", "barcodeRecord", "copyNumber", "signers", "jointAuthorities",
+    "kind", "orderNumber", "orderWord", "signerTitle", "signerName", "meetingName", "present", "onLeave", "attending"};
 
 std::string ItemList(const char* const* items, int count) {
   std::string text;
@@ -154,6 +155,18 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
   RequestFile file;
   file.request = DefaultRequest(today);
   DocumentRequest& r = file.request;
+  // The kind first: it decides which fields the request may hold.
+  if (auto found = root.find("kind"); found != root.end()) {
+    std::string name;
+    p.Text(root, "kind", name);
+    const std::optional<gen::Kind> kind = gen::KindOfRequestName(name);
+    if (!kind) p.Fail("kind", "must be one of \"document\", \"letter\", \"order\", \"minutes\".");
+    r.kind = *kind;
+  }
+  for (const auto& item : root.items()) {
+    if (!gen::KindUsesField(r.kind, item.key()))
+      p.Fail(item.key(), std::string("is not used by the kind \"") + gen::RequestName(r.kind) + "\"; leave it out.");
+  }
 
   p.Text(root, "secrecyLevel", r.secrecyLevel);
   p.Text(root, "secrecyPeriod", r.secrecyPeriod);
@@ -193,6 +206,16 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
     }
     return list;
   };
+  p.Text(root, "orderNumber", r.orderNumber);
+  if (root.contains("orderNumber") && !gen::IsOrderNumber(r.orderNumber)) p.Fail("orderNumber", "must be one to six digits.");
+  p.Text(root, "orderWord", r.orderWord);
+  if (!r.orderWord.empty() && !gen::IsOrderWord(r.orderWord)) p.Fail("orderWord", "must be \"令\" or \"命令\" (empty: \"令\").");
+  p.Text(root, "signerTitle", r.signerTitle);
+  p.Text(root, "signerName", r.signerName);
+  p.Text(root, "meetingName", r.meetingName);
+  p.Text(root, "present", r.present);
+  p.Text(root, "onLeave", r.onLeave);
+  p.Text(root, "attending", r.attending);
   r.signers = names("signers", true);
   r.jointAuthorities = names("jointAuthorities", false);
   r.dateYearIndex = gen::YearBoxPosition(r.dateYear, today.year);
@@ -310,6 +333,18 @@ std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confi
     for (const std::string& name : *list) entries.push_back(cp936::ToUtf8(name));
     root[key] = entries;
   }
+  root["kind"] = gen::RequestName(r.kind);
+  text("orderNumber", r.orderNumber);
+  text("orderWord", r.orderWord);
+  text("signerTitle", r.signerTitle);
+  text("signerName", r.signerName);
+  text("meetingName", r.meetingName);
+  text("present", r.present);
+  text("onLeave", r.onLeave);
+  text("attending", r.attending);
+  // Only the fields the kind uses, so that the file is read back.
+  for (const char* field : gen::KindDependentFields())
+    if (!gen::KindUsesField(r.kind, field)) root.erase(field);
   if (withBarcodeSwitch) root["barcode"] = r.barcode;
   if (withBarcodeSwitch && r.barcode && confirmedBarcode) {
     json record = json::object();

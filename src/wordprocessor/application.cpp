@@ -25,6 +25,12 @@ std::vector<pugi::xml_node> Sections(DocumentState& st) {
   if (pugi::xml_node s = st.body.child("w:sectPr")) sections.push_back(s);
   return sections;
 }
+// The order of a section's properties.
+const char* const kSectionOrder[] = {
+    "w:headerReference", "w:footerReference", "w:footnotePr", "w:endnotePr", "w:type", "w:pgSz", "w:pgMar",
+    "w:paperSrc", "w:pgBorders", "w:lnNumType", "w:pgNumType", "w:cols", "w:formProt", "w:vAlign",
+    "w:noEndnote", "w:titlePg", "w:textDirection", "w:bidi", "w:rtlGutter", "w:docGrid", "w:printerSettings",
+    "w:sectPrChange", nullptr};
 }  // namespace
 
 double PageSetup::Get(const char* attribute) const {
@@ -41,14 +47,22 @@ void PageSetup::Set(const char* attribute, double points) {
   std::string twips = std::to_string(std::lround(points * 20.0));
   std::vector<pugi::xml_node> sections = Sections(*doc_);
   if (sections.empty()) sections.push_back(doc_->body.append_child("w:sectPr"));
-  static const char* const kSectionOrder[] = {
-      "w:headerReference", "w:footerReference", "w:footnotePr", "w:endnotePr", "w:type", "w:pgSz", "w:pgMar",
-      "w:paperSrc", "w:pgBorders", "w:lnNumType", "w:pgNumType", "w:cols", "w:formProt", "w:vAlign",
-      "w:noEndnote", "w:titlePg", "w:textDirection", "w:bidi", "w:rtlGutter", "w:docGrid", "w:printerSettings",
-      "w:sectPrChange", nullptr};
   for (pugi::xml_node s : sections) {
     pugi::xml_node margins = ooxml::EnsureChild(s, "w:pgMar", kSectionOrder);
     SetAttribute(margins, attribute, twips);
+  }
+  doc_->TouchMain();
+}
+
+void PageSetup::SetDifferentFirstPageFooter(bool different) {
+  doc_->CheckOpen();
+  std::vector<pugi::xml_node> sections = Sections(*doc_);
+  if (sections.empty()) sections.push_back(doc_->body.append_child("w:sectPr"));
+  for (pugi::xml_node s : sections) {
+    if (different)
+      ooxml::EnsureChild(s, "w:titlePg", kSectionOrder);
+    else
+      s.remove_child("w:titlePg");
   }
   doc_->TouchMain();
 }

@@ -310,6 +310,21 @@ void Range::SetText(std::string_view textGbk) {
   InsertTextAt(*doc_, first, false, textGbk, rPr ? rPr : pugi::xml_node());
 }
 
+void Range::Delete() {
+  RefuseCharacterRange("Delete");
+  if (textBoxContent_) throw VmError("Delete works on paragraphs of the main text.");
+  std::vector<pugi::xml_node> paragraphs = Paragraphs();
+  if (paragraphs.size() >= doc_->index.Size()) throw VmError("A document keeps at least one paragraph.");
+  for (pugi::xml_node p : paragraphs)
+    if (p.find_node([](pugi::xml_node n) { return std::string_view(n.name()) == "wp:anchor"; }))
+      throw VmError("A paragraph that anchors a shape cannot be deleted.");
+  for (pugi::xml_node p : paragraphs) {
+    doc_->index.Erase(doc_->PositionOf(p));
+    p.parent().remove_child(p);
+  }
+  doc_->TouchMain();
+}
+
 void Range::InsertBefore(std::string_view textGbk) {
   RefuseCharacterRange("InsertBefore");
   std::vector<pugi::xml_node> paragraphs = Paragraphs();

@@ -206,6 +206,10 @@ class Range {
   // Frames.Add on the range: its paragraph (of the main text) becomes a
   // frame.
   wp::Frame AddFrame();
+  // Removes the range's paragraphs (of the main text), their marks
+  // included; fails when one anchors a shape, or when the document would be
+  // left without a paragraph.
+  void Delete();
   // Characters `first` (from 0) to first + count − 1 of a one-paragraph
   // range, as a range of their own: its Text is theirs and its Font formats
   // them alone. Text is put in and taken out through whole paragraphs
@@ -361,6 +365,9 @@ class PageSetup {
   // From the bottom edge of the page to the bottom of the footer.
   double FooterDistance() const;
   void SetFooterDistance(double points);
+  // A first page with a footer of its own; the document gives it none, so
+  // the first page shows no page number.
+  void SetDifferentFirstPageFooter(bool different);
   double PageWidth() const;
   double PageHeight() const;
   explicit PageSetup(std::shared_ptr<DocumentState> doc);

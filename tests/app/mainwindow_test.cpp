@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheForm) {
   ModalAnswers answers;
   auto w = Start();
   w->show();
-  QWidget* expected[] = {w->ComboBox13, w->ComboBox14, w->ComboBox15, w->copyNumberEdit, w->ComboBox1, w->Button6, w->Edit1,
+  QWidget* expected[] = {w->kindBox, w->ComboBox13, w->ComboBox14, w->ComboBox15, w->copyNumberEdit, w->ComboBox1, w->Button6, w->Edit1,
                          w->Edit4,      w->qfbox,      w->Button10,   w->jointAuthoritiesEdit,     w->ComboBox10, w->ComboBox11, w->ComboBox12, w->Edit7,  w->Edit11,
                          w->Button7,    w->Edit9,      w->Button2,    w->fj,         w->Button9, w->Edit5,
                          w->Button8,    w->ButtonDraft, w->ButtonUndoDraft, w->Memo2, w->Edit15,     w->Button1,    w->Button3, w->Button5};
@@ -347,6 +347,60 @@ TEST_F(MainWindowTest, EnterInASingleLineFieldRunsTheGenerationAndTheWindowMinim
 
 // Signers typed or picked from the list join with "、", a name picked twice
 // once; the joint authorities one a line, blank lines left out.
+// Each kind greys the fields it does not use, keeping their text, and
+// shows its own; the request carries the kind, its own fields and none of
+// the greyed ones; switching back restores everything typed.
+TEST_F(MainWindowTest, SwitchingKindsGreysUnusedFieldsAndKeepsTheirText) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  w->show();
+  w->Edit4->setText("12");
+  w->Edit7->setText("关于示例工作的通知");
+  w->Edit11->setText("各区人民政府");
+  w->copyNumberEdit->setText("7");
+  w->orderNumberEdit->setText("5");
+  w->signerTitleEdit->setText("市长");
+  w->signerNameEdit->setText("张三");
+  w->meetingNameEdit->setText("常务会议");
+  w->presentEdit->setText("李四");
+  const struct {
+    const char* item;
+    gen::Kind kind;
+    bool number, title, copyNumber, orderFields, minutesFields;
+  } kinds[] = {
+      {"命令格式", gen::Kind::Order, false, false, false, true, false},
+      {"纪要格式", gen::Kind::Minutes, false, false, true, false, true},
+      {"信函格式", gen::Kind::Letter, true, true, true, false, false},
+      {"文件格式", gen::Kind::Document, true, true, true, false, false},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.item);
+    w->kindBox->setCurrentIndex(w->kindBox->findText(QString::fromUtf8(k.item)));
+    EXPECT_EQ(w->Edit4->isEnabled(), k.number);
+    EXPECT_EQ(w->Edit7->isEnabled(), k.title);
+    EXPECT_EQ(w->Edit11->isEnabled(), k.title);
+    EXPECT_EQ(w->copyNumberEdit->isEnabled(), k.copyNumber);
+    EXPECT_TRUE(w->Edit4->isVisible());
+    EXPECT_EQ(w->orderNumberEdit->isVisible(), k.orderFields);
+    EXPECT_EQ(w->presentEdit->isVisible(), k.minutesFields);
+    EXPECT_EQ(w->Edit7->text(), QString("关于示例工作的通知"));
+    EXPECT_EQ(w->orderNumberEdit->text(), QString("5"));
+    w->Button5->click();
+    ASSERT_FALSE(requests.empty());
+    const DocumentRequest& r = requests.back();
+    EXPECT_EQ(r.kind, k.kind);
+    EXPECT_EQ(r.title.empty(), !k.title);
+    EXPECT_EQ(r.serialNumber.empty(), !k.number);
+    EXPECT_EQ(r.orderNumber.empty(), !k.orderFields);
+    EXPECT_EQ(r.signerName.empty(), !k.orderFields);
+    EXPECT_EQ(r.present.empty(), !k.minutesFields);
+    EXPECT_EQ(r.meetingName.empty(), !k.minutesFields);
+  }
+  EXPECT_EQ(requests.back().title, G("关于示例工作的通知"));
+  EXPECT_EQ(requests.back().copyNumber, "7");
+}
+
 TEST_F(MainWindowTest, SignersAndJointAuthoritiesReachTheRequest) {
   PutTemplate();
   ModalAnswers answers;

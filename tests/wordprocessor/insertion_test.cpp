@@ -119,6 +119,26 @@ TEST_F(Insertion, ParagraphNumbersFollowEveryInsertionBottomUp) {
   EXPECT_EQ(texts, expected);
 }
 
+TEST_F(Insertion, DeletedParagraphsGoWithTheirNumbersButNotAParagraphThatAnchorsAShape) {
+  P().Item(7).Range().InsertBefore(G("示政〔2013〕5号"));
+  P().Item(10).Range().InsertBefore(G("标题"));
+  P().Item(9).Range().Delete();
+  P().Item(2).Range().Delete();
+  std::vector<std::string> texts = ParagraphTexts(*doc_);
+  ASSERT_EQ(texts.size(), 17u);
+  EXPECT_EQ(texts[5], "示政〔2013〕5号");
+  EXPECT_EQ(texts[7], "标题");
+  // Paragraph 1 anchors the mark, paragraph 7 (the template's 8) the separator.
+  EXPECT_THROW(P().Item(1).Range().Delete(), VmError);
+  EXPECT_THROW(P().Item(7).Range().Delete(), VmError);
+  EXPECT_EQ(ParagraphTexts(*doc_).size(), 17u);
+  EXPECT_EQ(doc_->Shapes().Count(), 6);
+  // The saved document reads back without the deleted paragraphs.
+  pugi::xml_document dom;
+  ASSERT_TRUE(LoadPart(doc_->SaveToBytes(), "word/document.xml", dom));
+  EXPECT_EQ(dom.select_nodes("/w:document/w:body/w:p").size(), 17u);
+}
+
 TEST_F(Insertion, FontAndParagraphFormatApplyToTheRange) {
   wp::Range title = P().Item(10).Range();
   title.InsertBefore(G("关于示例工作的通知"));

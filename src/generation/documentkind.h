@@ -1,0 +1,59 @@
+#pragma once
+// The kinds of document one generation run makes: the 文件 format and the
+// special formats of GB/T 9704-2012 clause 10 (信函, 命令（令）, 纪要). Here
+// as data: the name a request file gives, the window's item, which of the
+// request's fields each kind uses, and the texts only a kind prints.
+// Texts are code page 936 unless said.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DocumentRequest;
+
+namespace gen {
+
+enum class Kind { Document, Letter, Order, Minutes };
+
+struct KindName {
+  Kind kind;
+  const char* requestName;  // "document", "letter", "order", "minutes"
+  const char* windowItem;   // UTF-8: "文件格式", "信函格式", "命令格式", "纪要格式"
+};
+// In the window's order, the 文件 format first.
+const std::vector<KindName>& DocumentKinds();
+std::optional<Kind> KindOfRequestName(std::string_view name);
+const char* RequestName(Kind kind);
+
+// Whether `kind` prints the request field named `field` (its name in a
+// request file). Fields that every kind prints are not listed and answer
+// true.
+bool KindUsesField(Kind kind, std::string_view field);
+// The request-file fields that only some kinds use, in the file's order.
+const std::vector<const char*>& KindDependentFields();
+
+// Empties the request's fields that its kind does not use, so that the
+// run, the register and a request file written from it see none of them.
+void DropUnusedFields(DocumentRequest& request);
+
+// The mark's text: the 文件 format's (the authority's mark), a letter's
+// (the authority's full name), an order's (the name and "令" or "命令"),
+// the minutes' (the meeting's name and "纪要").
+std::string KindMarkText(const DocumentRequest& request, std::string_view authority);
+
+// "令" and "命令", the words an order's mark may end in.
+bool IsOrderWord(std::string_view word);
+// An order's number: one to six digits.
+bool IsOrderNumber(std::string_view number);
+// "第N号".
+std::string OrderNumberLine(std::string_view number);
+
+// The minutes' attendance lines: "出席：", "请假：", "列席：" each with the
+// text typed after it, for each text that is not empty, in that order.
+struct AttendanceLine {
+  std::string label;  // with its full-width colon
+  std::string names;
+};
+std::vector<AttendanceLine> AttendanceLines(const DocumentRequest& request);
+
+}  // namespace gen

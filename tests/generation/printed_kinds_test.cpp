@@ -1,0 +1,299 @@
+// The special formats on the printed page, as LibreOffice lays them out and
+// poppler reads them back: the letter, the order and the minutes measured
+// against GB/T 9704-2012 clause 10 on every document of a sweep of body
+// lengths crossing a page, with and without the barcode; the closing
+// blocks whole at every page boundary.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "generation/pagelayout.h"
+#include "support/generationtesthost.h"
+#include "support/printedpdf.h"
+#include "support/process.h"
+
+namespace {
+
+constexpr double kMm = 72 / 25.4;
+constexpr double kTypeTop = 37, kTypeBottom = 297 - 35, kTypeLeft = 28, kTypeRight = 210 - 26;  // mm
+constexpr double kCharacterMm = (kTypeRight - kTypeLeft) / 28;
+constexpr double kPitchMm = 579 / 20.0 / kMm;
+constexpr double kDpi = 200;
+
+// A printed line in millimetres: the words sharing a top, joined.
+struct Line {
+  int page = 0;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  QString text;
+};
+
+std::vector<Line> LinesOf(const QString& pdf) {
+  std::vector<Line> lines;
+  const int pages = PdfPageCount(pdf);
+  for (int p = 1; p <= pages; ++p) {
+    std::vector<PdfWord> words = PdfPageWords(pdf, p);
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+      return std::abs(a.yMin - b.yMin) > 3 ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    const size_t first = lines.size();
+    for (const PdfWord& w : words) {
+      if (lines.size() == first || std::abs(lines.back().top * kMm - w.yMin) > 3) {
+        lines.push_back({p, w.xMin / kMm, w.yMin / kMm, w.xMax / kMm, w.yMax / kMm, w.text});
+        continue;
+      }
+      Line& l = lines.back();
+      l.left = std::min(l.left, w.xMin / kMm), l.right = std::max(l.right, w.xMax / kMm);
+      l.bottom = std::max(l.bottom, w.yMax / kMm);
+      l.text += w.text;
+    }
+  }
+  return lines;
+}
+
+const Line* Find(const std::vector<Line>& lines, const QString& text, bool containing = false) {
+  for (const Line& l : lines)
+    if (containing ? l.text.contains(text) : l.text == text) return &l;
+  return nullptr;
+}
+
+bool IsRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110; }
+bool IsDark(QRgb c) { return qRed(c) < 120 && qGreen(c) < 120 && qBlue(c) < 120; }
+
+// A band of pixel rows holding a colour: its top and bottom (mm) and the
+// longest run of the colour in it (mm) with that run's left end.
+struct Band {
+  double top = 0, bottom = 0, run = 0, left = 0;
+};
+template <typename Is>
+std::vector<Band> Bands(const QImage& image, Is&& is, double minRunMm = 0.3) {
+  std::vector<Band> bands;
+  const double mm = 25.4 / kDpi;
+  int lastRow = -10;
+  for (int y = 0; y < image.height(); ++y) {
+    int run = 0, best = 0, bestEnd = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      run = is(image.pixel(x, y)) ? run + 1 : 0;
+      if (run > best) best = run, bestEnd = x;
+    }
+    if (best * mm < minRunMm) continue;
+    if (y != lastRow + 1) bands.push_back({y * mm, (y + 1) * mm, 0, 0});
+    Band& b = bands.back();
+    b.bottom = (y + 1) * mm;
+    if (best * mm > b.run) b.run = best * mm, b.left = (bestEnd - best + 1) * mm;
+    lastRow = y;
+  }
+  return bands;
+}
+
+QImage Render(const QString& pdf, int page) {
+  const QString p = QString::number(page), out = pdf + "-p" + p;
+  RunProcess("pdftoppm", {"-r", QString::number(kDpi), "-f", p, "-l", p, "-png", "-singlefile", pdf, out});
+  return QImage(out + ".png");
+}
+
+void UseInstalledFonts(Session& session) {
+  session.fontNames.heiti = G("Noto Sans CJK SC");
+  session.fontNames.kaiti = G("Noto Serif CJK SC");
+  session.fontNames.xiaobiaosong = G("Noto Serif CJK SC");
+  session.fontNames.fangsong = G("Noto Serif CJK SC");
+}
+
+std::string BodyOfLines(int n) {
+  std::string body;
+  for (int i = 1; i <= n; ++i) body += (i > 1 ? "\\n" : "") + std::string("正文第") + std::to_string(i) + "段。";
+  return body;
+}
+
+struct KindCase {
+  const char* kind;
+  bool barcode;
+};
+
+// Every third document has an attachment note, which the closing blocks
+// then stand under instead of the body.
+bool HasAttachmentNote(int n) { return n % 3 == 0; }
+
+std::string KindRequest(const std::string& kind, int n) {
+  const std::string attachment = HasAttachmentNote(n) ? R"("attachmentNames": ["示例清单"], )" : "";
+  const std::string common = attachment + R"("body": ")" + BodyOfLines(n) + R"(", "copyRecipients": "市委办公厅", "copies": "30",
+      "note": "此件公开发布", "barcodeRecord": {"number": "ZX00)" + std::to_string(10000 + n).substr(1) + R"("}, )";
+  if (kind == "letter")
+    return R"({"kind": "letter", "agencyCode": "示政函", "numberYear": "2026", "serialNumber": ")" +
+           std::to_string(n) + R"(", "secrecyLevel": "秘密", "copyNumber": "12", "title": "关于示例工作的函",
+      "mainRecipients": "示例县人民政府", )" + common + R"("dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日"})";
+  if (kind == "order")
+    return R"({"kind": "order", "orderNumber": ")" + std::to_string(n) + R"(", "signerTitle": "市长",
+      "signerName": "张三", )" + common + R"("dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日"})";
+  return R"({"kind": "minutes", "meetingName": "示例市人民政府常务会议", )" + common +
+         R"("present": "张三、李四、王五、赵六、孙七、周八、吴九、郑十、冯十一、陈十二、褚十三、卫十四、蒋十五",
+      "onLeave": "沈十六", "attending": "市政府办公厅、市财政局"})";
+}
+
+class PrintedKindSweep : public ::testing::TestWithParam<KindCase>, public GenerationFixture {};
+
+constexpr int kFirstLength = 1, kLastLength = 24;
+
+TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
+  UseInstalledFonts(session);
+  const std::string kind = GetParam().kind;
+  const QString folder = QString::fromStdString(Path("sweep"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (int n = kFirstLength; n <= kLastLength; ++n) {
+    auto r = Generate(KindRequest(kind, n), GetParam().barcode);
+    ASSERT_EQ(r.error, "") << n;
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(n, 2, 10, QChar('0'))));
+  }
+  QStringList documents;
+  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
+  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
+
+  for (int n = kFirstLength; n <= kLastLength; ++n) {
+    SCOPED_TRACE(kind + ", body of " + std::to_string(n) + " lines");
+    const QString pdf = folder + QString("/d%1.pdf").arg(n, 2, 10, QChar('0'));
+    const std::vector<Line> lines = LinesOf(pdf);
+    ASSERT_FALSE(lines.empty());
+    const int pages = lines.back().page;
+    const Line* lastBody = Find(lines, QString("正文第%1段。").arg(n));
+    const Line* copyTo = Find(lines, "抄送：市委办公厅。");
+    ASSERT_TRUE(lastBody && copyTo);
+    // The line the closing block is measured from: the body's last or the
+    // attachment note.
+    const Line* aboveClosing = HasAttachmentNote(n) ? Find(lines, "附件：示例清单") : lastBody;
+    ASSERT_NE(aboveClosing, nullptr);
+    if (HasAttachmentNote(n)) EXPECT_NEAR(aboveClosing->top - lastBody->top, 2 * kPitchMm, 1.5);
+    EXPECT_EQ(copyTo->page, pages);
+    const QImage first = Render(pdf, 1);
+    ASSERT_FALSE(first.isNull());
+    const std::vector<Band> red = Bands(first, IsRed);
+    ASSERT_FALSE(red.empty());
+    const double markInkTop = red.front().top;
+    // The page number: none on a letter's first page.
+    const Line* pageOne = Find(lines, "—1—");
+    std::vector<Band> rules;
+    for (const Band& b : red)
+      if (b.run > 100) rules.push_back(b);
+
+    if (kind == "letter") {
+      EXPECT_NEAR(markInkTop, 30, 1);
+      EXPECT_EQ(pageOne, nullptr);
+      if (pages > 1) EXPECT_NE(Find(lines, "—2—"), nullptr);
+      // Four lines, 170 mm long and centred: thick above thin under the
+      // mark, thin above thick with the lower edge 20 mm above the bottom.
+      ASSERT_EQ(rules.size(), 4u);
+      for (const Band& r : rules) {
+        EXPECT_NEAR(r.run, 170, 1);
+        EXPECT_NEAR(r.left, 20, 1);
+      }
+      double markBottom = 0;
+      for (const Band& b : red)
+        if (b.bottom <= rules.front().top) markBottom = b.bottom;
+      EXPECT_NEAR(rules[0].top - markBottom, 4, 0.5);
+      EXPECT_GT(rules[0].bottom - rules[0].top, 2 * (rules[1].bottom - rules[1].top) - 0.1);
+      EXPECT_GT(rules[3].bottom - rules[3].top, 2 * (rules[2].bottom - rules[2].top) - 0.1);
+      EXPECT_NEAR(rules[3].bottom, 297 - 20, 0.3);
+      // The copy number flush left and the number flush right, 7/8 of a
+      // 三号 character below the double line.
+      const std::vector<Band> dark = Bands(first, IsDark);
+      double textTop = 0;
+      for (const Band& b : dark)
+        if (b.top > rules[1].bottom) { textTop = b.top; break; }
+      EXPECT_NEAR(textTop - rules[1].bottom, gen::kSevenEighthsOfSanhaoMm, 0.5);
+      const Line* copyNumber = Find(lines, "000012", true);
+      ASSERT_NE(copyNumber, nullptr);
+      EXPECT_NEAR(copyNumber->left, kTypeLeft, 1);
+      EXPECT_NEAR(copyNumber->right, kTypeRight, 1);  // the number ends the line
+      const Line* title = Find(lines, "关于示例工作的函");
+      ASSERT_NE(title, nullptr);
+      const Line* secrecy = Find(lines, "秘密", true);
+      ASSERT_NE(secrecy, nullptr);
+      EXPECT_NEAR(title->top - secrecy->top, 3 * kPitchMm, 2.5);
+      std::cout << kind << " n=" << n << " mark " << markInkTop << "-" << markBottom << " rules " << rules[0].top
+                << "/" << rules[0].bottom << " " << rules[1].top << "/" << rules[1].bottom << " " << rules[2].top
+                << "/" << rules[2].bottom << " " << rules[3].top << "/" << rules[3].bottom << " text " << textTop
+                << " title " << title->top << " secrecy " << secrecy->top << "\n";
+    } else {
+      EXPECT_NEAR(markInkTop - kTypeTop, kind == "order" ? 20 : 35, 1);
+      EXPECT_TRUE(rules.empty()) << "a red rule under the mark";
+      EXPECT_NE(pageOne, nullptr);
+    }
+    if (kind == "order") {
+      const Line* number = Find(lines, QString("第%1号").arg(n));
+      const Line* signer = Find(lines, "市长张三", true);
+      const Line* date = Find(lines, "2026年3月5日");
+      ASSERT_TRUE(number && signer && date);
+      EXPECT_NEAR((number->left + number->right) / 2, (kTypeLeft + kTypeRight) / 2, 1);
+      double markBottom = red.back().bottom;
+      EXPECT_NEAR(number->top - markBottom, 2 * kPitchMm, 4);
+      const Line* body1 = Find(lines, "正文第1段。");
+      EXPECT_NEAR(body1->top - number->top, 3 * kPitchMm, 2);
+      // Seal (the name in its place) two lines below the body, date one
+      // line below it, both four characters from the right edge.
+      EXPECT_EQ(signer->page, aboveClosing->page);
+      EXPECT_EQ(date->page, signer->page);
+      EXPECT_NEAR(signer->top - aboveClosing->top, 3 * kPitchMm, 1.5);
+      EXPECT_NEAR(date->top - signer->top, 2 * kPitchMm, 1.5);
+      EXPECT_NEAR(signer->right, kTypeRight - 4 * kCharacterMm, 1);
+      EXPECT_NEAR(date->right, kTypeRight - 4 * kCharacterMm, 1);
+      std::cout << kind << " n=" << n << " mark " << markInkTop << "-" << markBottom << " number " << number->top
+                << " body1 " << body1->top << "\n";
+    }
+    if (kind == "minutes") {
+      const Line* present = Find(lines, "出席：", true);
+      const Line* onLeave = Find(lines, "请假：沈十六");
+      const Line* attending = Find(lines, "列席：", true);
+      ASSERT_TRUE(present && onLeave && attending);
+      EXPECT_EQ(present->page, aboveClosing->page);
+      EXPECT_EQ(attending->page, present->page);
+      EXPECT_NEAR(present->top - aboveClosing->top, 2 * kPitchMm, 1.5);
+      EXPECT_NEAR(present->left, kTypeLeft + 2 * kCharacterMm, 1);
+      EXPECT_NEAR(onLeave->left, kTypeLeft + 2 * kCharacterMm, 1);
+      // The wrapped names under the first character after the colon.
+      const Line* wrapped = &present[1];
+      EXPECT_NEAR(wrapped->left, kTypeLeft + 5 * kCharacterMm, 1);
+      EXPECT_NEAR(onLeave->top - wrapped->top, kPitchMm, 1.5);
+      const Line* body1 = Find(lines, "正文第1段。");
+      std::cout << kind << " n=" << n << " mark " << markInkTop << "-" << red.back().bottom << " body1 "
+                << body1->top << "\n";
+    }
+
+    // The barcode: on the last page only, below the type area (and the
+    // letter's lower double line).
+    for (int p = 1; p <= pages; ++p) {
+      const QString xml = QString::fromUtf8(RunProcess("pdftohtml", {"-xml", "-stdout", "-q", "-f", QString::number(p), "-l", QString::number(p), pdf}, {.workingDir = folder}).out);
+      const bool picture = xml.contains("<image ");
+      EXPECT_EQ(picture, GetParam().barcode && p == pages) << "page " << p;
+    }
+    if (GetParam().barcode) {
+      // The symbol's highest dark row, between the page numbers (the
+      // symbol is at most 100 mm wide, centred).
+      const QImage last = Render(pdf, pages);
+      ASSERT_FALSE(last.isNull());
+      const double px = kDpi / 25.4;
+      double top = 0;
+      for (int y = static_cast<int>((kTypeBottom + 0.5) * px); y < last.height() && top == 0; ++y)
+        for (int x = static_cast<int>(56 * px); x < static_cast<int>(154 * px); ++x)
+          if (IsDark(last.pixel(x, y))) {
+            top = y / px;
+            break;
+          }
+      ASSERT_GT(top, 0) << "no symbol below the type area";
+      if (kind == "letter") EXPECT_GE(top, 297 - 20 + 0.3);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrintedKindSweep,
+                         ::testing::Values(KindCase{"letter", false}, KindCase{"letter", true}, KindCase{"order", false},
+                                           KindCase{"order", true}, KindCase{"minutes", false},
+                                           KindCase{"minutes", true}),
+                         [](const auto& info) {
+                           return std::string(info.param.kind) + (info.param.barcode ? "WithBarcode" : "WithoutBarcode");
+                         });
+
+}  // namespace
