@@ -62,8 +62,8 @@ constexpr int kDraftDelayMs = 800;
 // word processor was asked to show the document.
 constexpr int kReturnAfterRunMs = 4000;
 // Fields that "新建" keeps (or sets anew): they are never work to lose.
-const std::vector<std::string> kKeptByNewDocument = {"agencyCode", "numberYear", "serialNumber",
-                                                     "dateYear",   "dateMonth",  "dateDay"};
+const std::vector<std::string> kKeptByNewDocument = {"agencyCode", "numberYear", "serialNumber", "dateYear",
+                                                     "dateMonth",  "dateDay",    "kind",         "orderWord"};
 
 QComboBox* NewBox(QWidget* parent, const char* name, const QStringList& items) {
   auto* box = new QComboBox(parent);
@@ -871,6 +871,8 @@ FormFields TForm2::CurrentFields() const {
   f["attachmentPaths"] = text(fj2->toPlainText());
   f["jointAuthorities"] = text(jointAuthoritiesEdit->toPlainText());
   f["body"] = text(Memo2->toPlainText());
+  f["kind"] = gen::RequestName(ChosenKind());
+  f["orderWord"] = text(orderWordBox->currentText());
   return f;
 }
 
@@ -893,6 +895,13 @@ void TForm2::ApplyFields(const FormFields& fields) {
   fj2->setPlainText(text("attachmentPaths"));
   jointAuthoritiesEdit->setPlainText(text("jointAuthorities"));
   Memo2->setPlainText(text("body"));
+  // A draft without a kind is a 文件 format's.
+  const std::optional<gen::Kind> kind = gen::KindOfRequestName(text("kind").toStdString());
+  const auto& kinds = gen::DocumentKinds();
+  for (size_t item = 0; item < kinds.size(); ++item)
+    if (kinds[item].kind == kind.value_or(gen::Kind::Document)) kindBox->setCurrentIndex(static_cast<int>(item));
+  orderWordBox->setCurrentIndex(std::max(0, orderWordBox->findText(text("orderWord"))));
+  ApplyKind();
 }
 
 void TForm2::RestoreDraft() {
@@ -920,6 +929,7 @@ void TForm2::WatchEdits() {
   for (QPlainTextEdit* edit : {fj, fj2, jointAuthoritiesEdit})
     connect(edit, &QPlainTextEdit::textChanged, this, &TForm2::FormEdited);
   connect(Memo2, &QTextEdit::textChanged, this, &TForm2::FormEdited);
+  for (QComboBox* box : {kindBox, orderWordBox}) connect(box, &QComboBox::currentIndexChanged, this, &TForm2::FormEdited);
 }
 
 void TForm2::FormEdited() {
@@ -946,7 +956,7 @@ void TForm2::NewDocumentClick() {
   }
   FormFields kept;
   const FormFields now = CurrentFields();
-  for (const char* name : {"agencyCode", "numberYear"}) kept[name] = now.at(name);
+  for (const char* name : {"agencyCode", "numberYear", "kind", "orderWord"}) kept[name] = now.at(name);
   ApplyFields(kept);
   ApplyDateDefaults(today_());
   if (!ComboBox1->currentText().isEmpty()) ProposeNextSerialNumber();

@@ -15,6 +15,7 @@
 
 #include "app/formdraft.h"
 #include "app/mainwindow.h"
+#include "generation/documentkind.h"
 #include "platform/desktopopen.h"
 #include "platform/errors.h"
 #include "settings/inifile.h"
@@ -111,6 +112,55 @@ TEST_F(FormDraftTest, TheFormIsSavedAsTypedAndOnClosingAndComesBackAtTheNextStar
   EXPECT_EQ(back.attachmentPaths, typed.attachmentPaths);
   EXPECT_EQ(back.note, G("联系人：王五，电话 1234"));
   EXPECT_EQ(back.bodyLines, typed.bodyLines);
+}
+
+// The kind belongs to the document: it comes back with the draft, with
+// the text of the fields it greys, and "新建" keeps it for the next one.
+TEST_F(FormDraftTest, TheKindComesBackWithTheDraftAndNewDocumentKeepsIt) {
+  PutTemplate();
+  {
+    ModalAnswers answers;
+    auto w = Start();
+    w->show();
+    w->Edit7->setText("关于示例工作的通知");
+    w->kindBox->setCurrentIndex(w->kindBox->findText("命令格式"));
+    w->orderWordBox->setCurrentIndex(w->orderWordBox->findText("命令"));
+    w->orderNumberEdit->setText("5");
+    w->signerNameEdit->setText("张三");
+    w->close();
+  }
+  auto answers = std::make_unique<ModalAnswers>();
+  auto w = Start();
+  w->show();
+  EXPECT_TRUE(answers->boxes.empty()) << answers->Texts().join("|").toStdString();
+  answers.reset();
+  EXPECT_EQ(w->kindBox->currentText(), "命令格式");
+  EXPECT_TRUE(w->orderNumberEdit->isVisible());
+  EXPECT_FALSE(w->Edit7->isEnabled());
+  const DocumentRequest back = w->CurrentRequest();
+  EXPECT_EQ(back.kind, gen::Kind::Order);
+  EXPECT_EQ(back.orderWord, G("命令"));
+  EXPECT_EQ(back.orderNumber, "5");
+  EXPECT_EQ(back.signerName, G("张三"));
+  EXPECT_EQ(w->Edit7->text(), "关于示例工作的通知");
+  // Back to the 文件 format: the title typed for it is there.
+  w->kindBox->setCurrentIndex(w->kindBox->findText("文件格式"));
+  EXPECT_EQ(w->CurrentRequest().title, G("关于示例工作的通知"));
+  w->kindBox->setCurrentIndex(w->kindBox->findText("命令格式"));
+  QString question;
+  PressInNextMessageBox("清空", &question);
+  w->newDocumentButton->click();
+  EXPECT_FALSE(question.isEmpty());
+  EXPECT_EQ(w->kindBox->currentText(), "命令格式");
+  EXPECT_EQ(w->orderWordBox->currentText(), "命令");
+  EXPECT_EQ(w->orderNumberEdit->text(), "");
+  EXPECT_EQ(w->Edit7->text(), "");
+  // Picking a kind is no work to lose.
+  ModalAnswers quiet;
+  w->kindBox->setCurrentIndex(w->kindBox->findText("纪要格式"));
+  w->newDocumentButton->click();
+  EXPECT_TRUE(quiet.boxes.empty()) << quiet.Texts().join("|").toStdString();
+  EXPECT_EQ(w->kindBox->currentText(), "纪要格式");
 }
 
 TEST_F(FormDraftTest, ADamagedDraftIsKeptAsideAndSaidInChinese) {
