@@ -766,6 +766,22 @@ void WriteMinutesClosing(wp::Document& document, const DocumentRequest& request,
   KeepOnOnePage(document, first, first + static_cast<int>(lines.size()) - 1 + (request.note.empty() ? 0 : 1), false);
 }
 
+// For paper whose head is printed already (红头纸套印): the mark's text
+// and the red lines (the separator, a letter's double lines) are left out,
+// their shapes kept in place so that everything else stands where it would.
+// What prints in red or blue is told by its colour: the colophon's black
+// rules stay.
+void LeaveOutPrintedHead(wp::Document& document) {
+  auto coloured = [](int bgr) { return bgr != 0 && bgr != 0xFFFFFF; };
+  for (int n = 1; n <= document.Shapes().Count(); ++n) {
+    wp::Shape shape = document.Shapes().Item(n);
+    if (shape.TextFrame().HasText() && coloured(shape.TextFrame().TextRange().Font().Color()))
+      shape.TextFrame().TextRange().SetText("");
+    else if (shape.Line().Visible() && coloured(shape.Line().ForeColor()))
+      shape.Line().SetVisible(false);
+  }
+}
+
 // A kind of document is its page layout and two steps of its own: the
 // closing block, written at the signature paragraph before the attachment
 // note and the body, and the head block above the title, written last.
@@ -969,6 +985,7 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
     WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);
     steps.head(*document, request, profile, layout,
                HeadTexts{secrecy, urgency, copyNumber, session.fontNames.heiti, markShape});
+    if (profile.tyzd) LeaveOutPrintedHead(*document);
   } catch (...) {
     // The error that stopped the run is the one reported.
     try {

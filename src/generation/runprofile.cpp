@@ -39,5 +39,6 @@ RunProfile ReadRunProfile(const IniFile& settings, const fonts::StandardFontName
   p.htzt = settings.ReadString(p.name, "htzt", fontNames.heiti);
   p.ktzt = settings.ReadString(p.name, "ktzt", fontNames.kaiti);
   p.bs = settings.ReadString(p.name, "bs", "");
+  p.tyzd = settings.ReadBool(p.name, "tyzd", false);
   return p;
 }

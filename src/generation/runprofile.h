@@ -22,6 +22,9 @@ struct RunProfile {
   std::string tmbh;
   std::string htzt, ktzt;  // the 黑体 and 楷体 faces, for headings
   std::string bs;          // the page layout: "2012" or the template's own
+  // 红头纸套印: the paper's head is printed already; the document leaves
+  // out its red parts and keeps their space.
+  bool tyzd = false;
 
   // True when no profile is set (the name is "发文机关标识").
   bool IsUnset() const;

@@ -288,6 +288,74 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
   }
 }
 
+// 红头纸套印 (profile key tyzd): on paper whose head is printed already the
+// document leaves out what prints in red, the mark and its lines, and every
+// other word and rule stands where it stands on plain paper.
+class PreprintedHeadPaper : public ::testing::Test, public GenerationFixture {};
+
+TEST_F(PreprintedHeadPaper, LeavesOutTheRedPartsAndKeepsTheirSpace) {
+  UseInstalledFonts(session);
+  const QString folder = QString::fromStdString(Path("preprinted"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string common = R"("agencyCode": "示政发", "serialNumber": "12", "title": "关于示例工作的通知",
+      "mainRecipients": "各区人民政府", "body": "正文第1段。\n正文第2段。", "copyRecipients": "市委办公厅", "copies": "30")";
+  const struct {
+    const char* name;
+    std::string json;
+    QString markText;  // the red words on plain paper, joined
+  } cases[] = {
+      {"document", "{" + common + "}", "示例市人民政府文件"},
+      {"joint", R"({"jointAuthorities": ["示例市财政局"], )" + common + "}", "示例市人民政府文件示例市财政局"},  // 文件 read beside the first name
+      {"letter", KindRequest("letter", 3), "示例市人民政府"},
+  };
+  for (const auto& c : cases)
+    for (const char* paper : {"plain", "pre"}) {
+      SetKey("tyzd", std::string(paper) == "pre" ? "1" : "0");
+      ASSERT_EQ(Generate(c.json).error, "") << c.name;
+      ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + c.name + "-" + paper + ".docx"));
+    }
+  QStringList documents;
+  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
+  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
+
+  auto coloured = [](QRgb c) { return IsRed(c) || (qBlue(c) > 150 && qRed(c) < 110); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString plain = folder + "/" + c.name + "-plain.pdf", pre = folder + "/" + c.name + "-pre.pdf";
+    ASSERT_EQ(PdfPageCount(pre), PdfPageCount(plain));
+    // Every word of the document on head paper where it stands on plain
+    // paper; the words left out are the mark's.
+    QString leftOut;
+    for (int p = 1; p <= PdfPageCount(plain); ++p) {
+      const std::vector<PdfWord> before = PdfPageWords(plain, p), after = PdfPageWords(pre, p);
+      size_t kept = 0;
+      for (const PdfWord& w : before) {
+        const bool there = std::any_of(after.begin(), after.end(), [&](const PdfWord& a) {
+          return a.text == w.text && std::abs(a.xMin - w.xMin) < 0.2 && std::abs(a.yMin - w.yMin) < 0.2;
+        });
+        if (there) ++kept;
+        else leftOut += w.text;
+      }
+      EXPECT_EQ(kept, after.size()) << "page " << p << ": a word on head paper that plain paper does not have";
+    }
+    EXPECT_EQ(leftOut, c.markText);
+    // Nothing red on the page; the black rules (the colophon's) as on plain
+    // paper.
+    for (int p = 1; p <= PdfPageCount(plain); ++p) {
+      const QImage before = Render(plain, p), after = Render(pre, p);
+      ASSERT_FALSE(before.isNull() || after.isNull());
+      if (p == 1) EXPECT_FALSE(Bands(before, coloured).empty());
+      EXPECT_TRUE(Bands(after, coloured).empty()) << "page " << p;
+      std::vector<double> rulesBefore, rulesAfter;
+      for (const Band& b : Bands(before, IsDark, 100)) rulesBefore.push_back(std::round(b.top * 10) / 10);
+      for (const Band& b : Bands(after, IsDark, 100)) rulesAfter.push_back(std::round(b.top * 10) / 10);
+      EXPECT_EQ(rulesAfter, rulesBefore) << "page " << p;
+      if (p == PdfPageCount(plain) && std::string(c.name) != "letter") EXPECT_FALSE(rulesAfter.empty());
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PrintedKindSweep,
                          ::testing::Values(KindCase{"letter", false}, KindCase{"letter", true}, KindCase{"order", false},
                                            KindCase{"order", true}, KindCase{"minutes", false},
