@@ -1,4 +1,4 @@
-// vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--layout 2012|template]
+// vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--party-star] [--layout 2012|template]
 //
 // Writes an issuing-authority profile with the layout of the national
 // format and makes it the active one, so that a new user can generate at
@@ -41,17 +41,19 @@ std::string FontconfigChoice(const char* generic) {
 }
 
 constexpr const char* kUsage =
-    "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--layout 2012|template]";
+    "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--party-star] [--layout 2012|template]";
 
 int InitProfile(const CliArgs& args) {
   std::string name, printingAuthority;
-  bool barcode = false, authoritySet = false, preprinted = false;
+  bool barcode = false, authoritySet = false, preprinted = false, partyStar = false;
   std::string layout;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--barcode") {
       barcode = true;
     } else if (args[i] == "--preprinted") {
       preprinted = true;
+    } else if (args[i] == "--party-star") {
+      partyStar = true;
     } else if (args[i] == "--layout" && i + 1 < args.size()) {
       layout = args[++i];
       if (layout != "2012" && layout != "template") {
@@ -109,6 +111,7 @@ int InitProfile(const CliArgs& args) {
     if (!present || asked) settings.WriteString(name, key, value);
   }
   if (preprinted) settings.WriteString(name, "tyzd", "1");
+  if (partyStar) settings.WriteString(name, "wjx", "1");
   if (layout == "2012") settings.WriteString(name, "bs", "2012");
   if (layout == "template") settings.DeleteKey(name, "bs");
   settings.WriteString(profile::kMainSection, profile::kActiveProfileKey, name);
@@ -117,7 +120,7 @@ int InitProfile(const CliArgs& args) {
 }
 
 const CliCommandRegistration kRegistration("init-profile",
-                                           "init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--layout 2012|template]",
+                                           "init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--party-star] [--layout 2012|template]",
                                            InitProfile);
 
 }  // namespace

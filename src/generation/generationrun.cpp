@@ -43,6 +43,7 @@ constexpr int kColophonRuleParagraph = 18;
 constexpr int kUpperColophonRuleShape = 5;
 constexpr int kPrintingLineRuleShapes[] = {3, 4};  // anchored in the printing line
 constexpr double kSpacerLineSpacingPoints = 18;
+constexpr double kPointsPerMm = 72 / 25.4;
 
 // A profile value converted where a step uses it; fails with the value in
 // the message.
@@ -460,6 +461,25 @@ void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, cons
   }
 }
 
+// The party committees' separator: a solid star in the line's middle, in
+// the line's colour, centred on it; the line in two halves clear of it.
+void DrawSeparatorStar(wp::Shape& line) {
+  const double width = line.Width(), star = gen::kSeparatorStarMm * kPointsPerMm;
+  const double half = (width - star) / 2 - gen::kSeparatorStarClearanceMm * kPointsPerMm;
+  wp::Shape right = line.Duplicate();
+  right.SetWidth(half);
+  right.SetLeft(line.Left() + width - half);
+  wp::Shape mark = line.Duplicate();
+  mark.SetPresetShape("star5");
+  mark.SetFillColor(line.Line().ForeColor());
+  mark.Line().SetVisible(false);
+  mark.SetWidth(star);
+  mark.SetHeight(star);
+  mark.SetLeft(line.Left() + (width - star) / 2);
+  mark.SetTop(line.Top() - star / 2);
+  line.SetWidth(half);
+}
+
 // Run step 19: the mark text box and the separator line. The line stands
 // `lowered` points below its place, under a head block grown by that much.
 // With joint authorities the box holds their names one a line, spread over
@@ -515,6 +535,8 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
   if (layout.separatorBelowMarginMm)
     line.SetTop(wp::Application::MillimetersToPoints(*layout.separatorBelowMarginMm));
   if (lowered > 0) line.SetTop(line.Top() + lowered);
+  // On head paper the star is printed already, with the line.
+  if (profile.wjx && !profile.tyzd) DrawSeparatorStar(line);
 }
 
 // What the head steps write besides the request's own texts.
@@ -546,7 +568,6 @@ void WriteDocumentClosing(wp::Document& document, const DocumentRequest& request
 
 // --- The special formats (GB/T 9704-2012 clause 10) ---------------------
 
-constexpr double kPointsPerMm = 72 / 25.4;
 // Measured on the printed page, with the faces that stand in for the
 // standard ones: the top of a mark character's ink below its box's top
 // (4.9 mm at 44 points) and the ink's height, both per point of the mark's

@@ -40,5 +40,6 @@ RunProfile ReadRunProfile(const IniFile& settings, const fonts::StandardFontName
   p.ktzt = settings.ReadString(p.name, "ktzt", fontNames.kaiti);
   p.bs = settings.ReadString(p.name, "bs", "");
   p.tyzd = settings.ReadBool(p.name, "tyzd", false);
+  p.wjx = settings.ReadBool(p.name, "wjx", false);
   return p;
 }

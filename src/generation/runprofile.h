@@ -25,6 +25,8 @@ struct RunProfile {
   // 红头纸套印: the paper's head is printed already; the document leaves
   // out its red parts and keeps their space.
   bool tyzd = false;
+  // 分隔线加五角星: a star in the middle of the separator line.
+  bool wjx = false;
 
   // True when no profile is set (the name is "发文机关标识").
   bool IsUnset() const;

@@ -170,6 +170,28 @@ void Shape::SetHeight(double points) {
   Touch(*doc_, anchor_);
 }
 
+void Shape::SetPresetShape(const std::string& preset) {
+  doc_->CheckOpen();
+  pugi::xml_node sp = ShapeProperties(anchor_);
+  if (!sp) throw VmError("The shape has no outline to change.");
+  if (pugi::xml_node custom = sp.child("a:custGeom")) sp.remove_child(custom);
+  pugi::xml_node geometry = ooxml::EnsureChild(sp, "a:prstGeom", ooxml::kShapePropertyOrder);
+  SetAttribute(geometry, "prst", preset);
+  if (!geometry.child("a:avLst")) geometry.append_child("a:avLst");
+  Touch(*doc_, anchor_);
+}
+
+void Shape::SetFillColor(int bgr) {
+  doc_->CheckOpen();
+  pugi::xml_node sp = ShapeProperties(anchor_);
+  if (!sp) throw VmError("The shape has no inside to fill.");
+  for (const char* fill : {"a:noFill", "a:solidFill", "a:gradFill", "a:blipFill", "a:pattFill", "a:grpFill"})
+    while (pugi::xml_node f = sp.child(fill)) sp.remove_child(f);
+  pugi::xml_node solid = ooxml::EnsureChild(sp, "a:solidFill", ooxml::kShapePropertyOrder);
+  solid.append_child("a:srgbClr").append_attribute("val") = ooxml::HexFromBgr(bgr).c_str();
+  Touch(*doc_, anchor_);
+}
+
 double Shape::Left() const {
   doc_->CheckOpen();
   return Position(anchor_.child("wp:positionH"));

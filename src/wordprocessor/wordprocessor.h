@@ -293,6 +293,11 @@ class Shape {
   void SetWidth(double points);
   double Height() const;
   void SetHeight(double points);
+  // Its outline: one of DrawingML's preset shapes ("line", "rect",
+  // "star5", ...).
+  void SetPresetShape(const std::string& preset);
+  // Its inside filled with one colour (0x00BBGGRR).
+  void SetFillColor(int bgr);
   double Left() const;  // offset from the horizontal reference, points
   void SetLeft(double points);
   double Top() const;  // offset from the vertical reference, points

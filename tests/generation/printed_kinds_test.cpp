@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 #include "generation/pagelayout.h"
 #include "support/generationtesthost.h"
@@ -289,7 +290,8 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
 }
 
 // 红头纸套印 (profile key tyzd): on paper whose head is printed already the
-// document leaves out what prints in red, the mark and its lines, and every
+// document leaves out what prints in red, the mark and its lines (and the
+// party star), and every
 // other word and rule stands where it stands on plain paper.
 class PreprintedHeadPaper : public ::testing::Test, public GenerationFixture {};
 
@@ -303,14 +305,16 @@ TEST_F(PreprintedHeadPaper, LeavesOutTheRedPartsAndKeepsTheirSpace) {
     const char* name;
     std::string json;
     QString markText;  // the red words on plain paper, joined
+    bool partyStar = false;
   } cases[] = {
-      {"document", "{" + common + "}", "示例市人民政府文件"},
+      {"document", "{" + common + "}", "示例市人民政府文件", true},
       {"joint", R"({"jointAuthorities": ["示例市财政局"], )" + common + "}", "示例市人民政府文件示例市财政局"},  // 文件 read beside the first name
       {"letter", KindRequest("letter", 3), "示例市人民政府"},
   };
   for (const auto& c : cases)
     for (const char* paper : {"plain", "pre"}) {
       SetKey("tyzd", std::string(paper) == "pre" ? "1" : "0");
+      SetKey("wjx", c.partyStar ? "1" : "0");
       ASSERT_EQ(Generate(c.json).error, "") << c.name;
       ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + c.name + "-" + paper + ".docx"));
     }
@@ -354,6 +358,82 @@ TEST_F(PreprintedHeadPaper, LeavesOutTheRedPartsAndKeepsTheirSpace) {
       if (p == PdfPageCount(plain) && std::string(c.name) != "letter") EXPECT_FALSE(rulesAfter.empty());
     }
   }
+}
+
+// 分隔线加五角星 (profile key wjx): a solid red star, 6 mm across, in the
+// middle of the separator, centred on the line, which is broken clear of it;
+// everything else stands where it stands without the star.
+class PartyStarSeparator : public ::testing::Test, public GenerationFixture {};
+
+TEST_F(PartyStarSeparator, AStarInTheLinesMiddleWithTheLineBrokenAroundIt) {
+  UseInstalledFonts(session);
+  const QString folder = QString::fromStdString(Path("star"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string request = R"({"agencyCode": "示政发", "serialNumber": "12", "title": "关于示例工作的通知",
+      "mainRecipients": "各区人民政府", "body": "正文第1段。", "copyRecipients": "市委办公厅", "copies": "30"})";
+  for (const char* star : {"0", "1"}) {
+    SetKey("wjx", star);
+    ASSERT_EQ(Generate(request).error, "");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/star" + star + ".docx"));
+  }
+  const ProcessResult converted =
+      ConvertWithLibreOffice({folder + "/star0.docx", folder + "/star1.docx"}, "pdf", folder);
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
+  const QString plain = folder + "/star0.pdf", starred = folder + "/star1.pdf";
+  for (int p = 1; p <= PdfPageCount(plain); ++p) {
+    const std::vector<PdfWord> before = PdfPageWords(plain, p), after = PdfPageWords(starred, p);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t w = 0; w < before.size(); ++w) {
+      EXPECT_EQ(after[w].text, before[w].text);
+      EXPECT_NEAR(after[w].yMin, before[w].yMin, 0.2) << after[w].text.toStdString();
+      EXPECT_NEAR(after[w].xMin, before[w].xMin, 0.2) << after[w].text.toStdString();
+    }
+  }
+
+  const QImage without = Render(plain, 1), with = Render(starred, 1);
+  ASSERT_FALSE(without.isNull() || with.isNull());
+  const double px = kDpi / 25.4;
+  // The plain separator: the red band of a line across the type area.
+  std::optional<Band> line;
+  for (const Band& b : Bands(without, IsRed))
+    if (b.run > 150) line = b;
+  ASSERT_TRUE(line);
+  const double centre = (line->top + line->bottom) / 2;
+  // The red around the line's place with the star: the star's rows.
+  std::optional<Band> starred_;
+  for (const Band& b : Bands(with, IsRed))
+    if (b.top <= centre && b.bottom >= centre) starred_ = b;
+  ASSERT_TRUE(starred_);
+  // A five-pointed star is less tall than wide; the box is its width.
+  EXPECT_GT(starred_->bottom - starred_->top, 0.75 * gen::kSeparatorStarMm);
+  EXPECT_LT(starred_->bottom - starred_->top, gen::kSeparatorStarMm);
+  EXPECT_NEAR((starred_->top + starred_->bottom) / 2, centre, 0.8);
+  // The star's width and place from its rows away from the line.
+  double starLeft = 1e9, starRight = 0;
+  for (int y = static_cast<int>(starred_->top * px); y < static_cast<int>(starred_->bottom * px); ++y) {
+    if (y >= static_cast<int>(line->top * px) - 1 && y <= static_cast<int>(line->bottom * px) + 1) continue;
+    for (int x = 0; x < with.width(); ++x)
+      if (IsRed(with.pixel(x, y))) starLeft = std::min(starLeft, x / px), starRight = std::max(starRight, x / px);
+  }
+  EXPECT_NEAR(starRight - starLeft, gen::kSeparatorStarMm, 0.7);
+  EXPECT_NEAR((starLeft + starRight) / 2, (kTypeLeft + kTypeRight) / 2, 0.5);
+  // The line's middle row: the left half, the star, the right half, with
+  // white between them; the ends where the plain line's are.
+  const int row = static_cast<int>(centre * px);
+  std::vector<std::pair<double, double>> runs;
+  for (int x = 0; x < with.width(); ++x) {
+    if (!IsRed(with.pixel(x, row))) continue;
+    if (runs.empty() || x / px - runs.back().second > 1.5 / px) runs.push_back({x / px, x / px});
+    runs.back().second = x / px;
+  }
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_NEAR(runs.front().first, line->left, 0.3);
+  EXPECT_NEAR(runs.back().second, line->left + line->run, 0.3);
+  EXPECT_GE(runs[1].first - runs[0].second, gen::kSeparatorStarClearanceMm - 0.2);
+  EXPECT_GE(runs[2].first - runs[1].second, gen::kSeparatorStarClearanceMm - 0.2);
+  std::cout << "star rows " << starred_->top << "-" << starred_->bottom << " columns " << starLeft << "-" << starRight
+            << " line " << line->top << "-" << line->bottom << " runs " << runs[0].first << "-" << runs[0].second
+            << " " << runs[1].first << "-" << runs[1].second << " " << runs[2].first << "-" << runs[2].second << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PrintedKindSweep,
