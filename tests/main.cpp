@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The office the tests share stops soon after the last test that used it.
+  if (qEnvironmentVariableIsEmpty("VELLUMARK_CONVERTER_IDLE_S")) qputenv("VELLUMARK_CONVERTER_IDLE_S", "60");
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vellumark");
   // The windows under test speak Chinese, as the program's do.

@@ -8,6 +8,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -31,6 +36,8 @@
 #include "app/draftimportdialog.h"
 #include "app/editactions.h"
 #include "app/entryrules.h"
+#include "app/previewpane.h"
+#include "platform/applicationtitle.h"
 #include "widgets/textdrop.h"
 #include "check/checkwindow.h"
 #include "session/startup.h"
@@ -64,6 +71,10 @@ constexpr int kReturnAfterRunMs = 4000;
 // Fields that "新建" keeps (or sets anew): they are never work to lose.
 const std::vector<std::string> kKeptByNewDocument = {"agencyCode", "numberYear", "serialNumber", "dateYear",
                                                      "dateMonth",  "dateDay",    "kind",         "orderWord"};
+// The window's own choices (the preview hidden or shown), beside the
+// settings file but apart from it.
+const char* const kPreviewHiddenKey = "preview/hidden";
+QString PreviewSettingsPath(const Session& session) { return QString::fromStdString(session.dataFolder + "/window.ini"); }
 
 QComboBox* NewBox(QWidget* parent, const char* name, const QStringList& items) {
   auto* box = new QComboBox(parent);
@@ -121,7 +132,7 @@ void LoadBoxFromPickList(QComboBox* box, const std::string& path) {
 
 TForm2::TForm2(Session& session, TForm2Actions actions, DateSource today, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       session_(session),
       actions_(std::move(actions)),
       today_(std::move(today)) {
@@ -131,10 +142,14 @@ TForm2::TForm2(Session& session, TForm2Actions actions, DateSource today, QWidge
   BuildLayout();
   SetTabOrder();
   FocusedButtonsTakeEnter(this);
-  FitToScreen();
   StartUp();
   RestoreDraft();
   WatchEdits();
+  if (Preview) {
+    WatchFieldsForPreview();
+    ShowPreview(!QSettings(PreviewSettingsPath(session_), QSettings::IniFormat).value(kPreviewHiddenKey, false).toBool());
+  }
+  FitToScreen();
 }
 
 void TForm2::BuildControls() {
@@ -221,6 +236,11 @@ void TForm2::BuildControls() {
   outputFont.setUnderline(true);
   Button5->setFont(outputFont);
   Button5->setDefault(true);
+  ButtonPdf = NewButton(p, "ButtonPdf", "导出PDF…", "生成公文并保存为可直接打印的 PDF 文件");
+  if (actions_.livePreview) {
+    Preview = new PreviewPane(session_, [this] { return CurrentRequest(); }, this);
+    ButtonPreview = NewButton(p, "ButtonPreview", "隐藏预览", "隐藏或显示右侧的页面预览");
+  }
 
   // Controls that are never shown but hold values.
   Edit12 = NewEdit(p, "Edit12");
@@ -282,6 +302,8 @@ void TForm2::BuildControls() {
   connect(newDocumentButton, &QPushButton::clicked, this, &TForm2::NewDocumentClick);
   connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
   connect(kindBox, &QComboBox::currentIndexChanged, this, &TForm2::ApplyKind);
+  connect(ButtonPdf, &QPushButton::clicked, this, &TForm2::ButtonPdfClick);
+  if (ButtonPreview) connect(ButtonPreview, &QPushButton::clicked, this, &TForm2::PreviewButtonClick);
   connect(Button4, &QPushButton::clicked, this, &TForm2::TrimBodyLines);
 }
 
@@ -437,7 +459,14 @@ void TForm2::BuildLayout() {
   auto* buttons = new QHBoxLayout;
   buttons->addLayout(smallButtons, 1);
   buttons->addSpacing(cjk * 2);
-  buttons->addWidget(Button5, 1);
+  auto* outputButtons = new QVBoxLayout;
+  outputButtons->setSpacing(2);
+  outputButtons->addWidget(Button5, 1);
+  auto* pdfRow = new QHBoxLayout;
+  pdfRow->addWidget(ButtonPdf, 1);
+  if (ButtonPreview) pdfRow->addWidget(ButtonPreview, 1);
+  outputButtons->addLayout(pdfRow);
+  buttons->addLayout(outputButtons, 1);
   Button5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
   auto* grid = new QGridLayout(Panel1);
@@ -449,9 +478,12 @@ void TForm2::BuildLayout() {
   left->removeWidget(note);
   grid->addWidget(note, 1, 0);
 
-  // The panel keeps the size its contents need. The window is as big as the
-  // panel, or as the screen when that is smaller; the panel then scrolls.
-  grid->setSizeConstraint(QLayout::SetFixedSize);
+  // The panel needs at least the size its contents ask for; the body editor
+  // takes what the window gives beyond. The window starts as big as the
+  // panel (and the preview), or as the screen when that is smaller; the
+  // panel then scrolls.
+  grid->setSizeConstraint(QLayout::SetMinimumSize);
+  grid->setRowStretch(0, 1);
   ScrollBox1 = new QScrollArea(this);
   ScrollBox1->setObjectName("ScrollBox1");
   ScrollBox1->setFrameShape(QFrame::NoFrame);
@@ -460,7 +492,10 @@ void TForm2::BuildLayout() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  outer->addWidget(ScrollBox1);
+  auto* sides = new QHBoxLayout;
+  sides->addWidget(ScrollBox1, 3);
+  if (Preview) sides->addWidget(Preview, 2);
+  outer->addLayout(sides, 1);
   BuildStatusLine();
 }
 
@@ -521,7 +556,35 @@ void TForm2::ShowRecentDocuments(const std::vector<std::string>& paths) {
   recentButton->setEnabled(!paths.empty());
 }
 
-void TForm2::FitToScreen() { FitWindowToScreen(this, Panel1->sizeHint()); }
+void TForm2::FitToScreen() {
+  QSize wanted = Panel1->sizeHint();
+  // Room for an A4 page as tall as the form, the preview's first wish; it
+  // shrinks first on a smaller screen.
+  if (Preview && Preview->isVisibleTo(this)) wanted.rwidth() += wanted.height() * 210 / 297 + 24;
+  FitWindowToScreen(this, wanted, WindowSizing::Resizable);
+}
+
+void TForm2::WatchFieldsForPreview() {
+  const auto changed = [this] { Preview->Schedule(); };
+  for (QLineEdit* edit : Panel1->findChildren<QLineEdit*>()) connect(edit, &QLineEdit::textChanged, this, changed);
+  for (QComboBox* box : Panel1->findChildren<QComboBox*>()) connect(box, &QComboBox::currentTextChanged, this, changed);
+  for (QPlainTextEdit* edit : findChildren<QPlainTextEdit*>()) connect(edit, &QPlainTextEdit::textChanged, this, changed);
+  for (QTextEdit* edit : findChildren<QTextEdit*>()) connect(edit, &QTextEdit::textChanged, this, changed);
+  connect(CheckBox1, &QCheckBox::toggled, this, changed);
+}
+
+void TForm2::ShowPreview(bool shown) {
+  Preview->setVisible(shown);
+  ButtonPreview->setText(shown ? "隐藏预览" : "显示预览");
+  if (shown && isVisible()) Preview->UpdateNow();
+}
+
+void TForm2::PreviewButtonClick() {
+  const bool shown = !Preview->isVisibleTo(this);
+  QSettings(PreviewSettingsPath(session_), QSettings::IniFormat).setValue(kPreviewHiddenKey, !shown);
+  ShowPreview(shown);
+  FitToScreen();
+}
 
 void TForm2::SetTabOrder() {
   QWidget* order[] = {kindBox, orderNumberEdit, orderWordBox, signerTitleEdit, signerNameEdit, meetingNameEdit,
@@ -801,6 +864,20 @@ void TForm2::Button11Click() {
   if (actions_.registerWindow) ReportErrors(this, [this] { actions_.registerWindow(*this); });
 }
 
+void TForm2::ButtonPdfClick() {
+  if (!actions_.exportPdf) return;
+  const DocumentRequest request = CurrentRequest();
+  QString name = FromGbk(request.title).simplified();
+  name.replace(QRegularExpression(R"([/\\:*?"<>|])"), " ");
+  if (name.isEmpty()) name = "公文";
+  QString path = QFileDialog::getSaveFileName(this, "导出PDF", QDir::home().filePath(name + ".pdf"), "PDF 文件 (*.pdf)");
+  if (path.isEmpty()) return;
+  if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
+  GenerationResult result;
+  ReportErrors(this, [&] { result = actions_.exportPdf(*this, request, path.toStdString()); });
+  if (result.completed) DocumentMade(result);
+}
+
 void TForm2::Button5Click() {
   if (!actions_.generate) return;
   GenerationResult result;
@@ -1023,6 +1100,8 @@ void TForm2::showEvent(QShowEvent* event) {
   if (!centred_) {
     centred_ = true;
     FitToScreen();
+    // The form's document, placeholders and all, from the start.
+    if (Preview && Preview->isVisibleTo(this)) Preview->UpdateNow();
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     KeepWindowOnScreen(this);
     if (QWindow* handle = windowHandle()) connect(handle, &QWindow::screenChanged, this, &TForm2::FitToScreen);

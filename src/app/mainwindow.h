@@ -26,6 +26,7 @@ class QScrollArea;
 class QTextEdit;
 class EditActions;
 class TForm2;
+class PreviewPane;
 struct Session;
 
 // What the window's buttons start in the other parts of the program.
@@ -41,6 +42,12 @@ struct TForm2Actions {
   std::function<void(TForm2&)> bodyImport;
   // "发文登记": the register window, modal, owned by the main window.
   std::function<void(TForm2&)> registerWindow;
+  // "导出PDF…": the generation run for the request, its document written
+  // as a print-ready PDF to the path chosen. True when the run completed.
+  std::function<GenerationResult(TForm2&, const DocumentRequest&, const std::string& pdfPath)> exportPdf;
+  // The live page preview beside the form (the program has it; most tests
+  // leave it out, for it converts with LibreOffice).
+  bool livePreview = false;
 };
 // The actions of the program as built (src/app/programactions.cpp).
 TForm2Actions ProgramActions();
@@ -105,6 +112,8 @@ class TForm2 : public QWidget {
   // After a completed run: the status line, the recent list, the draft of
   // the document just made and the next serial number.
   void DocumentMade(const GenerationResult& result);
+  void ButtonPdfClick();   // generation into a PDF file
+  void PreviewButtonClick();  // "隐藏预览" / "显示预览"
 
   // Controls, named as the window names them. The panel lies in a scroll
   // box that scrolls only on a screen too small for the whole window.
@@ -147,6 +156,10 @@ class TForm2 : public QWidget {
   QPushButton* openFolderButton;  // 打开所在文件夹
   QPushButton* recentButton;      // 最近生成, its menu the documents made last
   QMenu* recentMenu;
+  QPushButton* ButtonPdf;  // "导出PDF…"
+  // The page preview and its switch; null without the live preview.
+  PreviewPane* Preview = nullptr;
+  QPushButton* ButtonPreview = nullptr;
   // Never shown; they hold values.
   QLineEdit* Edit12;
   QGroupBox* GroupBox10;  // "打印份数"
@@ -176,6 +189,8 @@ class TForm2 : public QWidget {
   void BuildControls();
   void BuildLayout();
   void FitToScreen();
+  void WatchFieldsForPreview();
+  void ShowPreview(bool shown);
   void SetTabOrder();
   void StartUp();
   void ApplyDateDefaults(const QDate& date);

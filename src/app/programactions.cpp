@@ -46,9 +46,11 @@ TForm2Actions ProgramActions() {
   actions.bodyImport = [](TForm2& window) { RunBodyImport(&window, window.Edit15, window.Memo2); };
   actions.settingsWindow = OpenSettingsWindow;
   actions.registerWindow = OpenRegisterWindow;
-  // "输出到Word >>": the generation run with the windows it opens.
-  actions.generate = [](TForm2& window, const DocumentRequest& request) {
+  // "输出到Word >>": the generation run with the windows it opens;
+  // "导出PDF…" the same run, its document written as a PDF.
+  const auto run = [](TForm2& window, const DocumentRequest& request, const std::string& pdfPath) {
     GenerationWindows windows;
+    windows.pdfPath = pdfPath;
     windows.mainWindow = &window;
     windows.trimBody = [&window] {
       window.TrimBodyLines();
@@ -60,5 +62,8 @@ TForm2Actions ProgramActions() {
     };
     return RunGenerationFromWindow(window.CurrentSession(), request, windows);
   };
+  actions.generate = [run](TForm2& window, const DocumentRequest& request) { return run(window, request, {}); };
+  actions.exportPdf = run;
+  actions.livePreview = true;
   return actions;
 }

@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <optional>
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
 #include "barcode/barcodewindow.h"
 #include "barcode/barcodehandoff.h"
@@ -91,6 +93,14 @@ class WindowHost : public GenerationHost {
   }
 
   std::string ShowDocument(wp::Application& application, wp::Document& document) override {
+    if (!windows_.pdfPath.empty()) {
+      const std::string pdf = wp::PrintReadyPdf(document.SaveToBytes(), cp936::ToUtf8(request_.title));
+      if (const int error = ReplaceFileAtomically(windows_.pdfPath, pdf))
+        throw VmError(CannotCreateFileMessage(windows_.pdfPath, SystemReason(error)));
+      application.Quit(wp::wdDoNotSaveChanges);
+      written_ = windows_.pdfPath;
+      return written_;
+    }
     written_ = Show(application, &document);
     return written_;
   }

@@ -25,6 +25,9 @@ struct GenerationWindows {
   // answer. Without it the prefill is confirmed as it stands, through the
   // barcode window's checks.
   std::function<bool(const gen::BarcodePrefill&)> barcodeWindow;
+  // Where the finished document is written as a print-ready PDF ("导出PDF…");
+  // empty: it is shown in the desktop's word processor.
+  std::string pdfPath;
 };
 
 // Runs the generation in `session`: whether it completed, where the

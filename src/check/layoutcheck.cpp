@@ -58,9 +58,10 @@ std::string ConvertToPdf(const std::string& path, std::string_view bytes, const 
     case wp::ConversionFailure::None:
       return r.outputs.front();
     case wp::ConversionFailure::NotInstalled:
-      throw CheckError("无法转换文件“" + path + "”：未安装 LibreOffice（找不到 soffice），无法把文档排成页面。");
+      throw CheckError("无法转换文件“" + path + "”：未安装 LibreOffice（" + r.detail +
+                       "），无法把文档排成页面。请安装 libreoffice-writer-nogui（sudo apt install libreoffice-writer-nogui）。");
     case wp::ConversionFailure::NoTemporaryFolder:
-      throw CheckError("无法转换文件“" + path + "”：无法建立临时文件夹。");
+      throw CheckError("无法转换文件“" + path + "”：无法写入转换文件夹 " + r.detail + "。");
     case wp::ConversionFailure::Unreadable:
       throw CheckError("无法读取文件“" + path + "”。");
     case wp::ConversionFailure::NotStarted:

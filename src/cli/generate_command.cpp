@@ -1,10 +1,11 @@
-// vellumark-cli generate REQUEST.json --out OUT.docx
+// vellumark-cli generate REQUEST.json --out OUT.docx | OUT.pdf
 // vellumark-cli generate REQUEST.json --out DIR --copy-numbers A-B
 //
 // The same start-up as the desktop program (data folder, pick-list files,
 // template document, the active profile's fonts and barcode switch), then
 // the same generation run for the request in the JSON file; the finished
-// document is saved as an ordinary .docx. With copy numbers, one document
+// document is saved as an ordinary .docx, or as its print-ready PDF when the
+// output's extension is .pdf. With copy numbers, one document
 // per copy is written into DIR, named by its six-digit copy number; the
 // first copy takes the serial and barcode numbers and is recorded, the
 // others repeat it with their own copy number.
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vellumark-cli generate REQUEST.json --out OUT.docx\n"
+    "usage: vellumark-cli generate REQUEST.json --out OUT.docx|OUT.pdf\n"
     "       vellumark-cli generate REQUEST.json --out DIR --copy-numbers A-B";
 
 struct CopyRange {
@@ -133,6 +134,6 @@ int Generate(const CliArgs& args) {
 }
 
 const CliCommandRegistration kRegistration(
-    "generate", "generate REQUEST.json --out OUT.docx | --out DIR --copy-numbers A-B", Generate);
+    "generate", "generate REQUEST.json --out OUT.docx|OUT.pdf | --out DIR --copy-numbers A-B", Generate);
 
 }  // namespace

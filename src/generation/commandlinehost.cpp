@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "barcode/barcodehandoff.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "session/session.h"
 #include "settings/profile.h"
 #include "wordprocessor/wordprocessor.h"
@@ -36,7 +38,14 @@ void CommandLineHost::PasteBarcodePicture(wp::Selection& selection) {
 std::optional<BarcodeRecord> CommandLineHost::ConfirmedBarcode() const { return confirmed_; }
 
 std::string CommandLineHost::ShowDocument(wp::Application& application, wp::Document& document) {
-  document.SaveAs(outPath_);
+  if (wp::IsPdfPath(outPath_)) {
+    // The extension decides: a .pdf is the print-ready PDF of the document.
+    const std::string pdf = wp::PrintReadyPdf(document.SaveToBytes(), cp936::ToUtf8(request_.request.title));
+    if (const int error = ReplaceFileAtomically(outPath_, pdf))
+      throw VmError(CannotCreateFileMessage(outPath_, SystemReason(error)));
+  } else {
+    document.SaveAs(outPath_);
+  }
   saved_ = true;
   application.Quit(wp::wdDoNotSaveChanges);
   return outPath_;

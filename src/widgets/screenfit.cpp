@@ -51,12 +51,18 @@ QRect FrameInsideArea(const QRect& frame, const QRect& area) {
   return placed;
 }
 
-void FitWindowToScreen(QWidget* window, QSize wanted) {
+void FitWindowToScreen(QWidget* window, QSize wanted, WindowSizing sizing) {
   QScreen* screen = ScreenOf(window);
   if (!screen) return;
   const int scrollBar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
   const QSize size = SizeInsideArea(wanted, screen->availableGeometry(), FrameOf(window), scrollBar);
-  window->setFixedSize(size);
+  if (sizing == WindowSizing::Fixed) {
+    window->setFixedSize(size);
+  } else {
+    window->setMinimumSize(std::min(size.width(), 320), std::min(size.height(), 240));
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->resize(size);
+  }
   KeepWindowOnScreen(window);
 }
 

@@ -20,8 +20,9 @@ QSize SizeInsideArea(QSize wanted, const QRect& area, const QMargins& frame, int
 QRect FrameInsideArea(const QRect& frame, const QRect& area);
 
 // Gives the top-level `window` the client size `wanted`, or less when the
-// screen is smaller, fixed (the user does not resize it), and moves it
-// inside the available area of its screen.
-void FitWindowToScreen(QWidget* window, QSize wanted);
+// screen is smaller, fixed (the user does not resize it) unless it is to be
+// resizable, and moves it inside the available area of its screen.
+enum class WindowSizing { Fixed, Resizable };
+void FitWindowToScreen(QWidget* window, QSize wanted, WindowSizing sizing = WindowSizing::Fixed);
 // Moves the window inside the available area without changing its size.
 void KeepWindowOnScreen(QWidget* window);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "wordprocessor/officeconverter.h"
 class QImage;
 
 namespace wp {
@@ -43,35 +44,38 @@ class DocumentNotShown : public VmError {
 // not be opened. An empty opener stands for the desktop's word processor.
 using DocumentOpener = std::function<bool(const std::string& pathUtf8)>;
 
-// The LibreOffice program used for conversions: "soffice" on the PATH unless
-// set (tests set a missing one to see the error).
-void SetLibreOfficeProgram(const std::string& program);
-// Time limit of one conversion.
-void SetConversionTimeLimitSeconds(int seconds);
-
-// Why a conversion by LibreOffice gave no result.
-enum class ConversionFailure { None, NotInstalled, NoTemporaryFolder, Unreadable, NotStarted, TimedOut, Cancelled, Failed };
-
+// The result of converting documents with the shared office
+// (officeconverter.h).
 struct ConversionResult {
   ConversionFailure failure = ConversionFailure::None;
   std::vector<std::string> outputs;  // the converted bytes, one per input, in order
   std::string failedPath;            // the input that could not be read or converted
+  std::string detail;                // the office's words, or what is missing
   int timeLimitSeconds = 0;
 };
 
-// Converts documents with LibreOffice in one run (soffice --headless
-// --convert-to `target`, for example "pdf"), in a private temporary folder
-// with a private profile and a time limit. `cancelled`, asked while
-// LibreOffice works, stops the run when it answers true. `contents`, when
-// given, are the bytes already read of each path: they are converted, not
-// the files as they stand by then. LibreOffice loads nothing from the
-// network, and it dies with this program.
+// Converts documents with the shared office into `target` (an extension,
+// for example "pdf", or an extension and LibreOffice's filter name:
+// "docx:MS Word 2007 XML"), one after the other. `cancelled`, asked while
+// the office works, stops the conversion when it answers true. `contents`,
+// when given, are the bytes already read of each path: they are converted,
+// not the files as they stand by then.
 ConversionResult ConvertWithLibreOffice(const std::vector<std::string>& pathsUtf8, const std::string& target,
                                         const std::function<bool()>& cancelled = {},
                                         const std::vector<std::string_view>& contents = {});
 
-// Removes the temporary folders of conversions whose program is no longer
-// running (killed during a conversion). Called at start-up.
-void RemoveStaleConversionFolders();
+// The print-ready PDF of a .docx made by the shared office: the pages as
+// the document sets them (A4 for the template's documents), every font
+// embedded, `titleUtf8` as the title in the PDF's metadata. Fails with a
+// VmError saying why, in the program's words.
+std::string PrintReadyPdf(std::string_view docxBytes, const std::string& titleUtf8,
+                          const std::function<bool()>& cancelled = {});
+
+// Why the office gave no PDF, in one line for the windows and the command
+// line.
+std::string PdfFailureMessage(const OfficeResult& result);
+
+// True when the path names a PDF file by its extension (any case).
+bool IsPdfPath(const std::string& pathUtf8);
 
 }  // namespace wp

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <QThread>
@@ -26,7 +27,9 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "settings/inifile.h"
+#include "support/printedpdf.h"
 #include "support/wptest.h"
+#include "wordprocessor/officeconverter.h"
 
 namespace {
 
@@ -41,11 +44,19 @@ class CliCommand : public ::testing::Test {
   ProcessResult Run(const QStringList& arguments) {
     return RunProcess(Cli(), arguments, {.environment = Environment(), .timeoutMs = 120000});
   }
+  void TearDown() override {
+    // The office the commands started in their converter folder.
+    wp::SetConverterFolder(ConverterFolder());
+    wp::StopOffice();
+    wp::SetConverterFolder("");
+  }
   QProcessEnvironment Environment() const {
     QProcessEnvironment env = CliEnvironment(home.path());
     env.insert("TMPDIR", tmp.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
     return env;
   }
+  std::string ConverterFolder() const { return runtime.filePath("vellumark").toStdString(); }
   std::string Data(const char* name) const { return home.filePath(QString("kvx/") + name).toStdString(); }
   QString Out(const char* name) const { return home.filePath(name); }
   void WriteRequest(const char* name, const std::string& json) const {
@@ -55,28 +66,10 @@ class CliCommand : public ::testing::Test {
   }
 
   QTemporaryDir home;
-  QTemporaryDir tmp;  // the commands' own temporary folder
+  QTemporaryDir tmp;      // the commands' own temporary folder
+  QTemporaryDir runtime;  // their runtime folder, where the converter lives
 };
 
-// The processes whose command line mentions `text`.
-std::vector<int> ProcessesMentioning(const std::string& text) {
-  std::vector<int> found;
-  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool isPid = false;
-    const int pid = entry.toInt(&isPid);
-    if (!isPid) continue;
-    // A process may end while its command line is read: the read then
-    // fails, and that process is simply not counted.
-    const int fd = ::open(("/proc/" + entry.toStdString() + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    std::string cmdline;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) cmdline.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
-    if (cmdline.find(text) != std::string::npos) found.push_back(pid);
-  }
-  return found;
-}
 
 }  // namespace
 
@@ -286,9 +279,10 @@ TEST_F(CliCommand, UsageErrorsExitWithTwoAndTheUsageLine) {
   }
 }
 
-// A run killed while LibreOffice converts an attachment: the converter dies
-// with it, and the next start removes the conversion's folder.
-TEST_F(CliCommand, KilledDuringAConversionLeavesNothingRunningOrBehind) {
+// A run killed while the office converts its attachment: the office,
+// shared by every run, serves the next run, and the next start removes the
+// killed run's conversion folder.
+TEST_F(CliCommand, KilledDuringAConversionLeavesTheOfficeWorkingAndNothingBehind) {
   ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
   ASSERT_TRUE(QFile::copy(QStringLiteral(VELLUMARK_SOURCE_DIR "/tests/wordprocessor/fixtures/sample.rtf"),
                           home.filePath("a.rtf")));
@@ -298,32 +292,75 @@ TEST_F(CliCommand, KilledDuringAConversionLeavesNothingRunningOrBehind) {
   generate.start(Cli(), {"generate", home.filePath("r.json"), "--out", Out("out.docx")});
   ASSERT_TRUE(generate.waitForStarted());
 
-  // Wait until LibreOffice works in the run's conversion folder.
-  std::string folder;
+  // Wait until the run's conversion folder holds its document.
+  const QDir converter(QString::fromStdString(ConverterFolder()));
+  QString job;
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 60000 && generate.state() == QProcess::Running) {
-    const QStringList folders = QDir(tmp.path()).entryList({"Vellumark-*"}, QDir::Dirs);
-    if (!folders.isEmpty()) {
-      folder = tmp.filePath(folders.first()).toStdString();
-      if (!ProcessesMentioning(folder).empty()) break;
+  while (waited.elapsed() < 60000 && generate.state() == QProcess::Running && job.isEmpty()) {
+    for (const QString& name : converter.entryList({"job-*"}, QDir::Dirs)) {
+      if (QFile::exists(converter.filePath(name + "/document.rtf"))) job = converter.filePath(name);
     }
-    QThread::msleep(20);
+    QThread::msleep(5);
   }
-  ASSERT_FALSE(folder.empty()) << "no conversion was started";
-  ASSERT_FALSE(ProcessesMentioning(folder).empty()) << "LibreOffice was not seen converting";
+  ASSERT_FALSE(job.isEmpty()) << "no conversion was started";
   ::kill(static_cast<pid_t>(generate.processId()), SIGKILL);
   generate.waitForFinished();
-
-  waited.restart();
-  while (waited.elapsed() < 20000 && !ProcessesMentioning(folder).empty()) QThread::msleep(50);
-  EXPECT_TRUE(ProcessesMentioning(folder).empty()) << "LibreOffice runs on after its program was killed";
   EXPECT_FALSE(QFile::exists(Out("out.docx")));
 
-  // The next start clears what the killed run left.
-  ASSERT_TRUE(QDir(QString::fromStdString(folder)).exists());
+  // The next start clears what the killed run left, and the office converts.
+  ASSERT_TRUE(QDir(job).exists());
+  const auto again = Run({"generate", home.filePath("r.json"), "--out", Out("again.docx")});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_FALSE(QDir(job).exists());
+  EXPECT_NE(ReadZipPart(Out("again.docx").toStdString(), "word/document.xml").find("第二段以两个全角空格开头"),
+            std::string::npos);
+}
+
+// Four runs writing PDFs at once share one office: each gets its own
+// document, A4, every font embedded, its title in the metadata.
+TEST_F(CliCommand, FourRunsConvertingAtOnceEachGetTheirOwnPdf) {
   ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
-  EXPECT_FALSE(QDir(QString::fromStdString(folder)).exists());
+  const QStringList titles = {"关于春季防火的通知", "关于夏季防汛的通知", "关于秋季收购的通知", "关于冬季供暖的通知"};
+  std::vector<std::unique_ptr<QProcess>> runs;
+  for (int i = 0; i < titles.size(); ++i) {
+    const std::string json = "{\"title\": \"" + titles[i].toStdString() + "\", \"serialNumber\": \"" +
+                             std::to_string(i + 1) + "\"}";
+    WriteRequest(qPrintable(QString("r%1.json").arg(i)), json);
+  }
+  for (int i = 0; i < titles.size(); ++i) {
+    auto run = std::make_unique<QProcess>();
+    run->setProcessEnvironment(Environment());
+    run->start(Cli(), {"generate", home.filePath(QString("r%1.json").arg(i)), "--out", Out(qPrintable(QString("d%1.pdf").arg(i)))});
+    runs.push_back(std::move(run));
+  }
+  for (int i = 0; i < titles.size(); ++i) {
+    ASSERT_TRUE(runs[i]->waitForFinished(180000));
+    EXPECT_EQ(runs[i]->exitCode(), 0) << runs[i]->readAllStandardError().toStdString();
+  }
+  for (int i = 0; i < titles.size(); ++i) {
+    const QString pdf = Out(qPrintable(QString("d%1.pdf").arg(i)));
+    const QString text = PdfPageText(pdf, 1).simplified().remove(' ');
+    for (int j = 0; j < titles.size(); ++j) EXPECT_EQ(text.contains(titles[j]), i == j) << i << " " << j;
+    const std::string info = RunProcess("pdfinfo", {pdf}).out;
+    EXPECT_NE(info.find("Title:          " + titles[i].toStdString()), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:      595.3") , std::string::npos) << info;
+    EXPECT_NE(info.find("x 841.9"), std::string::npos) << info;
+    // pdffonts: a table under two header lines; the "emb" column says yes
+    // for every font.
+    const QStringList fonts = QString::fromStdString(RunProcess("pdffonts", {pdf}).out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GT(fonts.size(), 2);
+    const qsizetype emb = fonts[0].indexOf(" emb ");
+    for (qsizetype line = 2; line < fonts.size(); ++line) EXPECT_EQ(fonts[line].mid(emb, 4).trimmed(), "yes") << fonts[line].toStdString();
+  }
+  // One office served them all.
+  int offices = 0;
+  for (int pid : ProcessesMentioning(ConverterFolder() + "/profile")) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (comm >> name && name == "soffice.bin") ++offices;
+  }
+  EXPECT_EQ(offices, 1);
 }
 
 // --layout 2012 selects the GB/T 9704-2012 layout (bs=2012), --layout

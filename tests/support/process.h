@@ -1,13 +1,17 @@
 #pragma once
 // Running a program from a test: a tool (LibreOffice, pdftotext, ZXingReader)
 // or the built vellumark-cli, with its exit code and both outputs.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 struct ProcessResult {
   int exitCode = -1;  // -1 when the program did not start, crashed or ran out of time
@@ -62,4 +66,24 @@ inline QProcessEnvironment CliEnvironment(const QString& dataHome) {
   env.insert("XDG_DATA_HOME", dataHome);
   env.insert("QT_QPA_PLATFORM", "offscreen");
   return env;
+}
+
+// The processes whose command line mentions `text`.
+inline std::vector<int> ProcessesMentioning(const std::string& text) {
+  std::vector<int> found;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool isPid = false;
+    const int pid = entry.toInt(&isPid);
+    if (!isPid) continue;
+    // A process may end while its command line is read: the read then
+    // fails, and that process is simply not counted.
+    const int fd = ::open(("/proc/" + entry.toStdString() + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::string cmdline;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) cmdline.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    if (cmdline.find(text) != std::string::npos) found.push_back(pid);
+  }
+  return found;
 }

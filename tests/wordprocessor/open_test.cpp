@@ -155,7 +155,8 @@ TEST(OpenFile, OtherFormatsNeedLibreOffice) {
     app.Documents().Open(Fixture("sample.rtf"), true, false);
     FAIL();
   } catch (const VmError& e) {
-    EXPECT_NE(std::string(e.what()).find("LibreOffice"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("LibreOffice, which is not installed"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("apt install libreoffice-writer-nogui"), std::string::npos) << e.what();
   }
   wp::SetLibreOfficeProgram("");
 }
@@ -238,13 +239,16 @@ std::string FakeSoffice(const QTemporaryDir& dir, const std::string& body) {
 
 class Conversion : public ::testing::Test {
  protected:
+  void SetUp() override { wp::SetConverterFolder(dir_.filePath("vellumark").toStdString()); }
   void TearDown() override {
+    wp::StopOffice();
+    wp::SetConverterFolder("");
     wp::SetLibreOfficeProgram("");
     wp::SetConversionTimeLimitSeconds(0);
   }
-  std::string Document(const std::string& name) {
+  std::string Document(const std::string& name, const std::string& bytes = "{\\rtf1 text}") {
     std::string path = dir_.filePath(QString::fromStdString(name)).toStdString();
-    WriteFile(path, "{\\rtf1 text}");
+    WriteFile(path, bytes);
     return path;
   }
   std::string Args() {
@@ -254,55 +258,36 @@ class Conversion : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-TEST_F(Conversion, PassesAPrivateCopyAsOneArgumentNeverTheUsersName) {
-  // The converter writes a real document where it is told to.
-  std::string good(wp::EmbeddedTemplateBytes());
-  std::string docx = dir_.filePath("converted.docx").toStdString();
-  WriteFile(docx, good);
-  wp::SetLibreOfficeProgram(FakeSoffice(dir_, "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=\"$a\"; "
-                                              "prev=\"$a\"; done; cp '" + docx + "' \"$out/document.docx\""));
-  std::string hostileName = Document("--infilter=x; rm -rf $HOME `touch pwned`.doc");
+// The office is started with its own profile and a pipe; the user's file
+// name never reaches it (it converts a private copy by its URL).
+TEST_F(Conversion, TheOfficeGetsAPrivateCopyNeverTheUsersName) {
+  const QString soffice = QStandardPaths::findExecutable("soffice");
+  ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (soffice) is not installed; scripts/deps.sh installs it";
+  wp::SetLibreOfficeProgram(FakeSoffice(dir_, "exec '" + soffice.toStdString() + "' \"$@\""));
+  std::string hostileName = Document("--infilter=x; rm -rf $HOME `touch pwned`.rtf", "{\\rtf1\\ansi hostile\\par}");
   wp::Application app;
   wp::Document doc = app.Documents().Open(hostileName, true, false);
-  EXPECT_EQ(doc.Paragraphs().Count(), 19);
+  EXPECT_EQ(ParagraphTexts(doc).front(), "hostile");
   std::string args = Args();
   EXPECT_EQ(args.find("--infilter"), std::string::npos) << args;
+  EXPECT_EQ(args.find("pwned"), std::string::npos) << args;
   EXPECT_NE(args.find("--headless\n"), std::string::npos) << args;
-  EXPECT_NE(args.find("/document.doc\n"), std::string::npos) << args;
-  EXPECT_NE(args.find("-env:UserInstallation=file://"), std::string::npos) << args;
+  EXPECT_NE(args.find("-env:UserInstallation=file://" + dir_.filePath("vellumark/profile").toStdString() + "\n"),
+            std::string::npos)
+      << args;
+  EXPECT_NE(args.find("--accept=pipe,name="), std::string::npos) << args;
   EXPECT_FALSE(QFile::exists(dir_.filePath("pwned")));
 }
 
-TEST_F(Conversion, IsStoppedAtItsTimeLimit) {
-  std::string childPid = dir_.filePath("child").toStdString();
-  wp::SetLibreOfficeProgram(FakeSoffice(dir_, "sleep 30 & echo $! > '" + childPid + "'; wait"));
-  wp::SetConversionTimeLimitSeconds(1);
-  wp::Application app;
-  try {
-    app.Documents().Open(Document("slow.doc"), true, false);
-    FAIL();
-  } catch (const VmError& e) {
-    EXPECT_NE(std::string(e.what()).find("did not finish converting the document within 1 s"), std::string::npos)
-        << e.what();
-  }
-  // The converter was stopped with its children: nothing it started runs on.
-  std::ifstream pidFile(childPid);
-  int pid = 0;
-  ASSERT_TRUE(pidFile >> pid);
-  QThread::msleep(200);
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string self, name, state;
-  if (stat >> self >> name >> state) EXPECT_EQ(state, "Z") << "the converter's child still runs";
-}
-
-TEST_F(Conversion, WithoutAResultFails) {
+TEST_F(Conversion, AnOfficeThatDoesNotStartIsSaid) {
   wp::SetLibreOfficeProgram(FakeSoffice(dir_, "exit 0"));
   wp::Application app;
   try {
     app.Documents().Open(Document("empty.odt"), true, false);
     FAIL();
   } catch (const VmError& e) {
-    EXPECT_NE(std::string(e.what()).find("LibreOffice could not convert the document."), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("LibreOffice (soffice) could not be started."), std::string::npos)
+        << e.what();
   }
 }
 

@@ -1,0 +1,146 @@
+// From a change in the form to the shown page: the preview's dry run made
+// in memory, converted to PDF by the shared office, and page 1 rendered with
+// Qt PDF at the preview's size. Warm (the office running), cold (the office
+// started for the change) and, for comparison, a cold `soffice
+// --convert-to pdf` of the same document; for a one-page and a ten-page
+// document. The "pages" counter is the PDF's page count.
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "benchsupport.h"
+#include "generation/generationrun.h"
+#include "generation/previewrun.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "session/session.h"
+#include "settings/inifile.h"
+#include "wordprocessor/officeconverter.h"
+#include "wordprocessor/wordprocessor.h"
+
+namespace {
+
+struct Setup {
+  QTemporaryDir dir;
+  Session session;
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  Setup() {
+    BenchApplication();
+    session.dataFolder = dir.path().toStdString();
+    session.settingsPath = Path("kvx.ini");
+    session.templateFolder = dir.path().toStdString();
+    ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
+    IniFile ini(session.settingsPath);
+    const std::string name = cp936::FromUtf8("示例市人民政府");
+    ini.WriteString("kvx", "fwjg", name);
+    session.fontNames.heiti = cp936::FromUtf8("黑体");
+    wp::SetConverterFolder(Path("converter"));
+  }
+  ~Setup() {
+    wp::StopOffice();
+    wp::SetConverterFolder("");
+  }
+};
+
+// A notice of about `pages` pages: some twenty body paragraphs a page.
+DocumentRequest Request(int pages) {
+  DocumentRequest r;
+  r.agencyCode = cp936::FromUtf8("示政");
+  r.numberYear = "2026";
+  r.serialNumber = "5";
+  r.title = cp936::FromUtf8("关于示例工作的通知");
+  r.mainRecipients = cp936::FromUtf8("各区人民政府");
+  const int paragraphs = pages == 1 ? 3 : pages * 12 - 8;
+  for (int i = 0; i < paragraphs; ++i)
+    r.bodyLines.push_back(cp936::FromUtf8("这是正文的第" + std::to_string(i + 1) + "段，用于测量预览从改动到页面的时间。"));
+  return r;
+}
+
+// Renders page 1 as the preview shows it (about 500 pixels wide).
+int ShowFirstPage(const std::string& pdf) {
+  QByteArray bytes(pdf.data(), static_cast<qsizetype>(pdf.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QPdfDocument document;
+  document.load(&buffer);
+  const QImage page = document.render(0, QSize(500, 707));
+  benchmark::DoNotOptimize(page.constBits());
+  return document.pageCount();
+}
+
+void ChangeToShownPage(benchmark::State& state, bool warm) {
+  Setup setup;
+  const DocumentRequest request = Request(static_cast<int>(state.range(0)));
+  int pages = 0;
+  if (warm) ShowFirstPage(MakePreview(setup.session, request).pdf);
+  for (auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      wp::StopOffice();
+      state.ResumeTiming();
+    }
+    const PreviewResult made = MakePreview(setup.session, request);
+    if (made.pdf.empty()) {
+      state.SkipWithError(made.message.c_str());
+      return;
+    }
+    pages = ShowFirstPage(made.pdf);
+  }
+  state.counters["pages"] = pages;
+}
+
+void BM_ChangeToShownPage_Warm(benchmark::State& state) { ChangeToShownPage(state, true); }
+void BM_ChangeToShownPage_ColdOffice(benchmark::State& state) { ChangeToShownPage(state, false); }
+
+// The way before the shared office: the same document, a new soffice
+// process with its own new profile converting it.
+void BM_ChangeToShownPage_SofficeConvertTo(benchmark::State& state) {
+  Setup setup;
+  const DocumentRequest request = Request(static_cast<int>(state.range(0)));
+  const QString soffice = QStandardPaths::findExecutable("soffice");
+  int pages = 0;
+  for (auto _ : state) {
+    QTemporaryDir work;
+    // The document made as the preview makes it, then written for soffice.
+    struct KeepHost : GenerationHost {
+      void ReportNoProfile() override {}
+      bool ConfirmBarcode(const gen::BarcodePrefill&) override { return false; }
+      void PasteBarcodePicture(wp::Selection&) override {}
+      std::optional<BarcodeRecord> ConfirmedBarcode() const override { return std::nullopt; }
+      bool StoresNumbers() const override { return false; }
+      std::string ShowDocument(wp::Application& app, wp::Document& document) override {
+        docx = document.SaveToBytes();
+        app.Quit(wp::wdDoNotSaveChanges);
+        return {};
+      }
+      void Warn(const std::string&) override {}
+      std::string docx;
+    } host;
+    RunGeneration(setup.session, PreviewRequest(request), host, gen::LocalToday(), nullptr);
+    ReplaceFileAtomically(work.filePath("d.docx").toStdString(), host.docx);
+    QProcess process;
+    process.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(),
+                            "--headless", "--norestore", "--convert-to", "pdf", "--outdir", work.path(),
+                            work.filePath("d.docx")});
+    process.waitForFinished(300000);
+    const auto pdf = ReadFileBytes(work.filePath("d.pdf").toStdString());
+    if (!pdf) {
+      state.SkipWithError("soffice wrote no PDF");
+      return;
+    }
+    pages = ShowFirstPage(*pdf);
+  }
+  state.counters["pages"] = pages;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ChangeToShownPage_Warm)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ChangeToShownPage_ColdOffice)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChangeToShownPage_SofficeConvertTo)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
