@@ -42,6 +42,8 @@ class Preview : public TempDataHome {
     for (QDirIterator it(QString::fromStdString(Kvx()), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
          it.hasNext();) {
       const QString path = it.next();
+      // The form's own draft follows the typing; the preview is not its writer.
+      if (path.endsWith("/draft.json")) continue;
       files[path] = ReadFileBytes(path.toStdString()).value_or("(unreadable)");
     }
     return files;
@@ -81,8 +83,13 @@ TEST_F(Preview, ShowsTheFormsDocumentWithItsRedMarkAndFollowsAChangedField) {
   const int pages = window.Preview->PageCount();
   ASSERT_GE(pages, 1) << window.Preview->StatusText().toStdString();
   EXPECT_EQ(window.Preview->StatusText(), QString("共 %1 页").arg(pages));
-  QApplication::processEvents();
-  EXPECT_GT(RedPixels(window.Preview->View()), 500) << "no red mark on the shown page";
+  // The view draws its pages on a thread of its own: wait for them.
+  int red = 0;
+  QElapsedTimer drawn;
+  drawn.start();
+  while ((red = RedPixels(window.Preview->View())) <= 500 && drawn.elapsed() < 20000)
+    QApplication::processEvents(QEventLoop::AllEvents, 100);
+  EXPECT_GT(red, 500) << "no red mark on the shown page";
 
   // A long body: the preview follows with the pages it now needs.
   QString body;
