@@ -31,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "wordprocessor/officebridge.h"
+#include "wordprocessor/package.h"
 
 extern char** environ;
 
@@ -42,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 std::mutex gSettingsMutex;
 std::string gFolder;
 std::string gProgram = "soffice";
-int gTimeLimitSeconds = 120;
+int gTimeLimitSeconds = 0;  // 0: grown with the document
 int gRecycleCount = 200;
 
 // One conversion at a time in this process; the lock file orders the
@@ -242,6 +243,8 @@ struct KeeperPlan {
     if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) continue;
     const time_t lastUseNow = ::stat(plan.statePath.c_str(), &st) == 0 ? st.st_mtim.tv_sec : started.tv_sec;
     if (now.tv_sec - lastUseNow >= plan.idleSeconds) {
+      // No longer named as the running office before it starts to end.
+      ::unlink(plan.statePath.c_str());
       ::kill(-office, SIGTERM);
       for (int i = 0; i < 100 && ::waitpid(office, &status, WNOHANG) != office; ++i) {
         const struct timespec tick {0, 100'000'000};
@@ -249,7 +252,6 @@ struct KeeperPlan {
       }
       ::kill(-office, SIGKILL);
       ::waitpid(office, &status, 0);
-      ::unlink(plan.statePath.c_str());
       ::flock(lock, LOCK_UN);
       ::_exit(0);
     }
@@ -411,7 +413,17 @@ void SetLibreOfficeProgram(const std::string& program) {
 
 void SetConversionTimeLimitSeconds(int seconds) {
   std::lock_guard<std::mutex> lock(gSettingsMutex);
-  gTimeLimitSeconds = seconds > 0 ? seconds : 120;
+  gTimeLimitSeconds = seconds > 0 ? seconds : 0;
+}
+
+int ConversionTimeLimitSeconds(std::string_view documentBytes) {
+  constexpr unsigned long long kStep = 256 * 1024;
+  constexpr unsigned long long kBaseSeconds = 120, kSecondsPerStep = 60, kMostSeconds = 30 * 60;
+  const unsigned long long content = DeclaredUnpackedSize(documentBytes).value_or(documentBytes.size());
+  const unsigned long long steps = content > kStep ? (content - kStep + kStep - 1) / kStep : 0;
+  const unsigned long long seconds =
+      steps >= (kMostSeconds - kBaseSeconds) / kSecondsPerStep ? kMostSeconds : kBaseSeconds + steps * kSecondsPerStep;
+  return static_cast<int>(seconds);
 }
 
 void SetOfficeRecycleCount(int conversions) {
@@ -447,7 +459,7 @@ void StopOffice() {
 OfficeResult ConvertInOffice(const OfficeJob& job, const std::function<bool()>& cancelled) {
   OfficeResult result;
   const Settings settings = CurrentSettings();
-  result.timeLimitSeconds = settings.timeLimitSeconds;
+  result.timeLimitSeconds = settings.timeLimitSeconds > 0 ? settings.timeLimitSeconds : ConversionTimeLimitSeconds(job.bytes);
   QString executable = QStandardPaths::findExecutable(QString::fromStdString(settings.program));
   if (executable.isEmpty() && ::access(settings.program.c_str(), X_OK) == 0 && settings.program.find('/') != std::string::npos)
     executable = QString::fromStdString(settings.program);
@@ -504,7 +516,7 @@ OfficeResult ConvertInOffice(const OfficeJob& job, const std::function<bool()>& 
     auto call = std::async(std::launch::async, [&] {
       return convert(state.pipe, FileUrl(input), FileUrl(output), job.filter, job.titleUtf8, &detail);
     });
-    const auto deadline = Clock::now() + std::chrono::seconds(settings.timeLimitSeconds);
+    const auto deadline = Clock::now() + std::chrono::seconds(result.timeLimitSeconds);
     bool stopped = false;
     while (call.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
       const bool cancel = cancelled && cancelled();

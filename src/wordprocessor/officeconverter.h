@@ -61,8 +61,15 @@ void SetConverterFolder(const std::string& folder);
 // The LibreOffice program that starts the office: "soffice" on the PATH
 // unless set (tests set a missing one to see the error).
 void SetLibreOfficeProgram(const std::string& program);
-// Time limit of one conversion (0: the default, 120 s).
+// Time limit of one conversion: a fixed one, or 0 for the limit that
+// grows with the document (ConversionTimeLimitSeconds).
 void SetConversionTimeLimitSeconds(int seconds);
+
+// The time a document of these bytes is given to convert: 120 s for a
+// document of up to 256 KB, a minute more for each further 256 KB begun,
+// 30 minutes at most. An OOXML or OpenDocument archive counts by what its
+// parts unpack to, for that is what the office lays out.
+int ConversionTimeLimitSeconds(std::string_view documentBytes);
 // The office is started again after this many conversions (0: the
 // default, 200).
 void SetOfficeRecycleCount(int conversions);

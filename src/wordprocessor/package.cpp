@@ -81,6 +81,31 @@ std::string ResolvePartName(std::string_view sourcePart, std::string_view target
   return IsSafePartName(result) ? result : std::string();
 }
 
+std::optional<unsigned long long> DeclaredUnpackedSize(std::string_view zipBytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);
+  if (!source) {
+    zip_error_fini(&error);
+    return std::nullopt;
+  }
+  std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+  zip_error_fini(&error);
+  if (!archive) {
+    zip_source_free(source);
+    return std::nullopt;
+  }
+  unsigned long long declared = 0;
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+      declared += st.size;
+  }
+  return declared;
+}
+
 Package Package::FromZip(std::string_view zipBytes, const std::string& shownPath, const PackageLimits& limits) {
   const std::string notDocument = "The file is not a Word document (Office Open XML) or it is damaged.";
   zip_error_t error;

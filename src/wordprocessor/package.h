@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ class Package {
 // at the bytes: a large part is not copied to be packed.
 using ZipEntry = std::pair<std::string_view, std::string_view>;
 std::string WriteDeterministicZip(const std::vector<ZipEntry>& entries);
+
+// What the parts of a zip archive unpack to, by the sizes the archive
+// declares (nothing is unpacked); nothing when the bytes are no zip archive.
+std::optional<unsigned long long> DeclaredUnpackedSize(std::string_view zipBytes);
 
 // True when `name` is a safe relative part name: not empty, no leading "/",
 // no "\\", no ":" , no "." or ".." segment, no empty segment, no control

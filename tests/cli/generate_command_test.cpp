@@ -342,10 +342,9 @@ TEST_F(CliCommand, FourRunsConvertingAtOnceEachGetTheirOwnPdf) {
     const QString pdf = Out(qPrintable(QString("d%1.pdf").arg(i)));
     const QString text = PdfPageText(pdf, 1).simplified().remove(' ');
     for (int j = 0; j < titles.size(); ++j) EXPECT_EQ(text.contains(titles[j]), i == j) << i << " " << j;
-    const std::string info = RunProcess("pdfinfo", {pdf}).out;
-    EXPECT_NE(info.find("Title:          " + titles[i].toStdString()), std::string::npos) << info;
-    EXPECT_NE(info.find("Page size:      595.3") , std::string::npos) << info;
-    EXPECT_NE(info.find("x 841.9"), std::string::npos) << info;
+    EXPECT_EQ(PdfInfoField(pdf, "Title"), titles[i]);
+    EXPECT_TRUE(PdfInfoField(pdf, "Page size").contains(QRegularExpression(R"(^595\.\d+ x 841\.\d+ pts \(A4\))")))
+        << PdfInfoField(pdf, "Page size").toStdString();
     // pdffonts: a table under two header lines; the "emb" column says yes
     // for every font.
     const QStringList fonts = QString::fromStdString(RunProcess("pdffonts", {pdf}).out).split('\n', Qt::SkipEmptyParts);

@@ -35,6 +35,15 @@ inline int PdfPageCount(const QString& pdf) {
   return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// A field of pdfinfo's report ("Title", "Page size"), empty when missing.
+inline QString PdfInfoField(const QString& pdf, const QString& field) {
+  const QString info = QString::fromUtf8(RunProcess("pdfinfo", {pdf}).out);
+  const QRegularExpressionMatch m =
+      QRegularExpression("^" + QRegularExpression::escape(field) + R"(:\s+(.*)$)", QRegularExpression::MultilineOption)
+          .match(info);
+  return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 // The text of one page (1-based), laid out as printed.
 inline QString PdfPageText(const QString& pdf, int page) {
   const QString p = QString::number(page);

@@ -16,6 +16,7 @@
 #include "support/printedpdf.h"
 #include "support/process.h"
 #include "wordprocessor/officeconverter.h"
+#include "wordprocessor/package.h"
 
 namespace {
 
@@ -139,6 +140,32 @@ TEST_F(OfficeConverter, ItsFolderAndPipeAreTheUsersAlone) {
   ASSERT_EQ(::stat(socket.c_str(), &st), 0) << socket;
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
   EXPECT_EQ(st.st_mode & 077, 0u) << "others may connect to the office's pipe";
+}
+
+// The time a conversion is given grows with the document: a short one
+// keeps the usual two minutes, a long one gets more, up to half an hour.
+TEST(ConversionTimeLimit, GrowsWithWhatTheOfficeLaysOut) {
+  const auto rtfOf = [](size_t bytes) { return "{\\rtf1\\ansi " + std::string(bytes, 'x') + "\\par}"; };
+  EXPECT_EQ(wp::ConversionTimeLimitSeconds("{\\rtf1\\ansi short\\par}"), 120);
+  EXPECT_EQ(wp::ConversionTimeLimitSeconds(rtfOf(200 * 1024)), 120);
+  EXPECT_GT(wp::ConversionTimeLimitSeconds(rtfOf(2 << 20)), 120);
+  EXPECT_EQ(wp::ConversionTimeLimitSeconds(rtfOf(100 << 20)), 30 * 60);
+
+  // A .docx counts by its unpacked parts: zipped to a few kilobytes, 2 MB of
+  // paragraphs take as long as 2 MB of RTF.
+  std::string paragraphs;
+  while (paragraphs.size() < (2u << 20)) paragraphs += "<w:p><w:r><w:t>正文</w:t></w:r></w:p>";
+  const std::string docx = wp::WriteDeterministicZip({{"word/document.xml", paragraphs}});
+  ASSERT_LT(docx.size(), 256u * 1024);
+  EXPECT_EQ(wp::ConversionTimeLimitSeconds(docx), wp::ConversionTimeLimitSeconds(rtfOf(paragraphs.size())));
+
+  // Never less time for a longer document.
+  int previous = 0;
+  for (size_t kb = 0; kb <= 12 * 1024; kb += 331) {
+    const int limit = wp::ConversionTimeLimitSeconds(rtfOf(kb * 1024));
+    EXPECT_GE(limit, previous) << kb << " KB";
+    previous = limit;
+  }
 }
 
 }  // namespace
