@@ -3,16 +3,24 @@
 // Qt PDF at the preview's size. Warm (the office running), cold (the office
 // started for the change) and, for comparison, a cold `soffice
 // --convert-to pdf` of the same document; for a one-page and a ten-page
-// document. The "pages" counter is the PDF's page count.
+// document. The "pages" counter is the PDF's page count, "median_ms" the
+// median of the iterations, "office_MB" the office's resident memory after
+// them.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "benchsupport.h"
 #include "generation/generationrun.h"
@@ -74,25 +82,59 @@ int ShowFirstPage(const std::string& pdf) {
   return document.pageCount();
 }
 
+// The resident memory of the office's processes (its process group), in MB.
+double OfficeResidentMegabytes() {
+  const long office = wp::RunningOfficeProcess();
+  if (office == 0) return 0;
+  double kilobytes = 0;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    std::ifstream stat(("/proc/" + entry + "/stat").toStdString());
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    // After "pid (name)": state, ppid, pgrp.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string processState;
+    long parent = 0, group = 0;
+    if (!(fields >> processState >> parent >> group) || group != office) continue;
+    std::ifstream status(("/proc/" + entry + "/status").toStdString());
+    for (std::string key; status >> key;) {
+      if (key == "VmRSS:") {
+        double value = 0;
+        status >> value;
+        kilobytes += value;
+        break;
+      }
+      status.ignore(1 << 12, '\n');
+    }
+  }
+  return kilobytes / 1024;
+}
+
 void ChangeToShownPage(benchmark::State& state, bool warm) {
   Setup setup;
   const DocumentRequest request = Request(static_cast<int>(state.range(0)));
   int pages = 0;
   if (warm) ShowFirstPage(MakePreview(setup.session, request).pdf);
+  std::vector<double> milliseconds;
   for (auto _ : state) {
     if (!warm) {
       state.PauseTiming();
       wp::StopOffice();
       state.ResumeTiming();
     }
+    const auto started = std::chrono::steady_clock::now();
     const PreviewResult made = MakePreview(setup.session, request);
     if (made.pdf.empty()) {
       state.SkipWithError(made.message.c_str());
       return;
     }
     pages = ShowFirstPage(made.pdf);
+    milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
+  std::sort(milliseconds.begin(), milliseconds.end());
   state.counters["pages"] = pages;
+  if (!milliseconds.empty()) state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+  state.counters["office_MB"] = OfficeResidentMegabytes();
 }
 
 void BM_ChangeToShownPage_Warm(benchmark::State& state) { ChangeToShownPage(state, true); }
