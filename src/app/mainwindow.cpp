@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <QCheckBox>
@@ -560,8 +561,14 @@ void TForm2::FitToScreen() {
   QSize wanted = Panel1->sizeHint();
   // Room for an A4 page as tall as the form, the preview's first wish; it
   // shrinks first on a smaller screen.
-  if (Preview && Preview->isVisibleTo(this)) wanted.rwidth() += wanted.height() * 210 / 297 + 24;
+  const bool previewShown = Preview && Preview->isVisibleTo(this);
+  if (previewShown) wanted.rwidth() += wanted.height() * 210 / 297 + 24;
   FitWindowToScreen(this, wanted, WindowSizing::Resizable);
+  // The form keeps the width it needs while the window has it: the preview
+  // takes what is left, however little, and no field goes out of reach.
+  const int formWidth =
+      Panel1->sizeHint().width() + ScrollBox1->verticalScrollBar()->sizeHint().width() + 2 * ScrollBox1->frameWidth();
+  ScrollBox1->setMinimumWidth(previewShown ? std::min(formWidth, width()) : 0);
 }
 
 void TForm2::WatchFieldsForPreview() {

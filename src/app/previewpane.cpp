@@ -33,7 +33,8 @@ PreviewPane::PreviewPane(const Session& session, RequestSource request, QWidget*
   view_->setPageMode(QPdfView::PageMode::MultiPage);
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   view_->setPageSpacing(8);
-  view_->setMinimumWidth(240);
+  // As narrow as the window leaves it: the form beside it comes first.
+  view_->setMinimumWidth(0);
   connect(document_, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
     if (status == QPdfDocument::Status::Ready && restorePending_) QTimer::singleShot(0, this, &PreviewPane::RestorePosition);
   });
@@ -41,6 +42,7 @@ PreviewPane::PreviewPane(const Session& session, RequestSource request, QWidget*
   status_ = new QLabel(this);
   status_->setObjectName("PreviewStatus");
   status_->setWordWrap(false);
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* layout = new QVBoxLayout(this);

@@ -77,8 +77,9 @@ TEST_F(Preview, ShowsTheFormsDocumentWithItsRedMarkAndFollowsAChangedField) {
   ModalAnswers quiet;
   TForm2 window(session_, actions_, [] { return QDate(2026, 12, 28); });
   ASSERT_NE(window.Preview, nullptr);
-  window.resize(1366, 740);
   window.show();
+  // As wide as a 1366-pixel screen gives it (the test's screen is smaller).
+  window.resize(1366, 740);
   WaitForUpdates(window.Preview, 1);
   const int pages = window.Preview->PageCount();
   ASSERT_GE(pages, 1) << window.Preview->StatusText().toStdString();

@@ -48,8 +48,15 @@ class AttachmentFiles : public ::testing::Test {
     ASSERT_EQ(ReplaceFileAtomically(script, "#!/bin/sh\ntouch '" + Path("converter-started") + "'\n"), 0);
     QFile::setPermissions(QString::fromStdString(script), QFile::ReadOwner | QFile::ExeOwner);
     wp::SetLibreOfficeProgram(script);
+    // A converter folder of its own: an office that other tests left
+    // running would take the files instead of the stand-in.
+    wp::SetConverterFolder(Path("converter"));
   }
-  void TearDown() override { wp::SetLibreOfficeProgram(""); }
+  void TearDown() override {
+    wp::StopOffice();
+    wp::SetConverterFolder("");
+    wp::SetLibreOfficeProgram("");
+  }
 
   std::string Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
   std::string Write(const std::string& name, const std::string& bytes) const {
@@ -127,6 +134,7 @@ TEST_F(AttachmentFiles, WordDocumentsOfOtherKindsGoToTheConverter) {
     QFile::remove(QString::fromStdString(Path("converter-started")));
     AttachmentText text = ReadAttachment(Write(name, bytes));
     EXPECT_TRUE(ConverterStarted()) << name;
-    EXPECT_NE(text.failure.find("LibreOffice could not convert the document."), std::string::npos) << text.failure;
+    // The stand-in starts no office: the run says so.
+    EXPECT_NE(text.failure.find("LibreOffice (soffice) could not be started."), std::string::npos) << text.failure;
   }
 }
