@@ -3,7 +3,7 @@
 # that names them.
 VELLUMARK_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 \
 libpugixml-dev libzip-dev zlib1g-dev libfontconfig-dev nlohmann-json3-dev libpoppler-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev \
-libsqlite3-dev libpq-dev fonts-noto-cjk fontconfig qt6-translations-l10n libreoffice-dev qt6-pdf-dev"
+libsqlite3-dev libpq-dev fonts-noto-cjk fonts-arphic-ukai fontconfig qt6-translations-l10n libreoffice-dev qt6-pdf-dev"
 VELLUMARK_RUN_PACKAGES="libreoffice-writer-nogui xdg-utils"
 VELLUMARK_TEST_PACKAGES="libreoffice-writer-nogui zxing-cpp-tools libzxing-dev poppler-utils xvfb xauth \
 python3-fonttools postgresql libxcb1-dev fonts-arphic-ukai"

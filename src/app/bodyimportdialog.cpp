@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include "app/bodyimport.h"
+#include "widgets/filedialogs.h"
 #include "widgets/errorbox.h"
 #include "platform/qtext.h"
 
@@ -19,8 +20,10 @@ QStringList NameFilters(const QString& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    // Everything is "所有文件 (*)", whatever the filter's own words.
     if (patterns == QLatin1String("*.*")) patterns = QStringLiteral("*");
-    filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    const QString label = patterns == QLatin1String("*") ? QStringLiteral("所有文件") : parts[i];
+    filters.append(label + QStringLiteral(" (") + patterns + QLatin1Char(')'));
   }
   return filters;
 }
@@ -29,6 +32,7 @@ QStringList NameFilters(const QString& filter) {
 
 QString ChooseImportFile(QWidget* parent, const char* filter) {
   QFileDialog dialog(parent);
+  UseChineseFileTypes(dialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);

@@ -5,7 +5,7 @@
 #include "settings/profile.h"
 
 bool KeyFilterAccepts(char32_t typed) {
-  return (typed >= U'0' && typed <= U'9') || typed == U'.' || typed == 8;
+  return (typed >= U'0' && typed <= U'9') || typed == 8;
 }
 
 std::string ProposeSerialNumber(const std::string& settingsPath, std::string_view agencyCode) {

@@ -7,8 +7,10 @@
 #include <string_view>
 
 // Whether the key filter of the year, serial-number and copies fields lets
-// a typed character through: digits, the full stop and backspace.
+// a typed character through: digits and backspace.
 bool KeyFilterAccepts(char32_t typed);
+// What those fields (and the copy number) hold, typed or pasted: digits.
+inline constexpr const char* kNumberFieldPattern = "[0-9]*";
 
 // The serial number proposed for an agency code: the number last stored
 // under it in the serial-number table, plus one ("1" for a code never

@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QWindow>
+#include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -36,6 +37,7 @@
 #include "app/bodyimportdialog.h"
 #include "app/draftimportdialog.h"
 #include "app/editactions.h"
+#include "widgets/fieldkeys.h"
 #include "app/entryrules.h"
 #include "app/previewpane.h"
 #include "platform/applicationtitle.h"
@@ -143,6 +145,7 @@ TForm2::TForm2(Session& session, TForm2Actions actions, DateSource today, QWidge
   BuildLayout();
   SetTabOrder();
   FocusedButtonsTakeEnter(this);
+  MultiLineFieldsPassTab(this, Memo2);
   StartUp();
   RestoreDraft();
   WatchEdits();
@@ -161,7 +164,7 @@ void TForm2::BuildControls() {
 
   ComboBox13 = NewBox(p, "ComboBox13", {"秘密", "机密", "绝密"});
   ComboBox14 = NewBox(p, "ComboBox14", {"1年", "2年", "3年", "5年", "10年", "20年", "30年", "长期"});
-  ComboBox15 = NewBox(p, "ComboBox15", {"急件", "特急"});
+  ComboBox15 = NewBox(p, "ComboBox15", {});  // the profile's layout's words, at start-up
   copyNumberEdit = NewEdit(p, "copyNumberEdit");
   copyNumberEdit->setMaxLength(static_cast<int>(gen::kCopyNumberDigits));
   copyNumberEdit->setToolTip("份号：1至6位数字，不足6位时前面补0");
@@ -269,7 +272,12 @@ void TForm2::BuildControls() {
   for (QWidget* w : std::initializer_list<QWidget*>{Edit12, GroupBox10, CheckBox1, fj2, RichEdit1, Memo1, Button4})
     w->hide();
 
-  for (QLineEdit* e : {Edit1, Edit4, Edit10, copyNumberEdit}) e->installEventFilter(this);
+  // The number fields hold digits only: typed, pasted or dropped, other
+  // text is refused (the key filter below drops typed keys before that).
+  for (QLineEdit* e : {Edit1, Edit4, Edit10, copyNumberEdit}) {
+    e->installEventFilter(this);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(kNumberFieldPattern), e));
+  }
   fj->installEventFilter(this);
 
   // Text dragged from other programs lands in the field under the pointer;
@@ -349,16 +357,25 @@ void TForm2::BuildLayout() {
   labelled(minutesGrid, 2, 0, "请假", onLeaveEdit);
   labelled(minutesGrid, 3, 0, "列席", attendingEdit);
 
-  auto* secrecy = NewGroup(Panel1, "密级        保密期限        紧急程度");
+  // Each box under its own label. The copy number, printed above the
+  // markings, follows them here.
+  auto* secrecy = NewGroup(Panel1, "密级和紧急程度");
   secrecy->setObjectName("GroupBox1");
-  auto* secrecyRow = row(secrecy);
-  for (QComboBox* box : {ComboBox13, ComboBox14, ComboBox15}) secrecyRow->addWidget(box, 1);
-  // The copy number, printed above the markings, follows them here.
-  auto* copyNumberLabel = new QLabel("份号", secrecy);
-  copyNumberLabel->setBuddy(copyNumberEdit);
+  auto* secrecyGrid = new QGridLayout(secrecy);
+  secrecyGrid->setVerticalSpacing(2);
   copyNumberEdit->setFixedWidth(fm.horizontalAdvance("0000000") + fm.height());
-  secrecyRow->addWidget(copyNumberLabel);
-  secrecyRow->addWidget(copyNumberEdit);
+  const std::pair<const char*, QWidget*> secrecyFields[] = {
+      {"密级", ComboBox13}, {"保密期限", ComboBox14}, {"紧急程度", ComboBox15}, {"份号", copyNumberEdit}};
+  int column = 0;
+  for (auto [caption, field] : secrecyFields) {
+    auto* label = new QLabel(caption, secrecy);
+    label->setObjectName(QString("Label") + field->objectName());
+    label->setBuddy(field);
+    secrecyGrid->addWidget(label, 0, column);
+    secrecyGrid->addWidget(field, 1, column);
+    secrecyGrid->setColumnStretch(column, field == copyNumberEdit ? 0 : 1);
+    ++column;
+  }
 
   auto* number = NewGroup(Panel1, "发文字号");
   number->setObjectName("GroupBox2");
@@ -611,10 +628,28 @@ void TForm2::StartUp() {
     Button5->setText("输出到Word >>");
     LoadBoxFromPickList(ComboBox1, session_.settingsPath + ".jg");
     ApplyDateDefaults(today_());
+    // The defaults when the settings file was refused as unreadable.
+    ShowProfileValues(start.barcode, start.layout2012);
     // Last, so that a settings file refused as unreadable stops nothing else.
     if (start.settingsFailure) std::rethrow_exception(start.settingsFailure);
-    CheckBox1->setChecked(start.barcode);
   });
+}
+
+void TForm2::TakeProfileValues() {
+  ReportErrors(this, [this] {
+    const ProfileStartValues values = ReadProfileStartValues(session_.settingsPath);
+    ShowProfileValues(values.barcode, values.layout2012);
+  });
+}
+
+void TForm2::ShowProfileValues(bool barcode, bool layout2012) {
+  CheckBox1->setChecked(barcode);
+  // The urgency box offers the layout's words; a word chosen or typed stays.
+  const QString urgency = ComboBox15->currentText();
+  ComboBox15->clear();
+  for (const std::string& item : gen::UrgencyItems(layout2012)) ComboBox15->addItem(FromGbk(item));
+  ComboBox15->setCurrentIndex(ComboBox15->findText(urgency));
+  ComboBox15->setEditText(urgency);
 }
 
 void TForm2::ApplyDateDefaults(const QDate& date) {
@@ -1065,8 +1100,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
   }
   // The key filter of the year, serial-number and copies fields: typed
-  // characters other than digits, "." and backspace are dropped. Keys
-  // that type nothing, shortcuts and pasting are not filtered.
+  // characters other than digits and backspace are dropped. Keys that type
+  // nothing and shortcuts are not filtered; pasted text meets the validator.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();

@@ -69,6 +69,10 @@ class TForm2 : public QWidget {
 
   // The values of the controls as one generation run takes them.
   DocumentRequest CurrentRequest() const;
+  // Takes the active profile's barcode switch and layout afresh (after the
+  // settings window closed), so that the next run follows them: the
+  // urgency box offers the layout's words.
+  void TakeProfileValues();
   // The data folder that start-up set up (UTF-8 path).
   const std::string& DataFolderPath() const { return dataFolder_; }
 
@@ -193,6 +197,7 @@ class TForm2 : public QWidget {
   void ShowPreview(bool shown);
   void SetTabOrder();
   void StartUp();
+  void ShowProfileValues(bool barcode, bool layout2012);
   void ApplyDateDefaults(const QDate& date);
   void ChooseRecipients(QLineEdit* field, bool mainRecipients);
   void RunListEditor(QDialog& editor, QComboBox* box, const std::string& path);

@@ -16,9 +16,9 @@
 
 namespace {
 
-// A new settings window each time, owned by the main window; nothing in the
-// main window is refreshed when it closes. "登记库…" opens the register's
-// server settings over it.
+// A new settings window each time, owned by the main window; when it
+// closes the main window takes the profile's barcode switch and layout,
+// which the next run follows. "登记库…" opens the register's server settings over it.
 void OpenSettingsWindow(TForm2& window) {
   Session& session = window.CurrentSession();
   TForm10 settings(session, &window);
@@ -26,6 +26,7 @@ void OpenSettingsWindow(TForm2& window) {
     ReportErrors(&settings, [&settings, &session] { EditRegisterSettings(&settings, session.settingsPath); });
   });
   settings.exec();
+  window.TakeProfileValues();
 }
 
 // The register window over the configured register; "重新生成" makes the

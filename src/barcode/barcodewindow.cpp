@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "barcode/barcodepreview.h"
+#include "widgets/fieldkeys.h"
 #include "widgets/pdf417barcodecontrol.h"
 #include "platform/applicationtitle.h"
 #include "platform/desktopopen.h"
@@ -198,6 +199,7 @@ void TForm2d::BuildControls() {
   BitBtn3->setGeometry(336, 408, 105, 30);
   BitBtn3->setDefault(true);
 
+  MultiLineFieldsPassTab(this);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });

@@ -1,3 +1,4 @@
+#include "widgets/filedialogs.h"
 #include "check/checkwindow.h"
 
 #include <QCloseEvent>
@@ -148,8 +149,7 @@ void TFormCheck::closeEvent(QCloseEvent* event) {
 
 void TFormCheck::PickFile() {
   const QString start = QFileInfo(LastGeneratedDocument()).absolutePath();
-  const QString path = QFileDialog::getOpenFileName(this, "选择要检查的文档", start,
-                                                    "文档 (*.docx *.doc *.dotx *.pdf);;所有文件 (*)");
+  const QString path = ChooseFileToOpen(this, "选择要检查的文档", "文档 (*.docx *.doc *.dotx *.pdf);;所有文件 (*)", start);
   if (!path.isEmpty()) StartCheck(path);
 }
 

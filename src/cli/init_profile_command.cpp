@@ -3,10 +3,11 @@
 // Writes an issuing-authority profile with the layout of the national
 // format and makes it the active one, so that a new user can generate at
 // once. The standard fonts are the installed faces that the settings window
-// would pick; where none is installed for a family, the system's Chinese
-// serif (or, for 黑体, sans-serif) face stands in. Keys that the profile
-// already holds are kept. --layout 2012 selects the GB/T 9704-2012 layout
-// (bs=2012); --layout template returns to the template's own (no bs).
+// would pick; where none is installed for a family, a stand-in of its own
+// kind. Keys that the profile already holds are kept. A new profile takes
+// the GB/T 9704-2012 layout (bs=2012), an existing one keeps its own;
+// --layout 2012 selects that layout, --layout template returns to the
+// template's own (no bs).
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
@@ -82,24 +83,29 @@ int InitProfile(const CliArgs& args) {
 
   CommandLineStartValues start = RunCommandLineStartUp();
   // The standard fonts: what the profile names, else what the settings
-  // window's rule finds, else a stand-in.
+  // window's rule finds, else the family's stand-in, else the system's
+  // Chinese serif (for 黑体 sans-serif) face.
   const auto& installed = fonts::InstalledFontList();
   fonts::StandardFontNames& fontNames = start.session.fontNames;
   fonts::ApplyPreferenceRuleToAll(installed, fontNames);
-  struct Stand { std::string* value; const char* generic; const char* family; };
-  const Stand stands[] = {{&fontNames.xiaobiaosong, "serif", "小标宋"}, {&fontNames.fangsong, "serif", "仿宋"},
-                          {&fontNames.kaiti, "serif", "楷体"}, {&fontNames.heiti, "sans-serif", "黑体"}};
-  for (const auto& s : stands) {
-    if (!s.value->empty()) continue;
-    *s.value = FontconfigChoice(s.generic);
-    std::fprintf(stderr, "No %s font is installed; \"%s\" stands in for it.\n", s.family,
-                 cp936::ToUtf8(*s.value).c_str());
+  for (fonts::Family family : fonts::kCheckOrder) {
+    std::string& name = fonts::StandardFontName(fontNames, family);
+    if (!name.empty()) continue;
+    name = fonts::StandInFace(installed, family);
+    if (name.empty()) name = FontconfigChoice(family == fonts::Family::Heiti ? "sans-serif" : "serif");
+    std::fprintf(stderr, "No %s font is installed; \"%s\" stands in for it.\n",
+                 cp936::ToUtf8(fonts::FamilyName(family)).c_str(), cp936::ToUtf8(name).c_str());
   }
+  // A stand-in for 小标宋 sets the mark in its heavy weight.
+  const bool heavyMark = fonts::IsStandInFace(fontNames.xiaobiaosong, fonts::Family::Xiaobiaosong);
 
   IniFile settings(start.session.settingsPath);
+  // A new profile follows the standard; an existing one keeps its layout
+  // unless --layout says otherwise.
+  const bool newProfile = !settings.SectionExists(name);
   const std::string defaults[][2] = {
       {"name", authoritySet ? printingAuthority : name},
-      {"fontsize", "44"}, {"fontbl", "75"}, {"fwzt", fontNames.xiaobiaosong}, {"fwbold", "0"}, {"fwblue", "0"},
+      {"fontsize", "44"}, {"fontbl", "75"}, {"fwzt", fontNames.xiaobiaosong}, {"fwbold", heavyMark ? "1" : "0"}, {"fwblue", "0"},
       {"btzt", fontNames.xiaobiaosong}, {"btsize", "22"}, {"zwzt", fontNames.fangsong}, {"zwsize", "16"},
       {"top", "37"}, {"foot", "35"}, {"left", "28"}, {"right", "26"}, {"wtkd", "150"}, {"hxcx", "7"},
       {"dytm", barcode ? "1" : "0"}, {"wwww", "word"}, {"htzt", fontNames.heiti}, {"ktzt", fontNames.kaiti},
@@ -112,8 +118,9 @@ int InitProfile(const CliArgs& args) {
   }
   if (preprinted) settings.WriteString(name, "tyzd", "1");
   if (partyStar) settings.WriteString(name, "wjx", "1");
-  if (layout == "2012") settings.WriteString(name, "bs", "2012");
-  if (layout == "template") settings.DeleteKey(name, "bs");
+  if (layout == "2012" || (layout.empty() && newProfile))
+    settings.WriteString(name, profile::kLayoutKey, profile::kStandardLayoutValue);
+  if (layout == "template") settings.DeleteKey(name, profile::kLayoutKey);
   settings.WriteString(profile::kMainSection, profile::kActiveProfileKey, name);
   std::printf("%s\n", start.session.settingsPath.c_str());
   return 0;

@@ -31,7 +31,31 @@ bool IsWindowSecrecyLevel(std::string_view level) {
   return level.empty() || level == "秘密"_cp936 || level == "机密"_cp936 || level == "绝密"_cp936;
 }
 
-bool IsWindowUrgency(std::string_view urgency) { return urgency.empty() || urgency == "急件"_cp936 || urgency == "特急"_cp936; }
+bool IsWindowUrgency(std::string_view urgency) {
+  return IsLayoutUrgency(urgency, false) || IsLayoutUrgency(urgency, true);
+}
+
+const std::vector<std::string>& UrgencyItems(bool layout2012) {
+  // Documents in the standard's layout are marked 特急 or 加急 (GB/T
+  // 9704-2012 7.2.4; telegrams, which the program does not make, also 特提
+  // and 平急).
+  static const std::vector<std::string> standard = {"特急"_cp936, "加急"_cp936};
+  static const std::vector<std::string> templateOwn = {"急件"_cp936, "特急"_cp936};
+  return layout2012 ? standard : templateOwn;
+}
+
+bool IsLayoutUrgency(std::string_view urgency, bool layout2012) {
+  const auto& items = UrgencyItems(layout2012);
+  return urgency.empty() || std::find(items.begin(), items.end(), urgency) != items.end();
+}
+
+std::string UrgencyRefusal(std::string_view urgencyGbk, bool layout2012) {
+  std::string offered;
+  for (const std::string& item : UrgencyItems(layout2012))
+    offered += (offered.empty() ? "" : "、") + cp936::ToUtf8(item);
+  return std::string("紧急程度“") + cp936::ToUtf8(urgencyGbk) + "”不能用于" +
+         (layout2012 ? "GB/T 9704-2012版式" : "模板版式") + "，可选：" + offered + "。文档未生成。";
+}
 
 std::string SecrecyMarking(std::string_view level, std::string_view period) {
   if (!period.empty()) return std::string(level) + "★"_cp936 + std::string(period);
@@ -45,6 +69,7 @@ std::string UrgencyMarking(std::string_view urgency, std::string_view period) {
   const bool spaced = period.empty();
   if (urgency == "急件"_cp936) return spaced ? "急  件"_cp936 : "急件"_cp936;
   if (urgency == "特急"_cp936) return spaced ? "特  急"_cp936 : "特急"_cp936;
+  if (urgency == "加急"_cp936) return spaced ? "加  急"_cp936 : "加急"_cp936;
   return "";
 }
 
@@ -63,9 +88,12 @@ std::string ShownDocumentName(std::string_view title, std::string_view agencyCod
   return number.empty() ? std::string(title) : number + " " + std::string(title);
 }
 
+bool IsDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool IsCopyNumber(std::string_view typed) {
-  return !typed.empty() && typed.size() <= kCopyNumberDigits &&
-         std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !typed.empty() && typed.size() <= kCopyNumberDigits && IsDigits(typed);
 }
 
 std::string CopyNumberRefusal(std::string_view typedGbk) {
@@ -281,9 +309,39 @@ std::vector<AttachmentNoteLine> AttachmentNoteFor(const std::vector<std::string>
   return lines;
 }
 
+std::string_view NoteWithoutBrackets(std::string_view note) {
+  // Clerks often type the brackets themselves; one surrounding pair, full-
+  // or half-width (mixed too), gives way to the paragraph's own.
+  const std::string open = "（"_cp936, close = "）"_cp936;
+  auto strip = [&](std::string_view& text, const std::string& full, char half, bool front) {
+    if (front && text.starts_with(full)) return text.remove_prefix(full.size()), true;
+    if (!front && text.ends_with(full)) return text.remove_suffix(full.size()), true;
+    // An ASCII bracket byte never trails a double-byte character in code page 936.
+    if (front && text.starts_with(half)) return text.remove_prefix(1), true;
+    if (!front && text.ends_with(half)) return text.remove_suffix(1), true;
+    return false;
+  };
+  // The pair must enclose the whole note: "（甲）乙（丙）" keeps its brackets.
+  auto balanced = [&](std::string_view text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const bool doubleByte = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size();
+      const std::string_view c = text.substr(i, doubleByte ? 2 : 1);
+      if (c == open || c == "(") ++depth;
+      if (c == close || c == ")") --depth;
+      if (depth < 0) return false;
+      if (doubleByte) ++i;
+    }
+    return depth == 0;
+  };
+  std::string_view inner = note;
+  if (strip(inner, open, '(', true) && strip(inner, close, ')', false) && balanced(inner)) return inner;
+  return note;
+}
+
 std::string NoteParagraph(std::string_view note) {
   if (note.empty()) return "";
-  return "    " + "（"_cp936 + std::string(note) + "）"_cp936 + "\r";
+  return "    " + "（"_cp936 + std::string(NoteWithoutBrackets(note)) + "）"_cp936 + "\r";
 }
 
 std::string PrintingLine(std::string_view authority, std::string_view printingDate) {

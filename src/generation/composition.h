@@ -17,16 +17,24 @@ namespace gen {
 // --- Head block ---------------------------------------------------------
 
 // Whether a value is empty or one of the items of the main window's
-// secrecy-level box (秘密, 机密, 绝密) or urgency box (急件, 特急): the
-// markings know no other value.
+// secrecy-level box (秘密, 机密, 绝密) or urgency box in any layout (急件,
+// 特急, 加急): the markings know no other value.
 bool IsWindowSecrecyLevel(std::string_view level);
 bool IsWindowUrgency(std::string_view urgency);
+// The urgency words a layout offers (code page 936): the GB/T 9704-2012
+// layout the standard's 特急 and 加急, the template's own layout its 急件
+// and 特急.
+const std::vector<std::string>& UrgencyItems(bool layout2012);
+// Whether the urgency is empty or one of the layout's words.
+bool IsLayoutUrgency(std::string_view urgency, bool layout2012);
+// The refusal of an urgency the layout does not offer (UTF-8).
+std::string UrgencyRefusal(std::string_view urgencyGbk, bool layout2012);
 
 // "秘密★1年" when a period is given; else "秘  密", "机  密", "绝  密" for
 // the three levels and nothing for any other level.
 std::string SecrecyMarking(std::string_view level, std::string_view period);
-// "急件"/"特急" when a period is given, "急  件"/"特  急" when not; nothing
-// for any other urgency.
+// "急件"/"特急"/"加急" when a period is given, "急  件"/"特  急"/"加  急"
+// when not; nothing for any other urgency.
 std::string UrgencyMarking(std::string_view urgency, std::string_view period);
 // agency code, "〔", year, "〕", serial number, "号".
 std::string DocumentNumber(std::string_view agencyCode, std::string_view year, std::string_view serial);
@@ -41,6 +49,9 @@ std::string ShownDocumentName(std::string_view title, std::string_view agencyCod
 // CopyNumberRefusal when the text is not one to six digits.
 std::string CopyNumberText(std::string_view typed);
 bool IsCopyNumber(std::string_view typed);
+// Whether the text is digits 0-9 only (or empty): what the year, serial
+// number and copies fields hold.
+bool IsDigits(std::string_view text);
 // "份号应为1至6位数字，“…”不是。" (UTF-8).
 std::string CopyNumberRefusal(std::string_view typedGbk);
 // The warning when a secret document carries no copy number (UTF-8).
@@ -160,7 +171,11 @@ struct AttachmentNoteLine {
 };
 std::vector<AttachmentNoteLine> AttachmentNoteFor(const std::vector<std::string>& names);
 
-// "    （", the note, "）" and CR; nothing for an empty note.
+// The note without one pair of brackets around it, full- or half-width;
+// the note as it is when it is not enclosed.
+std::string_view NoteWithoutBrackets(std::string_view note);
+// "    （", the note without its own brackets, "）" and CR; nothing for an
+// empty note.
 std::string NoteParagraph(std::string_view note);
 
 // --- Colophon -----------------------------------------------------------

@@ -956,6 +956,9 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
     host.ReportNoProfile();
     return GenerationOutcome::NoProfile;
   }
+  if (const bool layout2012 = &gen::LayoutForProfile(profile.bs) == &gen::Gb2012Layout();
+      !gen::IsLayoutUrgency(request.urgency, layout2012))
+    throw VmError(gen::UrgencyRefusal(request.urgency, layout2012));
   // The serial number is stored only once the run can make a document.
   CheckTemplate(session.templateFolder, session.dataFolder);
   RunRegister runRegister(documentRegister, profile.name, session.settingsPath);

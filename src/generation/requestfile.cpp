@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/linetext.h"
+#include "register/documentregister.h"
 #include "wordprocessor/package.h"
 
 namespace {
@@ -174,7 +175,8 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
   // The markings know only the window's items; any other value would
   // vanish from the document.
   if (!gen::IsWindowSecrecyLevel(r.secrecyLevel)) p.Fail("secrecyLevel", "must be empty or one of \"秘密\", \"机密\", \"绝密\".");
-  if (!gen::IsWindowUrgency(r.urgency)) p.Fail("urgency", "must be empty or one of \"急件\", \"特急\".");
+  // Which of them the profile's layout offers, the run checks.
+  if (!gen::IsWindowUrgency(r.urgency)) p.Fail("urgency", "must be empty or one of \"特急\", \"加急\", \"急件\".");
   p.Text(root, "agencyCode", r.agencyCode);
   p.Text(root, "numberYear", r.numberYear);
   p.Text(root, "serialNumber", r.serialNumber);
@@ -187,6 +189,14 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
   p.Text(root, "note", r.note);
   p.Text(root, "printingDate", r.printingDate);
   p.Text(root, "copies", r.copies);
+  // The window's number fields hold digits only; "三" as a serial number
+  // would pass the register's check on repeated numbers. "auto" asks the
+  // register for the next free serial number.
+  for (auto [key, value] : {std::pair{"numberYear", &r.numberYear}, std::pair{"serialNumber", &r.serialNumber},
+                            std::pair{"copies", &r.copies}})
+    if (!gen::IsDigits(*value) && !(value == &r.serialNumber && *value == reg::kAutoSerial))
+      p.Fail(key, std::string("must hold digits only (0-9)") + (value == &r.serialNumber ? " or be \"auto\"" : "") +
+                      ", not \"" + cp936::ToUtf8(*value) + "\".");
   p.Text(root, "copyNumber", r.copyNumber);
   if (!r.copyNumber.empty() && !gen::IsCopyNumber(r.copyNumber))
     p.Fail("copyNumber", "is refused: " + gen::CopyNumberRefusal(r.copyNumber));

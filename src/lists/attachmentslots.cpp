@@ -1,5 +1,7 @@
 #include "lists/attachmentslots.h"
 
+#include <filesystem>
+
 AttachmentSlots SlotsFromLists(const std::vector<std::string>& nameLines,
                                const std::vector<std::string>& pathLines) {
   AttachmentSlots slotValues;
@@ -12,8 +14,15 @@ AttachmentSlots SlotsFromLists(const std::vector<std::string>& nameLines,
 
 AttachmentLists ListsFromSlots(const AttachmentSlots& slotValues) {
   AttachmentLists lists;
-  for (const auto& name : slotValues.names)
-    if (!name.empty()) lists.names.push_back(name);
-  lists.paths.assign(slotValues.paths.begin(), slotValues.paths.end());
+  for (size_t k = 0; k < kAttachmentSlots; ++k) {
+    if (slotValues.names[k].empty()) continue;
+    lists.names.push_back(slotValues.names[k]);
+    lists.paths.push_back(slotValues.paths[k]);
+  }
+  lists.paths.resize(kAttachmentSlots);
   return lists;
+}
+
+std::string NameFromFilePath(const std::string& path) {
+  return std::filesystem::path(path).stem().string();
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "widgets/filedialogs.h"
 #include "widgets/textdrop.h"
 #include "widgets/buttonkeys.h"
 #include "platform/qtext.h"
@@ -21,7 +22,7 @@ namespace {
 const QString kExpand = "↓展开↓";
 const QString kCollapse = "↑收回↑";
 // The file dialog's filter: Word documents, text documents, all files.
-const QString kFilter = "Word文档 (*.doc *.docx);;文本文档 (*.txt);;*.* (*)";
+const QString kFilter = "Word文档 (*.doc *.docx);;文本文档 (*.txt);;所有文件 (*)";
 }  // namespace
 
 TForm5::TForm5(QWidget* owner)
@@ -53,17 +54,23 @@ TForm5::TForm5(QWidget* owner)
     browse[k]->setObjectName(QString("Button%1").arg(k + 1));
     int side = paths[k]->sizeHint().height();
     browse[k]->setFixedSize(qMax(side, fm.horizontalAdvance("...") + 12), side);
+    clear[k] = new QPushButton("清除", host);
+    clear[k]->setObjectName(QString("Clear%1").arg(k + 1));
+    clear[k]->setToolTip(QString("移除附件%1（名称和文件）").arg(k + 1));
+    clear[k]->setFixedHeight(side);
     auto* nameLabel = new QLabel(QString("附件%1：").arg(k + 1), host);
     nameLabel->setBuddy(names[k]);
     auto* pathLabel = new QLabel("路径：", host);
     grid->addWidget(nameLabel, row, 0);
-    grid->addWidget(names[k], row, 1, 1, 2);
+    grid->addWidget(names[k], row, 1, 1, 3);
     grid->addWidget(pathLabel, row + 1, 0, Qt::AlignRight);
     grid->addWidget(paths[k], row + 1, 1);
     grid->addWidget(browse[k], row + 1, 2);
+    grid->addWidget(clear[k], row + 1, 3);
     // A little air between the slotValues.
     grid->setRowMinimumHeight(row + 1, side + fm.height() / 2);
     connect(browse[k], &QPushButton::clicked, this, [this, k] { BrowseClick(k); });
+    connect(clear[k], &QPushButton::clicked, this, [this, k] { ClearClick(k); });
   }
   // Both grids keep the same column widths.
   const int labelWidth = fm.horizontalAdvance("附件10：") + 4;
@@ -104,11 +111,11 @@ TForm5::TForm5(QWidget* owner)
   layout->addWidget(ScrollBox1, 1);
   layout->addWidget(Panel2);
 
-  // Name, path and browse button of each slot in turn, then the bar.
+  // Name, path, browse and clear buttons of each slot in turn, then the bar.
   QWidget* previous = nullptr;
   for (int k = 0; k < kAttachmentSlots; ++k) {
     for (QWidget* w : {static_cast<QWidget*>(names[k]), static_cast<QWidget*>(paths[k]),
-                       static_cast<QWidget*>(browse[k])}) {
+                       static_cast<QWidget*>(browse[k]), static_cast<QWidget*>(clear[k])}) {
       if (previous) setTabOrder(previous, w);
       previous = w;
     }
@@ -144,8 +151,17 @@ AttachmentSlots TForm5::Slots() const {
 bool TForm5::Expanded() const { return !moreSlots_->isHidden(); }
 
 void TForm5::BrowseClick(int k) {
-  QString file = QFileDialog::getOpenFileName(this, QString(), QString(), kFilter);
-  if (!file.isEmpty()) paths[k]->setText(file);
+  const QString file = ChooseFileToOpen(this, QString("选择附件%1的文件").arg(k + 1), kFilter);
+  if (file.isEmpty()) return;
+  paths[k]->setText(file);
+  // An attachment without a name would not be one: it takes the file's.
+  if (names[k]->text().trimmed().isEmpty())
+    names[k]->setText(FromFileSystemPath(NameFromFilePath(ToFileSystemPath(file))));
+}
+
+void TForm5::ClearClick(int k) {
+  names[k]->clear();
+  paths[k]->clear();
 }
 
 void TForm5::SpeedButton1Click() {

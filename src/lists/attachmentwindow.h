@@ -1,6 +1,7 @@
 #pragma once
-// "添加附件": the ten attachment slotValues, each a name and a file path. The
-// window opens collapsed on slotValues 1 to 3; "↓展开↓" shows all ten.
+// "添加附件": the ten attachment slots, each a name and a file path, and
+// "清除" to empty a slot. A slot counts when it has a name. The window opens
+// collapsed on slots 1 to 3; "↓展开↓" shows all ten.
 #include <QDialog>
 #include <array>
 
@@ -21,8 +22,11 @@ class TForm5 : public QDialog {
   AttachmentSlots Slots() const;
   bool Expanded() const;
 
-  // Chooses the file of slot k (0-based) with the file dialog.
+  // Chooses the file of slot k (0-based) with the file dialog; an empty
+  // name takes the file's name.
   void BrowseClick(int k);
+  // "清除": empties slot k, name and file.
+  void ClearClick(int k);
   void SpeedButton1Click();
 
   QScrollArea* ScrollBox1;  // holds Panel1; scrolls only on a small screen
@@ -31,6 +35,7 @@ class TForm5 : public QDialog {
   std::array<QLineEdit*, kAttachmentSlots> names;  // e1 … e10
   std::array<QLineEdit*, kAttachmentSlots> paths;  // e11, e22, … e100
   std::array<QPushButton*, kAttachmentSlots> browse;  // Button1 … Button10
+  std::array<QPushButton*, kAttachmentSlots> clear;   // "清除": Clear1 … Clear10
   QToolButton* SpeedButton1;
   QPushButton* Button11;  // "确定"
   QPushButton* Button12;  // "取消"

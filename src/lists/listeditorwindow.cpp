@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "lists/picklist.h"
+#include "widgets/fieldkeys.h"
 #include "widgets/errorbox.h"
 #include "platform/memolines.h"
 #include "platform/qtext.h"
@@ -34,6 +35,7 @@ TListEditor::TListEditor(QWidget* owner, std::string path, const QString& captio
   buttons->addStretch();
   buttons->addWidget(Button1);
   buttons->addWidget(Button2);
+  MultiLineFieldsPassTab(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(Label2);

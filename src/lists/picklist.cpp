@@ -1,5 +1,7 @@
 #include "lists/picklist.h"
 
+#include <cerrno>
+
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/linetext.h"
@@ -18,6 +20,9 @@ std::string FormatPickList(const PickList& entries) {
 PickList LoadPickList(const std::string& path) {
   int error = 0;
   auto bytes = ReadFileBytes(path, &error);
+  // A list never saved yet (the signers' list before its first "…") is
+  // an empty list.
+  if (!bytes && error == ENOENT) return {};
   if (!bytes) throw VmError(CannotOpenFileMessage(path, SystemReason(error)));
   return ParsePickList(*bytes);
 }

@@ -13,7 +13,8 @@ PickList ParsePickList(std::string_view text);
 // Each entry followed by CR LF; an empty list is empty text.
 std::string FormatPickList(const PickList& entries);
 
-// Reads the file; fails with "Cannot open file "%s". %s".
+// Reads the file; a missing file is an empty list. Fails with "Cannot open
+// file "%s". %s" when the file is there but cannot be read.
 PickList LoadPickList(const std::string& path);
 // Replaces the file atomically; fails with "Cannot create file "%s". %s".
 void SavePickList(const std::string& path, const PickList& entries);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "lists/picklist.h"
+#include "widgets/fieldkeys.h"
 #include "lists/recipients.h"
 #include "widgets/errorbox.h"
 #include "platform/qtext.h"
@@ -97,6 +98,7 @@ TForm21::TForm21(const Session& session, QWidget* owner)
   layout->addWidget(bevel);
   layout->addLayout(bottom);
 
+  MultiLineFieldsPassTab(this);
   connect(ListBox1, &QListWidget::itemClicked, this, &TForm21::ListBox1Click);
   // A selection moved with the keyboard is a selection too: "修改" must
   // work on the entry shown in the editing copy.
@@ -134,7 +136,9 @@ void TForm21::Button2Click() {
   input.setLabelText("请输入单位名称(多单位用标点隔开)：             ");
   input.setTextValue(QString());
   if (auto* edit = input.findChild<QLineEdit*>()) edit->setMaxLength(255);
-  if (input.exec() == QDialog::Accepted) ListBox1->addItem(input.textValue().left(255));
+  // "多单位用标点隔开": each unit becomes an entry of its own.
+  if (input.exec() == QDialog::Accepted)
+    for (const std::string& unit : SplitUnits(ToGbk(input.textValue().left(255)))) ListBox1->addItem(FromGbk(unit));
   SaveList();
 }
 

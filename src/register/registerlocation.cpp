@@ -79,20 +79,26 @@ std::unique_ptr<Register> OpenRegister(const Location& location, const std::opti
   try {
     database = OpenPostgresDatabase(location.connectionString, password);
   } catch (const ConnectError& error) {
+    // What went wrong, the server's text in brackets, then what to do.
+    auto fail = [&error](const std::string& what, const std::string& advice, bool needsPassword) {
+      throw OpenError(what + "（" + error.what() + "）。" + advice + "。", needsPassword, what + "，" + advice + "。",
+                      error.what());
+    };
     switch (error.failure) {
       case ConnectFailure::BadConnectionString:
-        throw OpenError("发文登记库的连接设置无效（" + std::string(error.what()) + "）。请检查环境变量 " +
-                            kRegisterEnvironment + " 或系统设置中的“登记库”。",
-                        false);
+        fail("发文登记库的连接设置无效",
+             std::string("请检查环境变量 ") + kRegisterEnvironment + " 或系统设置中的“登记库”", false);
+        break;
       case ConnectFailure::Unreachable:
-        throw OpenError("无法连接发文登记库服务器 " + error.server + "：服务器没有响应（" + error.what() +
-                            "）。请检查服务器地址和端口，或请管理员确认服务器已启动。",
-                        false);
+        fail("无法连接发文登记库服务器 " + error.server + "：服务器没有响应",
+             "请检查服务器地址和端口，或请管理员确认服务器已启动", false);
+        break;
       case ConnectFailure::NeedsPassword:
       case ConnectFailure::LoginRefused:
-        throw OpenError("发文登记库服务器 " + error.server + " 拒绝了用户 " + error.user + " 的登录（" + error.what() +
-                            "）。请检查用户名、数据库名和密码；密码可放在 ~/.pgpass 或环境变量 PGPASSWORD 中。",
-                        error.failure == ConnectFailure::NeedsPassword || password.has_value());
+        fail("发文登记库服务器 " + error.server + " 拒绝了用户 " + error.user + " 的登录",
+             "请检查用户名、数据库名和密码；密码可放在 ~/.pgpass 或环境变量 PGPASSWORD 中",
+             error.failure == ConnectFailure::NeedsPassword || password.has_value());
+        break;
     }
   }
   try {

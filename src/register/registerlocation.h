@@ -46,11 +46,19 @@ std::unique_ptr<Register> OpenRegister(const Location& location,
                                        const std::optional<std::string>& password = std::nullopt);
 
 // A failure to open the register, in the system's words; `needsPassword`
-// when a password typed by the user could let the login through.
+// when a password typed by the user could let the login through. The
+// message carries the server's own text in brackets; `sentence` says the
+// same in one sentence without it (a window's status line), and
+// `serverText` is that text alone (empty when the server said nothing).
 class OpenError : public VmError {
  public:
-  OpenError(const std::string& message, bool needsPassword) : VmError(message), needsPassword(needsPassword) {}
+  OpenError(const std::string& message, bool needsPassword, std::string sentence = {}, std::string serverText = {})
+      : VmError(message),
+        needsPassword(needsPassword),
+        sentence(sentence.empty() ? message : std::move(sentence)),
+        serverText(std::move(serverText)) {}
   bool needsPassword;
+  std::string sentence, serverText;
 };
 
 }  // namespace reg

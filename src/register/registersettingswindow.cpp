@@ -53,6 +53,9 @@ RegisterSettingsWindow::RegisterSettingsWindow(QWidget* parent, const std::strin
   StatusLabel->setObjectName("StatusLabel");
   StatusLabel->setWordWrap(true);
   StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long message wraps under the fields; it never widens the window.
+  StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  StatusLabel->setMinimumHeight(StatusLabel->fontMetrics().lineSpacing() * 3);
   OkButton = Button(this, "OkButton", QStringLiteral("确定"));
   OkButton->setDefault(true);
   CancelButton = Button(this, "CancelButton", QStringLiteral("取消"));
@@ -102,10 +105,16 @@ void RegisterSettingsWindow::TestConnection() {
   reg::Location location;
   location.connectionString = reg::ConnectionString(server);
   StatusLabel->setText(QStringLiteral("正在连接……"));
+  StatusLabel->setToolTip(QString());
   StatusLabel->repaint();
   try {
     auto documentRegister = OpenRegisterAsking(location, this);
     StatusLabel->setText(QStringLiteral("连接成功：登记库中有 %1 件。").arg(documentRegister->List().size()));
+  } catch (const reg::OpenError& error) {
+    // One sentence in the program's words; the server's own text on hover.
+    StatusLabel->setText(QString::fromStdString(error.sentence));
+    if (!error.serverText.empty())
+      StatusLabel->setToolTip(QStringLiteral("服务器的原始信息：") + QString::fromStdString(error.serverText));
   } catch (const VmError& error) {
     StatusLabel->setText(QString::fromUtf8(error.what()));
   }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "widgets/errorbox.h"
+#include "widgets/filedialogs.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -64,7 +65,7 @@ const std::vector<RegisterColumn>& RegisterColumns() {
 RegisterWindow::RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> documentRegister, Remake remake)
     : QDialog(parent), register_(std::move(documentRegister)), remake_(std::move(remake)) {
   setObjectName("RegisterWindow");
-  setWindowTitle(QStringLiteral("发文登记 - ") + Q(register_->ShownName()));
+  setWindowTitle(QStringLiteral("发文登记"));
   resize(960, 560);
 
   SearchEdit = new QLineEdit(this);
@@ -109,6 +110,12 @@ RegisterWindow::RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> d
   CloseButton = new QPushButton(QStringLiteral("关闭"), this);
   CloseButton->setObjectName("CloseButton");
   for (QPushButton* b : {ExportButton, RemakeButton, CloseButton}) b->setAutoDefault(false);
+  // The status line: which register the window shows, then what was done.
+  StatusLine = new QLabel(this);
+  StatusLine->setObjectName("StatusLine");
+  StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  ShowStatus(QStringLiteral("登记库：") + Q(register_->ShownName()));
 
   auto* filters = new QHBoxLayout;
   filters->addWidget(new QLabel(QStringLiteral("查找："), this));
@@ -130,6 +137,7 @@ RegisterWindow::RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> d
   layout->addLayout(filters);
   layout->addWidget(Table, 1);
   layout->addLayout(buttons);
+  layout->addWidget(StatusLine);
 
   FillCodes();
   Refresh();
@@ -212,10 +220,16 @@ void RegisterWindow::ExportCsv(const std::string& path) const {
 }
 
 void RegisterWindow::ExportClicked() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出CSV"), QStringLiteral("发文登记.csv"),
-                                                    QStringLiteral("CSV 文件 (*.csv)"));
+  const QString path = ChooseFileToSave(this, QStringLiteral("导出CSV"), QStringLiteral("发文登记.csv"),
+                                        QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"));
   if (path.isEmpty()) return;
-  ReportErrors(this, [&] { ExportCsv(path.toStdString()); });
+  if (ReportErrors(this, [&] { ExportCsv(path.toStdString()); }))
+    ShowStatus(QStringLiteral("已导出 %1 件到 %2").arg(Table->rowCount()).arg(path));
+}
+
+void RegisterWindow::ShowStatus(const QString& text) {
+  StatusLine->setText(text);
+  StatusLine->setToolTip(text);
 }
 
 void RegisterWindow::RemakeClicked() {

@@ -44,12 +44,14 @@ class RegisterWindow : public QDialog {
   QComboBox* CodeBox;
   QTableWidget* Table;
   QLabel* CountLabel;
+  QLabel* StatusLine;  // the register's location, then what was done
   QPushButton* ExportButton;
   QPushButton* RemakeButton;
   QPushButton* CloseButton;
 
  private:
   void ExportClicked();
+  void ShowStatus(const QString& text);
   void RemakeClicked();
   void FillCodes();
 

@@ -51,6 +51,7 @@ ProfileStartValues ReadProfileStartValues(const std::string& settingsPath) {
   // The barcode switch is read from the profile's section even when the
   // name is empty, as the section of that name.
   values.barcode = settings.ReadBool(name, "dytm", false);
+  values.layout2012 = profile::UsesStandardLayout(settings, name);
   return values;
 }
 
@@ -68,6 +69,7 @@ StartValues RunStartUp(Session& session) {
     const ProfileStartValues profile = ReadProfileStartValues(session.settingsPath);
     session.fontNames = profile.fontNames;
     start.barcode = profile.barcode;
+    start.layout2012 = profile.layout2012;
   } catch (...) {
     start.settingsFailure = std::current_exception();
   }

@@ -33,12 +33,14 @@ void ExtractTemplateIfMissing(const std::string& path);
 struct ProfileStartValues {
   fonts::StandardFontNames fontNames;
   bool barcode = false;
+  bool layout2012 = false;  // the profile's page layout is GB/T 9704-2012's (bs=2012)
 };
 ProfileStartValues ReadProfileStartValues(const std::string& settingsPath);
 
 // What start-up leaves for the program besides the session.
 struct StartValues {
   bool barcode = false;  // the active profile's barcode switch
+  bool layout2012 = false;  // and its page layout
   // Why the settings file could not be read for the profile's values (they
   // are then the defaults); empty when it was read. The window goes on
   // without them, the command line stops.

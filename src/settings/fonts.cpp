@@ -11,6 +11,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/applicationtitle.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -25,13 +26,18 @@ struct FamilyInfo {
   const char* shortName;                 // as the prompts name it
   std::array<const char*, 2> candidates;  // UTF-8; empty when unused
   const char* preferred;
+  std::array<const char*, 3> standIns;    // in order of preference
 };
 
 const std::array<FamilyInfo, 4> kFamilies = {{
-    {Family::Xiaobiaosong, &StandardFontNames::xiaobiaosong, "小标宋", {"小标宋", "简标宋"}, "方正小标宋"},
-    {Family::Heiti, &StandardFontNames::heiti, "黑体", {"黑体", ""}, "方正黑体"},
-    {Family::Fangsong, &StandardFontNames::fangsong, "仿宋", {"仿宋", ""}, "方正仿宋"},
-    {Family::Kaiti, &StandardFontNames::kaiti, "楷体", {"楷体", ""}, "方正楷体"},
+    {Family::Xiaobiaosong, &StandardFontNames::xiaobiaosong, "小标宋", {"小标宋", "简标宋"}, "方正小标宋",
+     {"Noto Serif CJK SC", "Source Han Serif SC", "Noto Serif CJK TC"}},
+    {Family::Heiti, &StandardFontNames::heiti, "黑体", {"黑体", ""}, "方正黑体",
+     {"Noto Sans CJK SC", "Source Han Sans SC", "Noto Sans CJK TC"}},
+    {Family::Fangsong, &StandardFontNames::fangsong, "仿宋", {"仿宋", ""}, "方正仿宋",
+     {"Noto Serif CJK SC", "Source Han Serif SC", "Noto Serif CJK TC"}},
+    {Family::Kaiti, &StandardFontNames::kaiti, "楷体", {"楷体", ""}, "方正楷体",
+     {"AR PL UKai CN", "AR PL UKai TW", "AR PL UKai HK"}},
 }};
 
 const FamilyInfo& Info(Family family) {
@@ -149,14 +155,42 @@ std::optional<Family> FirstMissingFamily(const StandardFontNames& names) {
   return std::nullopt;
 }
 
-std::string MissingFontPrompt(Family family, PromptKind kind) {
-  std::string text = kind == PromptKind::RefusedSave ? "保存配置失败！" : "";
-  text += std::string("您的系统尚未安装") + Info(family).shortName +
-          "字体，请按照说明安装相应的字体到您的系统！现在要查看安装说明吗？";
+std::string FamilyName(Family family) { return cp936::FromUtf8(Info(family).shortName); }
+
+std::string StandInFace(const std::vector<std::string>& installed, Family family) {
+  for (const char* face : Info(family).standIns)
+    if (std::find(installed.begin(), installed.end(), face) != installed.end()) return face;
+  return "";
+}
+
+bool IsStandInFace(std::string_view face, Family family) {
+  const auto& faces = Info(family).standIns;
+  return std::find(faces.begin(), faces.end(), face) != faces.end();
+}
+
+void ApplyStandIns(const std::vector<std::string>& installed, StandardFontNames& names) {
+  for (const auto& info : kFamilies)
+    if ((names.*info.name).empty()) names.*info.name = StandInFace(installed, info.family);
+}
+
+std::string MissingFontsNotice(const std::vector<Family>& missing, const StandardFontNames& names, PromptKind kind) {
+  std::string text = kind == PromptKind::RefusedSave ? "保存配置失败：" : "";
+  text += "系统中没有安装以下公文字体：\n";
+  bool unreplaced = false;
+  for (Family family : kCheckOrder) {
+    if (std::find(missing.begin(), missing.end(), family) == missing.end()) continue;
+    const std::string& face = StandardFontName(names, family);
+    text += std::string("    ") + Info(family).shortName + " → ";
+    text += face.empty() ? "没有可用的替代字体" : "暂用 " + cp936::ToUtf8(face);
+    text += "\n";
+    unreplaced = unreplaced || face.empty();
+  }
+  text += unreplaced ? "请安装缺少的字体，或在“常用字体设置”中为它选择一种已安装的字体。"
+                     : "替代字体可以生成公文，但字形与正式公文字体不同。安装正式字体后，重新打开本窗口即可改用。";
   return cp936::FromUtf8(text);
 }
 
-std::string MissingFontCaption() { return "Quorvane系统提示"_cp936; }
+std::string MissingFontCaption() { return kApplicationTitle; }
 std::string FontFileFilter() { return "字体文件|*.ttf"_cp936; }
 std::string FontInstalledMessage() { return "字体成功安装！"_cp936; }
 std::string FontInstallFailedMessage() { return "安装字体失败！"_cp936; }

@@ -52,10 +52,33 @@ void ApplyPreferenceRuleToAll(const std::vector<std::string>& list, StandardFont
 // The first family, in check order, whose name is empty.
 std::optional<Family> FirstMissingFamily(const StandardFontNames& names);
 
+// The family's short name as the texts give it ("小标宋"), code page 936.
+std::string FamilyName(Family family);
+
+// Stand-ins: where no font of a family is installed, a face of the same kind
+// that the program's packages install takes its place, each role its own so
+// that headings keep their face: 楷体 → AR PL UKai (fonts-arphic-ukai),
+// 黑体 → Noto Sans CJK, 仿宋 and 小标宋 → Noto Serif CJK (the mark then
+// in its heavy weight). The first installed face of the family's list;
+// empty when none is installed.
+std::string StandInFace(const std::vector<std::string>& installed, Family family);
+// Whether `face` is one of the family's stand-ins.
+bool IsStandInFace(std::string_view face, Family family);
+// Gives each family whose name is empty its stand-in, where one is
+// installed.
+void ApplyStandIns(const std::vector<std::string>& installed, StandardFontNames& names);
+
+// The one notice of missing fonts: each missing family (in check order) and
+// the face that stands in for it in `names`, or that none is installed.
+// A refused save says so first.
 enum class PromptKind { Opening, RefusedSave };
-// The missing-font prompt's text and caption ("Quorvane系统提示").
-std::string MissingFontPrompt(Family family, PromptKind kind);
+std::string MissingFontsNotice(const std::vector<Family>& missing, const StandardFontNames& names, PromptKind kind);
+// Its caption (the application title) and its answers.
 std::string MissingFontCaption();
+inline constexpr const char* kInstallFontAnswer = "安装字体…";
+inline constexpr const char* kShowHelpAnswer = "查看说明";
+inline constexpr const char* kUseStandInsAnswer = "使用替代字体";
+inline constexpr const char* kDontAskAgain = "不再提示";
 // Path of the help page on installing fonts, opened after the prompt.
 inline constexpr std::string_view kInstallFontsHelpPath = "/help/installfonts.html";
 

@@ -96,4 +96,9 @@ std::string ActiveProfileName(const IniFile& settings, std::string_view fallback
 
 std::string SettingsWindowNoProfile() { return "请设置发文机关名称"_cp936; }
 
+bool UsesStandardLayout(const IniFile& settings, std::string_view profileName) {
+  if (!settings.SectionExists(profileName)) return true;
+  return settings.ReadString(profileName, kLayoutKey, "") == kStandardLayoutValue;
+}
+
 }  // namespace profile

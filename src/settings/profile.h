@@ -18,6 +18,9 @@ namespace profile {
 inline constexpr std::string_view kMainSection = "kvx";
 inline constexpr std::string_view kSerialSection = "jg";
 inline constexpr std::string_view kActiveProfileKey = "fwjg";
+// "0" in section "kvx": the settings window says no more which fonts are
+// missing and what stands in for them ("不再提示").
+inline constexpr std::string_view kFontNoticeKey = "fontnotice";
 
 enum class Form { Text, Digits, Integer, Boolean, FaceName };
 
@@ -75,6 +78,14 @@ std::string SettingsWindowNoProfile();  // "请设置发文机关名称"
 // its own default.
 std::string ActiveProfileName(const IniFile& settings);
 std::string ActiveProfileName(const IniFile& settings, std::string_view fallback);
+
+// The page layout, key "bs": "2012" the GB/T 9704-2012 layout, else
+// (missing included: profiles made before the layouts) the template's own.
+// A profile not yet in the file, which the next save makes, takes the 2012
+// layout.
+inline constexpr std::string_view kLayoutKey = "bs";
+inline constexpr std::string_view kStandardLayoutValue = "2012";
+bool UsesStandardLayout(const IniFile& settings, std::string_view profileName);
 
 // The thickness list: 13 weights from 3.0 points down to 0; a profile
 // stores the index, 7 by default (1.25 points). The weight of an index is

@@ -57,7 +57,8 @@ void ShowStandardFonts(Fields& fields, const fonts::StandardFontNames& fontNames
 
 void Restore(Fields& fields, const fonts::StandardFontNames& fontNames) {
   fields.markFont = fontNames.xiaobiaosong;
-  fields.markBold = false;
+  // A stand-in for 小标宋 sets the mark in its heavy weight.
+  fields.markBold = fonts::IsStandInFace(fontNames.xiaobiaosong, fonts::Family::Xiaobiaosong);
   fields.markBlue = false;
   fields.barcode = false;
   fields.titleFont = fontNames.xiaobiaosong;
@@ -80,7 +81,8 @@ void Restore(Fields& fields, const fonts::StandardFontNames& fontNames) {
 void NewAuthority(Fields& fields, std::string_view authority, const fonts::StandardFontNames& fontNames) {
   fields.name = std::string(authority);
   fields.markFont = fontNames.xiaobiaosong;
-  fields.markBold = false;
+  // A stand-in for 小标宋 sets the mark in its heavy weight.
+  fields.markBold = fonts::IsStandInFace(fontNames.xiaobiaosong, fonts::Family::Xiaobiaosong);
   fields.titleFont = fontNames.xiaobiaosong;
   fields.markSize = "55";
   fields.titleSize = "22";
@@ -92,7 +94,16 @@ void NewAuthority(Fields& fields, std::string_view authority, const fonts::Stand
   fields.right = "26";
   fields.nature = Nature::Administrative;
   fields.wps = false;
+  fields.layout2012 = true;  // new profiles follow the standard
   if (auto scaling = MarkScaling(authority.size())) fields.markScaling = *scaling;
+}
+
+const char* LayoutNote(bool layout2012) {
+  if (layout2012)
+    return "本配置采用 GB/T 9704-2012 版式（新建配置的默认版式）：标志、分隔线、页码和版记按标准定位，"
+           "一级、二级标题用黑体、楷体，附件另起页，紧急程度为特急、加急。";
+  return "本配置采用模板版式（旧配置沿用）。与 GB/T 9704-2012 的不同：标志、分隔线和页码按模板原位，"
+         "版记紧随正文而不在末页下端，标题不换字体，附件以“附件N：名称”接排，紧急程度为急件、特急。";
 }
 
 std::optional<std::string> MarkScaling(size_t bytes) {
@@ -128,6 +139,15 @@ std::string OpeningProfile(const IniFile& ini, std::string* section) {
   return active == none ? std::string() : active;
 }
 
+fonts::StandardFontNames StoredStandardFonts(const IniFile& ini, std::string_view section) {
+  fonts::StandardFontNames names;
+  names.xiaobiaosong = ini.ReadString(section, "xbszt", "");
+  names.heiti = ini.ReadString(section, "htzt", "");
+  names.fangsong = ini.ReadString(section, "fszt", "");
+  names.kaiti = ini.ReadString(section, "ktzt", "");
+  return names;
+}
+
 void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::string_view boxText, Fields& f,
           fonts::StandardFontNames& fontNames) {
   auto text = [&](const char* key, std::string_view fallback) { return ini.ReadString(section, key, fallback); };
@@ -159,7 +179,7 @@ void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::stri
   fontNames.kaiti = text("ktzt", fontNames.kaiti);
   ShowStandardFonts(f, fontNames);
   f.barcode = ini.ReadBool(section, "dytm", false);
-  f.layout2012 = ini.ReadString(section, "bs", "") == "2012";
+  f.layout2012 = profile::UsesStandardLayout(ini, section);
   f.wps = text("wwww", "") == "wps";
 }
 
@@ -187,8 +207,8 @@ void Save(IniFile& ini, std::string_view section, const Fields& f, const fonts::
   ini.WriteString(section, "ktzt", fontNames.kaiti);
   ini.WriteString(section, "fszt", fontNames.fangsong);
   ini.WriteString(section, "xbszt", fontNames.xiaobiaosong);
-  if (f.layout2012) ini.WriteString(section, "bs", "2012");
-  else ini.DeleteKey(section, "bs");
+  if (f.layout2012) ini.WriteString(section, profile::kLayoutKey, profile::kStandardLayoutValue);
+  else ini.DeleteKey(section, profile::kLayoutKey);
 }
 
 bool SavesOnConfirm(std::string_view boxText) {

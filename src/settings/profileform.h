@@ -60,6 +60,11 @@ void Restore(Fields& fields, const fonts::StandardFontNames& fontNames);
 // Adding an issuing authority: the New value set, the mark scaling rule last.
 void NewAuthority(Fields& fields, std::string_view authority, const fonts::StandardFontNames& fontNames);
 
+// The note under the layout box (UTF-8): the layout the profile uses and,
+// for the template's own layout, what it does differently from GB/T
+// 9704-2012.
+const char* LayoutNote(bool layout2012);
+
 // The mark scaling rule: the proposed scaling for a name of `bytes` bytes, or
 // nothing for the lengths that keep the current value.
 std::optional<std::string> MarkScaling(size_t bytes);
@@ -78,6 +83,8 @@ std::vector<std::string> ProfileNames(const IniFile& ini);
 // The profile box's text at the opening: the active profile's name, or empty
 // when none is set. `section` receives the section the opening loads from.
 std::string OpeningProfile(const IniFile& ini, std::string* section);
+// The four standard font names a profile stores (empty where it stores none).
+fonts::StandardFontNames StoredStandardFonts(const IniFile& ini, std::string_view section);
 
 enum class LoadKind {
   Opening,      // fontbl defaults to "75"; the nature is not read

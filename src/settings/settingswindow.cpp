@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "platform/applicationtitle.h"
+#include "widgets/filedialogs.h"
 #include "widgets/buttonkeys.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -72,9 +73,21 @@ void SetBoxText(QComboBox* box, const QString& text) {
 
 // The default dialogs ---------------------------------------------------------
 
-bool SettingsDialogs::AskMissingFont(QWidget* parent, const QString& caption, const QString& text) {
-  return QMessageBox::warning(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
-         QMessageBox::Ok;
+SettingsDialogs::MissingFontsAnswer SettingsDialogs::AskAboutMissingFonts(QWidget* parent, const QString& caption,
+                                                                          const QString& text, bool& dontAskAgain) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+  QPushButton* install = box.addButton(U(fonts::kInstallFontAnswer), QMessageBox::ActionRole);
+  QPushButton* help = box.addButton(U(fonts::kShowHelpAnswer), QMessageBox::HelpRole);
+  QPushButton* standIns = box.addButton(U(fonts::kUseStandInsAnswer), QMessageBox::AcceptRole);
+  box.setDefaultButton(standIns);
+  box.setEscapeButton(standIns);
+  auto* dontAsk = new QCheckBox(U(fonts::kDontAskAgain), &box);
+  box.setCheckBox(dontAsk);
+  box.exec();
+  dontAskAgain = dontAsk->isChecked();
+  if (box.clickedButton() == install) return MissingFontsAnswer::InstallFont;
+  if (box.clickedButton() == help) return MissingFontsAnswer::ShowHelp;
+  return MissingFontsAnswer::UseStandIns;
 }
 
 void SettingsDialogs::OpenHelpPage(const QString& path) {
@@ -82,7 +95,7 @@ void SettingsDialogs::OpenHelpPage(const QString& path) {
 }
 
 QString SettingsDialogs::AskFontFile(QWidget* parent, const QString& filter) {
-  return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+  return ChooseFileToOpen(parent, U("选择字体文件"), filter);
 }
 
 void SettingsDialogs::Inform(QWidget* parent, const QString& text) {
@@ -118,10 +131,10 @@ void TForm10::SetDefaultDialogs(SettingsDialogs* dialogs) { gDefaultDialogs = di
 TForm10::TForm10(Session& session, QWidget* parent, SettingsDialogs* dialogs)
     : QDialog(parent), session_(session), dialogs_(dialogs ? dialogs : gDefaultDialogs ? gDefaultDialogs : &gRealDialogs) {
   setObjectName("Form10");
-  setWindowTitle(U("常规设置"));
+  setWindowTitle(U("系统设置"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  setFixedSize(660, 248);
+  setFixedSize(660, 290);
   BuildControls();
   FocusedButtonsTakeEnter(this);
 
@@ -144,7 +157,7 @@ void TForm10::BuildControls() {
   Panel1->setObjectName("Panel1");
   Panel1->setFrameShape(QFrame::Panel);
   Panel1->setFrameShadow(QFrame::Sunken);
-  Panel1->setGeometry(0, 0, 660, 248);
+  Panel1->setGeometry(0, 0, 660, 290);
   QFont font;
   font.setFamilies({U("宋体"), U("SimSun"), U("Noto Sans CJK SC"), U("Noto Serif CJK SC")});
   font.setPixelSize(12);
@@ -269,6 +282,15 @@ void TForm10::BuildControls() {
   ComboBox10->addItem(U("模板版式"));
   ComboBox10->addItem(U("GB/T 9704-2012"));
   ComboBox10->setCurrentIndex(0);
+  // Under the buttons: which layout the profile uses, and how the other differs.
+  LayoutNote = new QLabel(Panel1);
+  LayoutNote->setObjectName("LayoutNote");
+  LayoutNote->setGeometry(16, 234, 628, 48);
+  LayoutNote->setWordWrap(true);
+  LayoutNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  connect(ComboBox10, &QComboBox::currentIndexChanged, this,
+          [this](int index) { LayoutNote->setText(QString::fromUtf8(profileform::LayoutNote(index == 1))); });
+  LayoutNote->setText(QString::fromUtf8(profileform::LayoutNote(false)));
   // The register's server: a window of its own, the program's to open.
   ButtonRegister = new QPushButton(U("登记库…"), Panel1);
   ButtonRegister->setObjectName("ButtonRegister");
@@ -442,12 +464,21 @@ void TForm10::DiscoverFonts() {
   std::vector<std::string> list = fonts::InstalledFontList();
   FillFontBoxes(list);
   fonts::ApplyPreferenceRuleToAll(list, names);
+  // A family is missing when no font of it is installed and the profile
+  // about to be shown stores no face for it either (a stand-in saved
+  // before is the profile's choice). The stand-ins are chosen here, once,
+  // and said in one notice, unless the user asked for no more.
+  const IniFile ini(session_.settingsPath);
+  std::string section;
+  profileform::OpeningProfile(ini, &section);
+  const fonts::StandardFontNames stored = profileform::StoredStandardFonts(ini, section);
+  std::vector<fonts::Family> missing;
   for (fonts::Family family : fonts::kCheckOrder)
-    if (fonts::StandardFontName(names, family).empty()) (void)MissingFontPrompt(family, fonts::PromptKind::Opening);
-  // An installation above took the list afresh.
-  list = fonts::InstalledFontList();
-  FillFontBoxes(list);
-  fonts::ApplyPreferenceRuleToAll(list, names);
+    if (fonts::StandardFontName(names, family).empty() && fonts::StandardFontName(stored, family).empty())
+      missing.push_back(family);
+  fonts::ApplyStandIns(list, names);
+  if (!missing.empty() && ini.ReadString(profile::kMainSection, profile::kFontNoticeKey, "1") != "0")
+    NoticeMissingFonts(missing, fonts::PromptKind::Opening);
   SetBoxText(ComboBox1, FromGbk(names.xiaobiaosong));
   SetBoxText(ComboBox2, FromGbk(names.xiaobiaosong));
   SetBoxText(ComboBox3, FromGbk(names.fangsong));
@@ -474,11 +505,12 @@ void TForm10::StandardFontChosen(QComboBox* box, fonts::Family family) {
 }
 
 bool TForm10::StandardFontsComplete() {
-  if (auto missing = fonts::FirstMissingFamily(session_.fontNames)) {
-    if (MissingFontPrompt(*missing, fonts::PromptKind::RefusedSave)) TakeInstalledFont();
-    return false;
-  }
-  return true;
+  std::vector<fonts::Family> missing;
+  for (fonts::Family family : fonts::kCheckOrder)
+    if (fonts::StandardFontName(session_.fontNames, family).empty()) missing.push_back(family);
+  if (missing.empty()) return true;
+  NoticeMissingFonts(missing, fonts::PromptKind::RefusedSave);
+  return false;
 }
 
 QWidget* TForm10::PromptOwner() {
@@ -488,12 +520,36 @@ QWidget* TForm10::PromptOwner() {
   return parentWidget()->window();
 }
 
-bool TForm10::MissingFontPrompt(fonts::Family family, fonts::PromptKind kind) {
-  if (dialogs_->AskMissingFont(PromptOwner(), FromGbk(fonts::MissingFontCaption()),
-                               FromGbk(fonts::MissingFontPrompt(family, kind))))
-    dialogs_->OpenHelpPage(QString::fromUtf8(fonts::kInstallFontsHelpPath.data(),
-                                             static_cast<qsizetype>(fonts::kInstallFontsHelpPath.size())));
-  return InstallFont();
+void TForm10::NoticeMissingFonts(std::vector<fonts::Family> missing, fonts::PromptKind kind) {
+  using Answer = SettingsDialogs::MissingFontsAnswer;
+  for (;;) {
+    bool dontAskAgain = false;
+    const Answer answer =
+        dialogs_->AskAboutMissingFonts(PromptOwner(), FromGbk(fonts::MissingFontCaption()),
+                                       FromGbk(fonts::MissingFontsNotice(missing, session_.fontNames, kind)),
+                                       dontAskAgain);
+    if (dontAskAgain) {
+      try {
+        IniFile(session_.settingsPath).WriteString(profile::kMainSection, profile::kFontNoticeKey, "0");
+      } catch (const VmError& e) {
+        dialogs_->ReportError(PromptOwner(), QString::fromUtf8(e.what()));
+      }
+    }
+    if (answer == Answer::UseStandIns) return;
+    if (answer == Answer::ShowHelp) {
+      dialogs_->OpenHelpPage(QString::fromUtf8(fonts::kInstallFontsHelpPath.data(),
+                                               static_cast<qsizetype>(fonts::kInstallFontsHelpPath.size())));
+      continue;
+    }
+    if (!InstallFont()) continue;
+    TakeInstalledFont();
+    // A family whose font is now installed is missing no more.
+    std::erase_if(missing, [this](fonts::Family family) {
+      const std::string& name = fonts::StandardFontName(session_.fontNames, family);
+      return !name.empty() && !fonts::IsStandInFace(name, family);
+    });
+    if (missing.empty()) return;
+  }
 }
 
 bool TForm10::InstallFont() {
@@ -523,8 +579,9 @@ void TForm10::TakeInstalledFont() {
                                                            {fonts::Family::Kaiti, ComboBox7}};
   for (const auto& [family, box] : standard) {
     std::string& name = fonts::StandardFontName(session_.fontNames, family);
-    if (!name.empty()) continue;
-    name = fonts::ApplyPreferenceRule(list, family, name);
+    if (!name.empty() && !fonts::IsStandInFace(name, family)) continue;
+    // A font of the family's own replaces its stand-in.
+    if (const std::string found = fonts::ApplyPreferenceRule(list, family, ""); !found.empty()) name = found;
     SetBoxText(box, FromGbk(name));
   }
 }
@@ -555,9 +612,14 @@ void TForm10::SpeedButton1Click() {
     }
     ComboBox8->addItem(FromGbk(name));
     SetBoxText(ComboBox8, FromGbk(name));
+    // A printing authority the user typed for this new profile stays;
+    // one shown from the previous profile gives way to the new name.
+    const bool printingAuthorityTyped = Edit1->isModified() && !Edit1->text().trimmed().isEmpty();
     Fields f = Collect();
     profileform::NewAuthority(f, name, session_.fontNames);
+    if (printingAuthorityTyped) f.name = ToGbk(Edit1->text());
     Show(f);
+    Edit1->setModified(printingAuthorityTyped);
     return;
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The settings window "常规设置" (module Unit10): the issuing-authority
+// The settings window "系统设置" (module Unit10): the issuing-authority
 // profiles, their layout values and the four standard fonts.
 #include <QDialog>
 #include <QString>
@@ -26,9 +26,14 @@ class QToolButton;
 class SettingsDialogs {
  public:
   virtual ~SettingsDialogs() = default;
-  // The missing-font prompt: warning icon, OK and Cancel. True for OK.
-  virtual bool AskMissingFont(QWidget* parent, const QString& caption, const QString& text);
-  // Opens one of the program's help pages ("/help/installfonts.html").
+  // The notice of missing fonts: warning icon, the answers 安装字体… /
+  // 查看说明 / 使用替代字体 (the default, also Escape), and the box
+  // "不再提示", whose state it puts into `dontAskAgain`.
+  enum class MissingFontsAnswer { InstallFont, ShowHelp, UseStandIns };
+  virtual MissingFontsAnswer AskAboutMissingFonts(QWidget* parent, const QString& caption, const QString& text,
+                                                  bool& dontAskAgain);
+  // Opens one of the program's help pages ("/help/installfonts.html") as
+  // 帮助文档 does.
   virtual void OpenHelpPage(const QString& path);
   // The font file dialog; an empty text when cancelled.
   virtual QString AskFontFile(QWidget* parent, const QString& filter);
@@ -87,6 +92,7 @@ class TForm10 : public QDialog {
   QGroupBox* GroupBox8;
   QCheckBox* CheckBox2;
   QComboBox* ComboBox10;  // "版式": the page layout
+  QLabel* LayoutNote;     // which layout, and what the template layout differs in
   QPushButton* ButtonRegister;  // "登记库…": the register's server
   QFrame* Bevel1;
   QPushButton* Button9;
@@ -131,8 +137,9 @@ class TForm10 : public QDialog {
   void OpenProfiles();
   void FillFontBoxes(const std::vector<std::string>& list);
   bool StandardFontsComplete();
-  // The prompt and the font installation; true when a font was installed.
-  bool MissingFontPrompt(fonts::Family family, fonts::PromptKind kind);
+  // The one notice of the missing families, until the user takes the
+  // stand-ins or every family has a font of its own.
+  void NoticeMissingFonts(std::vector<fonts::Family> missing, fonts::PromptKind kind);
   bool InstallFont();
   void TakeInstalledFont();
   QWidget* PromptOwner();

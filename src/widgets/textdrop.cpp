@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QMimeData>
 #include <QLineEdit>
+#include <QValidator>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -39,6 +40,11 @@ bool DropTextOnField(QWidget* dropArea, QPoint pt, const std::string& text) {
     else
       box->setCurrentText(value);
   } else if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+    // A field that holds only some texts (the number fields) refuses the
+    // others, dropped as well as typed.
+    QString checked = value;
+    int position = 0;
+    if (edit->validator() && edit->validator()->validate(checked, position) == QValidator::Invalid) return false;
     edit->setText(value);
   } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
     rich->setPlainText(value);

@@ -156,7 +156,7 @@ TEST(BodyImport, ImportButtonAsksForTheFile) {
   AnswerFileDialog(QString(), &filters);
   RunBodyImport(&window, &edit15, &memo2);
   EXPECT_EQ(filters, (QStringList{QStringLiteral("Word文档 (*.doc *.docx)"), QStringLiteral("文本文档 (*.txt)"),
-                                  QStringLiteral("*.* (*)")}));
+                                  QStringLiteral("所有文件 (*)")}));
   EXPECT_EQ(edit15.text(), QStringLiteral("/tmp/上次.txt"));
   EXPECT_EQ(memo2.toPlainText(), QStringLiteral("原有正文"));
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@
 #include "settings/inifile.h"
 #include "settings/settingswindow.h"
 #include "support/gbk.h"
+#include "widgets/textdrop.h"
 
 namespace {
 
@@ -195,7 +197,8 @@ TEST_F(MainWindowTest, ControlsCarryTheirItemsCaptionsAndDefaults) {
   auto w = Start(Fixed(2024, 3, 5));
   EXPECT_EQ(Items(w->ComboBox13), QStringList({"秘密", "机密", "绝密"}));
   EXPECT_EQ(Items(w->ComboBox14), QStringList({"1年", "2年", "3年", "5年", "10年", "20年", "30年", "长期"}));
-  EXPECT_EQ(Items(w->ComboBox15), QStringList({"急件", "特急"}));
+  // No profile yet: the one the user makes takes the 2012 layout.
+  EXPECT_EQ(Items(w->ComboBox15), QStringList({"特急", "加急"}));
   for (QComboBox* box : {w->ComboBox13, w->ComboBox14, w->ComboBox15, w->ComboBox1})
     EXPECT_EQ(box->currentText(), "") << box->objectName().toStdString();
   QStringList months = Items(w->ComboBox11), days = Items(w->ComboBox12);
@@ -255,6 +258,27 @@ TEST_F(MainWindowTest, ControlsCarryTheirItemsCaptionsAndDefaults) {
     EXPECT_TRUE(groups.contains(caption)) << caption;
 }
 
+TEST_F(MainWindowTest, SecrecyUrgencyAndCopyNumberLabelsStandAboveTheirBoxes) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  w->resize(1366, 768);
+  w->show();
+  QApplication::processEvents();
+  for (QWidget* field : std::initializer_list<QWidget*>{w->ComboBox13, w->ComboBox14, w->ComboBox15, w->copyNumberEdit}) {
+    auto* label = w->findChild<QLabel*>("Label" + field->objectName());
+    ASSERT_NE(label, nullptr) << field->objectName().toStdString();
+    EXPECT_EQ(label->buddy(), field);
+    const QRect box(field->mapTo(w.get(), QPoint()), field->size());
+    const QRect text(label->mapTo(w.get(), QPoint()), label->size());
+    EXPECT_LE(text.bottom(), box.top()) << label->text().toStdString();
+    // The caption's text starts over its box and ends inside it.
+    const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_GE(text.left(), box.left()) << label->text().toStdString();
+    EXPECT_LE(text.left() + textWidth, box.right()) << label->text().toStdString();
+  }
+}
+
 TEST_F(MainWindowTest, TabOrderFollowsTheForm) {
   PutTemplate();
   ModalAnswers answers;
@@ -276,32 +300,92 @@ TEST_F(MainWindowTest, TabOrderFollowsTheForm) {
   }
 }
 
-TEST_F(MainWindowTest, KeyFilterDropsTypedCharactersButNotPastedText) {
+TEST_F(MainWindowTest, TabMovesOnFromMultiLineFieldsAndCtrlTabFromTheBodyEditor) {
   PutTemplate();
   ModalAnswers answers;
   auto w = Start();
+  w->show();
+  w->activateWindow();
+  QApplication::setActiveWindow(w.get());
+  // Tab in the joint authorities moves on and types nothing, however often.
+  w->jointAuthoritiesEdit->setFocus();
+  PressKey(w->jointAuthoritiesEdit, Qt::Key_Tab, Qt::NoModifier, "\t");
+  EXPECT_EQ(QApplication::focusWidget(), w->ComboBox10->lineEdit() ? static_cast<QWidget*>(w->ComboBox10->lineEdit())
+                                                                     : static_cast<QWidget*>(w->ComboBox10));
+  for (int i = 0; i < 21; ++i) {
+    w->jointAuthoritiesEdit->setFocus();
+    PressKey(w->jointAuthoritiesEdit, Qt::Key_Tab, Qt::NoModifier, "\t");
+  }
+  EXPECT_EQ(w->jointAuthoritiesEdit->toPlainText(), "");
+  // Shift+Tab goes back.
+  w->jointAuthoritiesEdit->setFocus();
+  PressKey(w->jointAuthoritiesEdit, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), w->Button10);
+  // The body editor keeps Tab as a character; Ctrl+Tab moves on, and
+  // Ctrl+Shift+Tab back.
+  w->Memo2->setFocus();
+  PressKey(w->Memo2, Qt::Key_Tab, Qt::NoModifier, "\t");
+  EXPECT_EQ(w->Memo2->toPlainText(), "\t");
+  EXPECT_EQ(QApplication::focusWidget(), w->Memo2);
+  PressKey(w->Memo2, Qt::Key_Tab, Qt::ControlModifier, "\t");
+  EXPECT_EQ(QApplication::focusWidget(), w->Edit15);
+  EXPECT_EQ(w->Memo2->toPlainText(), "\t");
+  w->Memo2->setFocus();
+  PressKey(w->Memo2, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), w->Button8);
+  // Every multi-line field shows that it has the focus: its frame (the top
+  // row, clear of the text cursor) is drawn otherwise.
+  for (QWidget* field : std::initializer_list<QWidget*>{w->jointAuthoritiesEdit, w->fj, w->Memo2}) {
+    auto frame = [field] { return field->grab().toImage().copy(0, 0, field->width(), 1); };
+    w->Edit7->setFocus();
+    QApplication::processEvents();
+    const QImage unfocused = frame();
+    field->setFocus();
+    QApplication::processEvents();
+    EXPECT_NE(frame(), unfocused) << field->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, NumberFieldsTakeDigitsOnlyTypedPastedOrDropped) {
+  PutTemplate();
+  ModalAnswers answers;
+  auto w = Start();
+  w->show();
   for (QLineEdit* field : {w->Edit1, w->Edit4, w->Edit10}) {
     field->clear();
     Type(field, "a- 1x2.5 ");
-    EXPECT_EQ(field->text(), "12.5") << field->objectName().toStdString();
+    EXPECT_EQ(field->text(), "125") << field->objectName().toStdString();
     Type(field, "\b");
-    EXPECT_EQ(field->text(), "12.");
+    EXPECT_EQ(field->text(), "12");
     // Chinese typed through an input method is dropped too.
     QInputMethodEvent chinese;
     chinese.setCommitString("中文");
     QApplication::sendEvent(field, &chinese);
-    EXPECT_EQ(field->text(), "12.");
-    // Pasting is not filtered.
-    QApplication::clipboard()->setText("第7号");
+    EXPECT_EQ(field->text(), "12");
+    // Pasted text that is not digits is refused whole; digits go in.
+    for (const char* refused : {"三", "第7号", "7.5", " 7", "７"}) {
+      QApplication::clipboard()->setText(QString::fromUtf8(refused));
+      field->paste();
+      EXPECT_EQ(field->text(), "12") << field->objectName().toStdString() << " " << refused;
+    }
+    QApplication::clipboard()->setText("34");
     field->paste();
-    EXPECT_EQ(field->text(), "12.第7号");
+    EXPECT_EQ(field->text(), "1234");
+    // A dropped text is refused as a pasted one.
+    const QPoint centre = field->mapToGlobal(field->rect().center());
+    EXPECT_FALSE(DropTextOnField(w->Panel1, centre, G("三")));
+    EXPECT_EQ(field->text(), "1234");
     // Shortcuts still work.
     PressKey(field, Qt::Key_A, Qt::ControlModifier, "\x01");
-    EXPECT_EQ(field->selectedText(), "12.第7号");
+    EXPECT_EQ(field->selectedText(), "1234");
   }
-  // The copy number: digits typed, six at most.
+  // The copy number: digits typed, six at most; pasted letters refused.
   Type(w->copyNumberEdit, "a1b2345678");
   EXPECT_EQ(w->copyNumberEdit->text(), "123456");
+  w->copyNumberEdit->clear();
+  QApplication::clipboard()->setText("No.12");
+  w->copyNumberEdit->paste();
+  EXPECT_EQ(w->copyNumberEdit->text(), "");
   // Other fields take everything.
   Type(w->Edit7, "a- 1");
   EXPECT_EQ(w->Edit7->text(), "a- 1");
@@ -649,6 +733,39 @@ TEST_F(MainWindowTest, BodyEditorHasThePopUpMenuFindAndCharacterFormats) {
   EXPECT_EQ(answers.boxes[0].text, "找不到\"公文\"");
 }
 
+TEST_F(MainWindowTest, BarcodeSwitchAndLayoutSavedInTheSettingsWindowReachTheNextRun) {
+  PutTemplate();
+  Put("kvx.ini", G("[kvx]\r\nfwjg=甲\r\n[甲]\r\nhtzt=黑体\r\nktzt=楷体\r\nfszt=仿宋\r\nxbszt=小标宋\r\ndytm=0\r\n"));
+  auto quiet = std::make_unique<ModalAnswers>();
+  TForm2 window(session_, ProgramActions(), [] { return QDate(2024, 3, 5); });
+  quiet.reset();
+  ASSERT_FALSE(window.CurrentRequest().barcode);
+  struct Decline : SettingsDialogs {
+    MissingFontsAnswer AskAboutMissingFonts(QWidget*, const QString&, const QString&, bool&) override {
+      return MissingFontsAnswer::UseStandIns;
+    }
+  } decline;
+  TForm10::SetDefaultDialogs(&decline);
+  ASSERT_EQ(Items(window.ComboBox15), QStringList({"急件", "特急"}));
+  window.ComboBox15->setCurrentIndex(1);  // 特急, which both layouts offer
+  for (bool on : {true, false}) {
+    ModalAnswers answers([&](QDialog* d) {
+      auto* settings = qobject_cast<TForm10*>(d);
+      ASSERT_NE(settings, nullptr);
+      settings->CheckBox2->setChecked(on);
+      settings->ComboBox10->setCurrentIndex(on ? 1 : 0);  // 版式: GB/T 9704-2012, 模板版式
+      settings->Button2->click();  // 确定
+    });
+    window.Button3->click();
+    EXPECT_EQ(IniFile(session_.settingsPath).ReadString(G("甲"), "dytm", ""), on ? "1" : "0");
+    EXPECT_EQ(window.CurrentRequest().barcode, on);
+    // The urgency box offers the layout's words and keeps the one chosen.
+    EXPECT_EQ(Items(window.ComboBox15), on ? QStringList({"特急", "加急"}) : QStringList({"急件", "特急"}));
+    EXPECT_EQ(window.CurrentRequest().urgency, G("特急"));
+  }
+  TForm10::SetDefaultDialogs(nullptr);
+}
+
 TEST_F(MainWindowTest, ProgramButtonsOpenTheSettingsWindowAndCarryTheirIcons) {
   PutTemplate();
   auto quiet = std::make_unique<ModalAnswers>();
@@ -662,7 +779,9 @@ TEST_F(MainWindowTest, ProgramButtonsOpenTheSettingsWindowAndCarryTheirIcons) {
     });
     // The settings window's own prompts (missing fonts) are declined.
     struct Decline : SettingsDialogs {
-      bool AskMissingFont(QWidget*, const QString&, const QString&) override { return false; }
+      MissingFontsAnswer AskAboutMissingFonts(QWidget*, const QString&, const QString&, bool&) override {
+      return MissingFontsAnswer::UseStandIns;
+    }
     } decline;
     TForm10::SetDefaultDialogs(&decline);
     window.Button3->click();

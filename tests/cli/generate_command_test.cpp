@@ -362,9 +362,9 @@ TEST_F(CliCommand, FourRunsConvertingAtOnceEachGetTheirOwnPdf) {
   EXPECT_EQ(offices, 1);
 }
 
-// --layout 2012 selects the GB/T 9704-2012 layout (bs=2012), --layout
-// template the template's own (no bs key); anything else is refused and
-// leaves the settings file as it was.
+// A new profile takes the GB/T 9704-2012 layout (bs=2012); --layout 2012
+// selects it, --layout template the template's own (no bs key); anything
+// else is refused and leaves the settings file as it was.
 TEST_F(CliCommand, InitProfileLayoutSetsOrRemovesTheLayoutKey) {
   const std::string name = cp936::FromUtf8("示例县政府");
   const std::string none = "<none>";
@@ -381,6 +381,12 @@ TEST_F(CliCommand, InitProfileLayoutSetsOrRemovesTheLayoutKey) {
   }
   ASSERT_EQ(Run({"init-profile", "示例县政府", "--layout", "template"}).exitCode, 0);
   EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString(name, "bs", none), none);
+  // An existing profile keeps the template layout; a new one follows the
+  // standard without being asked.
+  ASSERT_EQ(Run({"init-profile", "示例县政府"}).exitCode, 0);
+  EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString(name, "bs", none), none);
+  ASSERT_EQ(Run({"init-profile", "示例市政府"}).exitCode, 0);
+  EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString(cp936::FromUtf8("示例市政府"), "bs", none), "2012");
 }
 
 TEST_F(CliCommand, CopyNumbersWriteOneNumberedDocumentPerCopy) {

@@ -21,7 +21,9 @@ TEST(HeadBlock, SecrecyAndUrgencyMarkings) {
       {"", "1年", "特急", "★1年", "特急"},
       {"", "", "急件", "", "急  件"},
       {"内部", "", "特急", "", "特  急"},
-      {"秘密", "", "加急", "秘  密", ""},
+      {"秘密", "", "加急", "秘  密", "加  急"},
+      {"秘密", "1年", "加急", "秘密★1年", "加急"},
+      {"秘密", "", "平急", "秘  密", ""},
       {"秘密*", "", "", "", ""},
       {"秘 密", "", " 特急", "", ""},
   };
@@ -146,6 +148,23 @@ TEST(MainBody, AttachmentNoteHangingIndents) {
 TEST(MainBody, NoteParagraph) {
   EXPECT_EQ(gen::NoteParagraph(""), "");
   EXPECT_EQ(U(gen::NoteParagraph(G("此件公开发布"))), "    （此件公开发布）\r");
+}
+
+TEST(MainBody, NoteTypedWithItsBracketsGetsOnePair) {
+  struct Case { const char* typed; const char* printed; };
+  const Case cases[] = {
+      {"（联系人：张三，电话：12345678）", "    （联系人：张三，电话：12345678）\r"},
+      {"(联系人：张三)", "    （联系人：张三）\r"},
+      {"（联系人：张三)", "    （联系人：张三）\r"},
+      {"(联系人：张三）", "    （联系人：张三）\r"},
+      // Only one pair gives way; brackets inside or on one side only stay.
+      {"（（此件公开发布））", "    （（此件公开发布））\r"},
+      {"（此件）公开发布", "    （（此件）公开发布）\r"},
+      {"此件公开发布（略）", "    （此件公开发布（略））\r"},
+      {"（此件公开发布", "    （（此件公开发布）\r"},
+      {"（此件）公开发布（略）", "    （（此件）公开发布（略））\r"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(U(gen::NoteParagraph(G(c.typed))), c.printed) << c.typed;
 }
 
 TEST(Colophon, PrintingLineIsTheAuthorityATabAndTheDate) {

@@ -90,15 +90,19 @@ TEST_F(GenerationRun, FullDocumentTopToBottom) {
 }
 
 TEST_F(GenerationRun, HeadBlockMarkings) {
-  struct Case { const char *level, *period, *urgency, *p2, *p3; };
+  struct Case { const char *layout, *level, *period, *urgency, *p2, *p3; };
   const Case cases[] = {
-      {"秘密", "", "特急", "秘  密", "特  急"}, {"秘密", "1年", "特急", "秘密★1年", "特急"},
-      {"", "1年", "特急", "特急", ""},          {"", "", "急件", "急  件", ""},
-      {"内部", "", "特急", "", "特  急"},       {"绝密", "", "加急", "绝  密", ""},
+      {"", "秘密", "", "特急", "秘  密", "特  急"}, {"", "秘密", "1年", "特急", "秘密★1年", "特急"},
+      {"", "", "1年", "特急", "特急", ""},          {"", "", "", "急件", "急  件", ""},
+      {"", "内部", "", "特急", "", "特  急"},
+      // The standard's words in its layout.
+      {"2012", "", "", "加急", "加  急", ""},       {"2012", "机密", "5年", "加急", "机密★5年", "加急"},
+      {"2012", "", "", "特急", "特  急", ""},
   };
   for (const auto& c : cases) {
-    // Typed into the window's boxes: a request file refuses such a level
-    // or urgency, the window does not.
+    SetKey("bs", c.layout);
+    // Typed into the window's boxes: a request file refuses such a level,
+    // the window does not.
     adjustRequest = [&](DocumentRequest& request) {
       request.secrecyLevel = G(c.level);
       request.secrecyPeriod = G(c.period);
@@ -110,6 +114,25 @@ TEST_F(GenerationRun, HeadBlockMarkings) {
     EXPECT_EQ(r.docx->P(3).text, c.p3) << c.level << c.period << c.urgency;
     EXPECT_EQ(r.docx->P(2).eastAsiaFont, "黑体");
     EXPECT_EQ(r.docx->P(3).eastAsiaFont, "黑体");
+  }
+}
+
+TEST_F(GenerationRun, UrgencyTheLayoutDoesNotOfferStopsTheRunBeforeAnythingIsUsed) {
+  struct Case { const char *layout, *urgency, *error; };
+  const Case cases[] = {
+      {"2012", "急件", "紧急程度“急件”不能用于GB/T 9704-2012版式，可选：特急、加急。文档未生成。"},
+      {"", "加急", "紧急程度“加急”不能用于模板版式，可选：急件、特急。文档未生成。"},
+      {"", "急", "紧急程度“急”不能用于模板版式，可选：急件、特急。文档未生成。"},
+  };
+  for (const auto& c : cases) {
+    SetKey("bs", c.layout);
+    Ini().WriteString("jg", G("示政"), "7");
+    adjustRequest = [&](DocumentRequest& request) { request.urgency = G(c.urgency); };
+    auto r = Generate(R"({"agencyCode": "示政", "serialNumber": "8"})");
+    EXPECT_EQ(r.error, c.error) << c.urgency;
+    EXPECT_FALSE(r.docx) << c.urgency;
+    // The serial number was not used up.
+    EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "7") << c.urgency;
   }
 }
 
@@ -490,8 +513,8 @@ TEST_F(GenerationRun, BarcodeNumberWithoutTrailingDigitsStopsBeforeTheBarcodeWin
 TEST_F(GenerationRun, StoresOnlySerialNumbersTheNextProposalReadsBack) {
   struct Case { const char* serial; const char* stored; const char* proposed; };
   const Case cases[] = {
-      {"13", "13", "14"},  {"十三", "7", "8"},        {"12.5", "7", "8"},
-      {"", "7", "8"},      {"2147483648", "7", "8"},  // past the proposal's whole numbers
+      // (Serial numbers that are not digits are refused before the run.)
+      {"13", "13", "14"},  {"", "7", "8"},  {"2147483648", "7", "8"},  // past the proposal's whole numbers
   };
   for (const auto& c : cases) {
     Ini().WriteString("jg", G("示政"), "7");

@@ -165,7 +165,9 @@ TEST_F(MainWindowGeneration, WithoutAProfileTheSettingsWindowOpens) {
   window.show();
   QString dialog;
   struct Decline : SettingsDialogs {
-    bool AskMissingFont(QWidget*, const QString&, const QString&) override { return false; }
+    MissingFontsAnswer AskAboutMissingFonts(QWidget*, const QString&, const QString&, bool&) override {
+      return MissingFontsAnswer::UseStandIns;
+    }
   } decline;
   TForm10::SetDefaultDialogs(&decline);
   {

@@ -116,7 +116,7 @@ TEST(RequestFile, ErrorsNameTheFileAndTheField) {
       {"", "Request file \"/req/doc.json\" is not valid JSON: "},
       {"{\"title\": \"\xB9\xD8\"}", "is not valid JSON"},  // GBK bytes, not UTF-8
       // Values no window can produce.
-      {"{\"urgency\": \"加急\"}", "field \"urgency\" must be empty or one of \"急件\", \"特急\"."},
+      {"{\"urgency\": \"平急\"}", "field \"urgency\" must be empty or one of \"特急\", \"加急\", \"急件\"."},
       {"{\"secrecyLevel\": \"内部\"}", "field \"secrecyLevel\" must be empty or one of \"秘密\", \"机密\", \"绝密\"."},
       {"{\"copies\": \"3\\n0\"}", "field \"copies\" must be one line."},
       {"{\"title\": \"a\\r\"}", "field \"title\" must be one line."},
@@ -132,6 +132,13 @@ TEST(RequestFile, ErrorsNameTheFileAndTheField) {
       {"{\"barcodeRecord\": {\"custom\": \"x|y\"}}", "field \"barcodeRecord.custom\" must not hold \"^\" or \"|\""},
       {"{\"barcodeRecord\": {\"maker\": \"^\"}}", "field \"barcodeRecord.maker\" must not hold"},
       {"{\"barcodeRecord\": {\"issuer\": \"a\\nb\"}}", "field \"barcodeRecord.issuer\" must be one line."},
+      // The number fields hold digits only, as the window's fields do.
+      {"{\"serialNumber\": \"三\"}", "field \"serialNumber\" must hold digits only (0-9) or be \"auto\", not \"三\"."},
+      {"{\"serialNumber\": \"Auto\"}", "field \"serialNumber\" must hold digits only"},
+      {"{\"serialNumber\": \"12a\"}", "field \"serialNumber\" must hold digits only"},
+      {"{\"serialNumber\": \" 12\"}", "field \"serialNumber\" must hold digits only"},
+      {"{\"numberYear\": \"二〇二六\"}", "field \"numberYear\" must hold digits only (0-9), not \"二〇二六\"."},
+      {"{\"copies\": \"30份\"}", "field \"copies\" must hold digits only"},
   };
   for (const auto& c : cases) {
     std::string message = ErrorOf(c.json);

@@ -2,6 +2,14 @@
 // from the main window as the user opens them.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <QTemporaryDir>
+
+#include <QAbstractFileIconProvider>
+#include <QFileDialog>
+#include <QFileInfo>
+
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -74,24 +82,45 @@ TEST(RecipientComposition, AppendsWithTheFullWidthCommaBetweenUnitsOnly) {
   for (const auto& c : cases) EXPECT_EQ(AppendRecipient(G(c.text), G(c.unit)), G(c.result)) << c.result;
 }
 
-TEST(AttachmentLists, NamesCloseUpAndPathsKeepTheirSlots) {
+TEST(Recipients, TypedUnitsSplitAtTheirPunctuation) {
+  struct Case { const char* typed; std::vector<const char*> units; };
+  const Case cases[] = {
+      {"省教育厅，省财政厅、省民政厅；省商务厅", {"省教育厅", "省财政厅", "省民政厅", "省商务厅"}},
+      {" 各市,各县; 各区 ", {"各市", "各县", "各区"}},
+      {"　市委办公厅　，，、", {"市委办公厅"}},
+      {"单一单位", {"单一单位"}},
+      {"", {}},
+      {"癪皘，甲", {"癪皘", "甲"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> expected;
+    for (const char* unit : c.units) expected.push_back(G(unit));
+    EXPECT_EQ(SplitUnits(G(c.typed)), expected) << c.typed;
+  }
+}
+
+TEST(AttachmentLists, AnAttachmentIsANamedSlotAndItsFileGoesWithIt) {
   AttachmentSlots s;
   s.names[0] = "a";
   s.names[2] = "c";
-  s.paths[1] = "/p2";
-  s.paths[9] = "/p10";
+  s.paths[2] = "/p3";
+  s.paths[1] = "/p2";   // a file whose name was cleared: no attachment
+  s.paths[9] = "/p10";  // likewise
+  s.names[6] = "g";     // a name without a file: listed in the note only
   AttachmentLists lists = ListsFromSlots(s);
-  EXPECT_EQ(lists.names, std::vector<std::string>({"a", "c"}));
-  ASSERT_EQ(lists.paths.size(), 10u);
-  EXPECT_EQ(lists.paths[1], "/p2");
-  EXPECT_EQ(lists.paths[9], "/p10");
+  EXPECT_EQ(lists.names, std::vector<std::string>({"a", "c", "g"}));
+  EXPECT_EQ(lists.paths, std::vector<std::string>({"", "/p3", "", "", "", "", "", "", "", ""}));
+  // Reopened, the attachments stand in slots 1 to 3, each with its own file.
   AttachmentSlots again = SlotsFromLists(lists.names, lists.paths);
   EXPECT_EQ(again.names[1], "c");
-  EXPECT_EQ(again.names[2], "");
-  EXPECT_EQ(again.paths, s.paths);
+  EXPECT_EQ(again.paths[1], "/p3");
+  EXPECT_EQ(again.names[2], "g");
+  EXPECT_EQ(again.paths[2], "");
   AttachmentLists empty = ListsFromSlots(AttachmentSlots{});
   EXPECT_TRUE(empty.names.empty());
   EXPECT_EQ(empty.paths, std::vector<std::string>(10));
+  EXPECT_EQ(NameFromFilePath("/home/u/工作方案.docx"), "工作方案");
+  EXPECT_EQ(NameFromFilePath("/home/u/名单.v2.txt"), "名单.v2");
 }
 
 // ---- list editors ----
@@ -130,7 +159,7 @@ TEST_F(ListWindowsTest, CancellingAnEditorChangesNothing) {
   EXPECT_EQ(Items(window->ComboBox1), before);
 }
 
-TEST_F(ListWindowsTest, SignerEditorReportsTheMissingListAndCreatesItOnOk) {
+TEST_F(ListWindowsTest, SignerEditorStartsEmptyWithoutAListAndCreatesItOnOk) {
   QString caption;
   ModalAnswers answers([&](QDialog* d) {
     auto* editor = As<TForm20>(d);
@@ -143,10 +172,8 @@ TEST_F(ListWindowsTest, SignerEditorReportsTheMissingListAndCreatesItOnOk) {
   });
   window->Button10->click();
   EXPECT_EQ(caption, "常用签发人设置");
-  ASSERT_EQ(answers.boxes.size(), 1u);
-  EXPECT_EQ(answers.boxes[0].text.toStdString(),
-            "Cannot open file \"" + KvxFile("kvx.ini.qf") + "\". No such file or directory");
-  EXPECT_EQ(answers.boxes[0].caption, "Vellumark");
+  // No list yet is an empty list, not an error.
+  EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
   EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.qf")), G("张三\r\n李四\r\n"));
   EXPECT_EQ(Items(window->qfbox), QStringList({"张三", "李四"}));
 }
@@ -222,32 +249,32 @@ TEST_F(ListWindowsTest, RecipientListIsSavedOnEveryChangeEvenWhenCancelled) {
         EXPECT_EQ(dialog->windowTitle(), "预定义常用发送单位");
         EXPECT_EQ(dialog->labelText(), "请输入单位名称(多单位用标点隔开)：             ");
         EXPECT_EQ(dialog->findChild<QLineEdit*>()->maxLength(), 255);
-        dialog->setTextValue("丁");
+        dialog->setTextValue("丁、 戊；");  // two units
         dialog->accept();
       });
       chooser->Button2->click();
     }
-    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙\r\n丙\r\n丁\r\n"));
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙\r\n丙\r\n丁\r\n戊\r\n"));
     {
       ModalAnswers input;  // the input box is cancelled: the list is still written
       QFile::remove(QString::fromStdString(KvxFile("kvx.ini.fs")));
       chooser->Button2->click();
     }
-    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙\r\n丙\r\n丁\r\n"));
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙\r\n丙\r\n丁\r\n戊\r\n"));
     chooser->ListBox1->setCurrentRow(1);
     chooser->ListBox1Click();
     chooser->Memo2->setPlainText("乙改");
     chooser->Button6->click();
-    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙改\r\n丙\r\n丁\r\n"));
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("甲\r\n乙改\r\n丙\r\n丁\r\n戊\r\n"));
     chooser->ListBox1->setCurrentRow(0);
     chooser->Button3->click();
-    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("乙改\r\n丙\r\n丁\r\n"));
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("乙改\r\n丙\r\n丁\r\n戊\r\n"));
     // After a deletion nothing is selected: "<<" and "修改" do nothing.
     EXPECT_EQ(chooser->Memo2->toPlainText(), "乙改");
     chooser->Button1->click();
     chooser->Button6->click();
     EXPECT_EQ(chooser->Memo1->toPlainText(), "原文");
-    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("乙改\r\n丙\r\n丁\r\n"));
+    EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("乙改\r\n丙\r\n丁\r\n戊\r\n"));
     chooser->Button4->click();
   });
   window->Button2->click();
@@ -292,14 +319,13 @@ TEST_F(ListWindowsTest, UnreadableRecipientListOpensEmptyAndIsCreatedOnTheNextCh
     chooser->Button5->click();
   });
   window->Button7->click();
-  ASSERT_EQ(answers.boxes.size(), 1u);
-  EXPECT_TRUE(answers.boxes[0].text.startsWith("Cannot open file"));
+  EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
   EXPECT_EQ(ReadFileBytes(KvxFile("kvx.ini.fs")), G("省审计厅\r\n"));
 }
 
 // ---- attachments ----
 
-TEST_F(ListWindowsTest, AttachmentWindowClosesUpNamesAndKeepsTenPathLines) {
+TEST_F(ListWindowsTest, AttachmentWindowListsExactlyWhatWillBeAttached) {
   {
   ModalAnswers answers([&](QDialog* d) {
     auto* form = As<TForm5>(d);
@@ -308,11 +334,12 @@ TEST_F(ListWindowsTest, AttachmentWindowClosesUpNamesAndKeepsTenPathLines) {
     EXPECT_EQ(form->paths[1]->objectName(), "e22");
     EXPECT_EQ(form->paths[9]->objectName(), "e100");
     EXPECT_EQ(form->browse[9]->objectName(), "Button10");
+    EXPECT_EQ(form->clear[9]->text(), "清除");
     EXPECT_TRUE(form->paths[0]->isReadOnly());
     EXPECT_TRUE(form->Button11->isDefault());
     form->names[0]->setText("工作方案");
+    form->paths[0]->setText("/home/u/工作方案.docx");
     form->names[2]->setText("分工表");
-    form->paths[1]->setText("/home/u/附件二.docx");
     form->paths[2]->setText("/home/u/分工表.txt");
     form->Button11->click();
   });
@@ -321,21 +348,21 @@ TEST_F(ListWindowsTest, AttachmentWindowClosesUpNamesAndKeepsTenPathLines) {
   EXPECT_EQ(window->fj->toPlainText(), "工作方案\n分工表");
   QStringList paths = window->fj2->toPlainText().split('\n');
   ASSERT_EQ(paths.size(), 10);
-  EXPECT_EQ(paths[1], "/home/u/附件二.docx");
-  EXPECT_EQ(paths[2], "/home/u/分工表.txt");
+  EXPECT_EQ(paths[0], "/home/u/工作方案.docx");
+  EXPECT_EQ(paths[1], "/home/u/分工表.txt");
   DocumentRequest r = window->CurrentRequest();
   EXPECT_EQ(r.attachmentNames.size(), 2u);
-  EXPECT_EQ(r.attachmentPaths[1], std::string("/home/u/附件二.docx"));  // file-system bytes (UTF-8)
+  EXPECT_EQ(r.attachmentPaths[1], std::string("/home/u/分工表.txt"));  // file-system bytes (UTF-8)
 
-  // Reopened, slot 3's name has moved to slot 2; the paths stay put.
+  // Reopened, the second attachment stands in slot 2 with its own file.
   // Cancelling leaves both lists as they were.
   {
   ModalAnswers again([&](QDialog* d) {
     auto* form = As<TForm5>(d);
     EXPECT_EQ(form->names[1]->text(), "分工表");
+    EXPECT_EQ(form->paths[1]->text(), "/home/u/分工表.txt");
     EXPECT_EQ(form->names[2]->text(), "");
-    EXPECT_EQ(form->paths[1]->text(), "/home/u/附件二.docx");
-    EXPECT_EQ(form->paths[2]->text(), "/home/u/分工表.txt");
+    EXPECT_EQ(form->paths[2]->text(), "");
     form->names[5]->setText("改了");
     form->Button12->click();
   });
@@ -344,19 +371,68 @@ TEST_F(ListWindowsTest, AttachmentWindowClosesUpNamesAndKeepsTenPathLines) {
   EXPECT_EQ(window->fj->toPlainText(), "工作方案\n分工表");
   EXPECT_EQ(window->fj2->toPlainText().split('\n'), paths);
 
-  // Every slot emptied: no names, ten empty path lines.
+  // The user clears both names (the file fields cannot be typed in) and
+  // confirms: the list is empty, and so is every file the run would read.
+  {
   ModalAnswers cleared([&](QDialog* d) {
     auto* form = As<TForm5>(d);
-    for (int k = 0; k < 10; ++k) {
-      form->names[k]->clear();
-      form->paths[k]->clear();
-    }
+    form->names[0]->clear();
+    form->names[1]->clear();
+    EXPECT_FALSE(form->paths[0]->text().isEmpty());
     form->Button11->click();
   });
   window->Button9->click();
+  }
   EXPECT_EQ(window->fj->toPlainText(), "");
   EXPECT_EQ(window->fj2->toPlainText(), QString(9, '\n'));
-  EXPECT_EQ(window->CurrentRequest().attachmentNames.size(), 0u);
+  r = window->CurrentRequest();
+  EXPECT_EQ(r.attachmentNames.size(), 0u);
+  for (const auto& path : r.attachmentPaths) EXPECT_EQ(path, "");
+
+  // "清除" empties a slot, name and file; the other keeps its place.
+  {
+  ModalAnswers set([&](QDialog* d) {
+    auto* form = As<TForm5>(d);
+    form->names[0]->setText("方案");
+    form->paths[0]->setText("/home/u/方案.docx");
+    form->names[1]->setText("名单");
+    form->paths[1]->setText("/home/u/名单.docx");
+    form->clear[0]->click();
+    EXPECT_EQ(form->names[0]->text(), "");
+    EXPECT_EQ(form->paths[0]->text(), "");
+    form->Button11->click();
+  });
+  window->Button9->click();
+  }
+  EXPECT_EQ(window->fj->toPlainText(), "名单");
+  EXPECT_EQ(window->fj2->toPlainText().split('\n')[0], "/home/u/名单.docx");
+}
+
+TEST_F(ListWindowsTest, ChoosingAFileForAnUnnamedSlotNamesItAfterTheFile) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("实施方案.docx");
+  QFile(file).open(QIODevice::WriteOnly);
+  TForm5 form(window.get());
+  form.names[1]->setText("已有名称");
+  for (int k : {0, 1}) {
+    ModalAnswers pick([&](QDialog* d) {
+      auto* dialog = qobject_cast<QFileDialog*>(d);
+      ASSERT_NE(dialog, nullptr);
+      // Chinese throughout: the filters and the type column.
+      EXPECT_EQ(dialog->nameFilters(),
+                QStringList({"Word文档 (*.doc *.docx)", "文本文档 (*.txt)", "所有文件 (*)"}));
+      ASSERT_NE(dialog->iconProvider(), nullptr);
+      EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(dir.path())), "文件夹");
+      EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(file)), "DOCX 文件");
+      dialog->selectFile(file);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    form.BrowseClick(k);
+  }
+  EXPECT_EQ(form.paths[0]->text(), file);
+  EXPECT_EQ(form.names[0]->text(), "实施方案");
+  EXPECT_EQ(form.paths[1]->text(), file);
+  EXPECT_EQ(form.names[1]->text(), "已有名称");
 }
 
 TEST_F(ListWindowsTest, AttachmentWindowOpensCollapsedAndTogglesToAllTenSlots) {
@@ -390,7 +466,8 @@ TEST_F(ListWindowsTest, AttachmentWindowOpensCollapsedAndTogglesToAllTenSlots) {
   for (int k = 0; k < 10; ++k) {
     EXPECT_EQ(next(form.names[k]), form.paths[k]) << k;
     EXPECT_EQ(next(form.paths[k]), form.browse[k]) << k;
-    EXPECT_EQ(next(form.browse[k]), k < 9 ? form.names[k + 1] : static_cast<QWidget*>(form.Button11)) << k;
+    EXPECT_EQ(next(form.browse[k]), form.clear[k]) << k;
+    EXPECT_EQ(next(form.clear[k]), k < 9 ? form.names[k + 1] : static_cast<QWidget*>(form.Button11)) << k;
   }
   EXPECT_EQ(next(form.Button11), form.Button12);
 }

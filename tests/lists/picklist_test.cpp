@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "platform/errors.h"
@@ -33,12 +34,15 @@ TEST(PickListFile, SavesWithCrLfAndReportsFailures) {
   SavePickList(path, entries);
   EXPECT_EQ(ReadFileBytes(path), "x\r\ny\r\n");
 
-  std::string missing = dir.filePath("kvx.ini.qf").toStdString();
+  // A list not saved yet is an empty one; a folder in its place is refused.
+  EXPECT_EQ(LoadPickList(dir.filePath("kvx.ini.qf").toStdString()), PickList{});
+  std::string folder = dir.filePath("kvx.ini.fs").toStdString();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
   try {
-    LoadPickList(missing);
+    LoadPickList(folder);
     FAIL();
   } catch (const VmError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + folder + "\".", 0), 0u) << e.what();
   }
   std::string unwritable = dir.filePath("no/such/folder.jg").toStdString();
   try {

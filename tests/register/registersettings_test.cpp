@@ -135,11 +135,26 @@ TEST_F(RegisterSettingsTest, ConnectionTestSaysWhatHappenedAndAsksOnlyWhenNoPass
     else qunsetenv("PGPASSWORD");
     RegisterSettingsWindow window(nullptr, KvxFile("kvx.ini"));
     Fill(window, c.host, c.database, c.user);
+    window.show();
+    QApplication::processEvents();
+    const int fieldWidth = window.ServerEdit->width();
     PasswordAnswers answers{c.passwords, {}};
     ModalAnswers modal([&](QDialog* d) { answers.Answer(d); });
     window.TestButton->click();
-    EXPECT_NE(window.StatusLabel->text().toStdString().find(c.status), std::string::npos)
-        << window.StatusLabel->text().toStdString();
+    QApplication::processEvents();
+    const QString status = window.StatusLabel->text();
+    EXPECT_NE(status.toStdString().find(c.status), std::string::npos) << status.toStdString();
+    // One sentence in the program's words; the server's own text only in
+    // the tooltip; the fields keep their width.
+    if (status.contains(QStringLiteral("无法连接")) || status.contains(QStringLiteral("拒绝了用户")))
+      EXPECT_FALSE(window.StatusLabel->toolTip().isEmpty()) << "the server's text is at hand";
+    if (!window.StatusLabel->toolTip().isEmpty()) {
+      EXPECT_EQ(status.count(QStringLiteral("。")), 1) << status.toStdString();
+      const QString serverText = window.StatusLabel->toolTip().section(QStringLiteral("："), 1);
+      EXPECT_FALSE(serverText.isEmpty());
+      EXPECT_FALSE(status.contains(serverText.left(20))) << status.toStdString();
+    }
+    EXPECT_EQ(window.ServerEdit->width(), fieldWidth);
     EXPECT_EQ(answers.prompts.size(), c.prompts) << answers.prompts.join("|").toStdString();
     if (c.prompts > 0)
       EXPECT_EQ(answers.prompts.front().toStdString(),
@@ -162,7 +177,9 @@ TEST_F(RegisterSettingsTest, SettingsWindowOpensItAndTheTypedPasswordServesTheRu
 
   // The settings window looks for fonts first; its prompts are declined.
   struct Quiet : SettingsDialogs {
-    bool AskMissingFont(QWidget*, const QString&, const QString&) override { return false; }
+    MissingFontsAnswer AskAboutMissingFonts(QWidget*, const QString&, const QString&, bool&) override {
+      return MissingFontsAnswer::UseStandIns;
+    }
     void OpenHelpPage(const QString&) override {}
   } quiet;
   TForm10::SetDefaultDialogs(&quiet);

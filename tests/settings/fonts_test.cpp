@@ -55,12 +55,57 @@ TEST(PreferenceRule, PicksPreferredElseLastCandidateNeverVertical) {
   }
 }
 
-TEST(MissingFontPrompt, TextsAndCheckOrder) {
-  EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontPrompt(Family::Fangsong, fonts::PromptKind::Opening)),
-            "您的系统尚未安装仿宋字体，请按照说明安装相应的字体到您的系统！现在要查看安装说明吗？");
-  EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontPrompt(Family::Xiaobiaosong, fonts::PromptKind::RefusedSave)),
-            "保存配置失败！您的系统尚未安装小标宋字体，请按照说明安装相应的字体到您的系统！现在要查看安装说明吗？");
-  EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontCaption()), "Quorvane系统提示");
+// Each role its own stand-in, so that a heading never falls back to the
+// body's face.
+TEST(StandIns, EachRoleTakesAFaceOfItsOwnKind) {
+  const std::vector<std::string> installed = {"AR PL UKai CN", "AR PL UKai TW", "DejaVu Sans", "Noto Sans CJK SC",
+                                              "Noto Serif CJK SC", G("宋体")};
+  fonts::StandardFontNames names;
+  names.heiti = G("黑体");  // installed: kept
+  fonts::ApplyStandIns(installed, names);
+  EXPECT_EQ(names.kaiti, "AR PL UKai CN");
+  EXPECT_EQ(names.fangsong, "Noto Serif CJK SC");
+  EXPECT_EQ(names.xiaobiaosong, "Noto Serif CJK SC");
+  EXPECT_EQ(names.heiti, G("黑体"));
+  EXPECT_EQ(fonts::StandInFace(installed, Family::Heiti), "Noto Sans CJK SC");
+  EXPECT_NE(names.kaiti, names.fangsong);
+  // No stand-in installed: the name stays empty.
+  fonts::StandardFontNames none;
+  fonts::ApplyStandIns({"DejaVu Sans"}, none);
+  EXPECT_EQ(none.kaiti, "");
+  EXPECT_TRUE(fonts::IsStandInFace("Noto Serif CJK SC", Family::Xiaobiaosong));
+  EXPECT_FALSE(fonts::IsStandInFace("Noto Serif CJK SC", Family::Kaiti));
+  EXPECT_FALSE(fonts::IsStandInFace(G("方正小标宋简体"), Family::Xiaobiaosong));
+}
+
+// The machine's own fonts, as the packages install them: four distinct
+// stand-ins, the 楷体 one from fonts-arphic-ukai.
+TEST(StandIns, ThePackagedFontsGiveFourRolesThreeFaces) {
+  fonts::ForgetInstalledFontList();
+  const auto& installed = fonts::InstalledFontList();
+  EXPECT_EQ(fonts::StandInFace(installed, Family::Kaiti), "AR PL UKai CN") << "package fonts-arphic-ukai";
+  EXPECT_EQ(fonts::StandInFace(installed, Family::Heiti), "Noto Sans CJK SC") << "package fonts-noto-cjk";
+  EXPECT_EQ(fonts::StandInFace(installed, Family::Fangsong), "Noto Serif CJK SC") << "package fonts-noto-cjk";
+}
+
+TEST(MissingFontsNotice, ListsEachMissingFamilyWithItsStandIn) {
+  fonts::StandardFontNames names;
+  names.kaiti = "AR PL UKai CN";
+  names.fangsong = "Noto Serif CJK SC";
+  names.heiti = G("黑体");
+  EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontsNotice({Family::Kaiti, Family::Fangsong, Family::Xiaobiaosong}, names,
+                                                    fonts::PromptKind::Opening)),
+            "系统中没有安装以下公文字体：\n"
+            "    小标宋 → 没有可用的替代字体\n"
+            "    仿宋 → 暂用 Noto Serif CJK SC\n"
+            "    楷体 → 暂用 AR PL UKai CN\n"
+            "请安装缺少的字体，或在“常用字体设置”中为它选择一种已安装的字体。");
+  names.xiaobiaosong = "Noto Serif CJK SC";
+  EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontsNotice({Family::Kaiti}, names, fonts::PromptKind::RefusedSave)),
+            "保存配置失败：系统中没有安装以下公文字体：\n"
+            "    楷体 → 暂用 AR PL UKai CN\n"
+            "替代字体可以生成公文，但字形与正式公文字体不同。安装正式字体后，重新打开本窗口即可改用。");
+  EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontCaption()), "Vellumark");
 
   fonts::StandardFontNames names;
   names.xiaobiaosong = G("方正小标宋简体");

@@ -9,8 +9,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,16 +40,19 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 class ScriptedDialogs : public SettingsDialogs {
  public:
   std::vector<QString> log;
-  std::deque<bool> missingFontAnswers;  // default: Cancel
+  using Answer = SettingsDialogs::MissingFontsAnswer;
+  std::deque<Answer> missingFontAnswers;  // default: 使用替代字体
+  std::deque<bool> dontAskAgain;          // default: not ticked
   std::deque<QString> fontFiles;        // default: cancelled
   std::deque<std::optional<QString>> texts;
   std::deque<bool> deleteAnswers;  // default: No
   std::vector<QWidget*> owners;    // the window each prompt and file dialog stood over
 
-  bool AskMissingFont(QWidget* owner, const QString& caption, const QString& text) override {
+  Answer AskAboutMissingFonts(QWidget* owner, const QString& caption, const QString& text, bool& dontAsk) override {
     owners.push_back(owner);
     log.push_back("prompt " + caption + ": " + text);
-    return Next(missingFontAnswers, false);
+    dontAsk = Next(dontAskAgain, false);
+    return Next(missingFontAnswers, Answer::UseStandIns);
   }
   void OpenHelpPage(const QString& path) override { log.push_back("help " + path); }
   QString AskFontFile(QWidget* owner, const QString& filter) override {
@@ -151,7 +157,7 @@ class SettingsWindowTest : public ::testing::Test {
 
 TEST_F(SettingsWindowTest, FirstRunShowsDefaultsAndWritesNothing) {
   auto w = Open();
-  EXPECT_EQ(w->windowTitle(), U("常规设置"));
+  EXPECT_EQ(w->windowTitle(), U("系统设置"));
   EXPECT_TRUE(dialogs_.log.empty()) << dialogs_.log.front().toStdString();
   EXPECT_EQ(w->ComboBox8->currentText(), "");
   EXPECT_EQ(w->ComboBox8->count(), 0);
@@ -270,6 +276,14 @@ TEST_F(SettingsWindowTest, AddingAnAuthoritySetsNewValuesAndWritesNothingUntilSa
   EXPECT_EQ(Settings(), before);
   auto again = Open();
   EXPECT_EQ(Items(again->ComboBox8), QStringList({U("旧机关")}));
+  // A printing authority typed before the new profile is added stays; the
+  // one shown from the previous profile does not (above).
+  again->Edit1->clear();
+  Type(again->Edit1, U("某某办公室"));
+  dialogs_.texts = {U("新机关")};
+  again->SpeedButton1->click();
+  EXPECT_EQ(again->ComboBox8->currentText(), U("新机关"));
+  EXPECT_EQ(again->Edit1->text(), U("某某办公室"));
 }
 
 TEST_F(SettingsWindowTest, UnstorableOrReservedNameIsRefusedAtTheInputBox) {
@@ -366,23 +380,54 @@ TEST_F(SettingsWindowTest, SaveWritesProfileAndActiveNameThenChoosingShowsEachPr
 TEST_F(SettingsWindowTest, LayoutChoiceIsSavedAndShownAgain) {
   auto w = Open();
   EXPECT_EQ(Items(w->ComboBox10), QStringList({U("模板版式"), U("GB/T 9704-2012")}));
-  EXPECT_EQ(w->ComboBox10->currentIndex(), 0);
+  // No profile yet: the one the user makes follows the standard.
+  EXPECT_EQ(w->ComboBox10->currentText(), U("GB/T 9704-2012"));
+  Choose(w->ComboBox10, U("模板版式"));
   dialogs_.texts = {U("甲机关")};
   w->SpeedButton1->click();
-  Choose(w->ComboBox10, U("GB/T 9704-2012"));
+  EXPECT_EQ(w->ComboBox10->currentText(), U("GB/T 9704-2012"));
+  EXPECT_TRUE(w->LayoutNote->text().startsWith(U("本配置采用 GB/T 9704-2012 版式"))) << w->LayoutNote->text();
   w->Button9->click();
   EXPECT_EQ(Value("甲机关", "bs"), "2012");
-  IniFile(session_.settingsPath).WriteString(G("乙机关"), "bs", "2013");
+  // A profile made before the layouts (no key) keeps the template's own.
+  IniFile(session_.settingsPath).WriteString(G("乙机关"), "name", G("乙机关"));
+  IniFile(session_.settingsPath).WriteString(G("丙机关"), "bs", "2013");
 
   w = Open();
   EXPECT_EQ(w->ComboBox10->currentText(), U("GB/T 9704-2012"));
-  Choose(w->ComboBox8, U("乙机关"));
-  EXPECT_EQ(w->ComboBox10->currentText(), U("模板版式"));
+  for (const char* old : {"乙机关", "丙机关"}) {
+    Choose(w->ComboBox8, U(old));
+    EXPECT_EQ(w->ComboBox10->currentText(), U("模板版式")) << old;
+    // The note says what the template layout does differently.
+    EXPECT_TRUE(w->LayoutNote->text().startsWith(U("本配置采用模板版式"))) << w->LayoutNote->text();
+    EXPECT_TRUE(w->LayoutNote->text().contains(U("与 GB/T 9704-2012 的不同"))) << w->LayoutNote->text();
+    EXPECT_TRUE(w->LayoutNote->isVisible() || !w->isVisible());
+  }
+  w->Button2->click();
+  EXPECT_EQ(Value("乙机关", "bs"), "<none>");
+  w = Open();
   Choose(w->ComboBox8, U("甲机关"));
   EXPECT_EQ(w->ComboBox10->currentText(), U("GB/T 9704-2012"));
   Choose(w->ComboBox10, U("模板版式"));
   w->Button2->click();
   EXPECT_EQ(Value("甲机关", "bs"), "<none>");
+}
+
+// The help pages promise no setting that the window keeps hidden (the
+// margins, the title and body fonts, the output format, the nature).
+TEST_F(SettingsWindowTest, HelpPagesPromiseOnlyTheSettingsTheWindowShows) {
+  auto w = Open();
+  QStringList hidden;
+  for (QGroupBox* box : w->findChildren<QGroupBox*>())
+    if (box->isHidden()) hidden << box->title().trimmed().section('(', 0, 0).remove(U("设置"));
+  ASSERT_TRUE(hidden.contains(U("页边距"))) << hidden.join(",").toStdString();
+  for (const char* page : {":/help/helpx.html", ":/help/installfonts.html"}) {
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
+    const QString html = QString::fromUtf8(file.readAll());
+    for (const QString& word : hidden) EXPECT_FALSE(html.contains(word)) << page << " promises " << word.toStdString();
+    EXPECT_FALSE(html.contains(U("常规设置"))) << page << ": the window is titled 系统设置";
+  }
 }
 
 TEST_F(SettingsWindowTest, ConfirmWithoutProfileClosesWithoutSaving) {
@@ -492,67 +537,108 @@ TEST_F(FontDiscoveryOrderTest, PreferredNameWhateverTheOrderNeverVertical) {
   EXPECT_TRUE(Items(w->ComboBox4).contains(U("@方正小标宋简体"))) << "the list holds vertical names";
 }
 
+// The packages' stand-ins and one official font: 黑体.
+const std::vector<FixtureFont> kStandInsAndHeiti = {{"SimHei", "黑体"},
+                                                    {"Vertical FS", "@仿宋"},
+                                                    {"Noto Serif CJK SC", ""},
+                                                    {"Noto Sans CJK SC", ""},
+                                                    {"AR PL UKai CN", ""}};
+
 class MissingFontTest : public SettingsWindowTest {
  protected:
-  MissingFontTest() : SettingsWindowTest({{"SimHei", "黑体"}, {"Vertical FS", "@仿宋"}, {"Latin", ""}}) {}
+  MissingFontTest() : SettingsWindowTest(kStandInsAndHeiti) {}
 };
 
-TEST_F(MissingFontTest, PromptsInOrderAndSecondPassFindsInstalledFont) {
+TEST_F(MissingFontTest, OneNoticeNamesTheMissingFontsAndTheStandInsChosen) {
+  using Answer = SettingsDialogs::MissingFontsAnswer;
   QString kaiti = config_->MakeLooseFont("kaiti.ttf", {"KaiTi", "楷体"});
   QString notFont = config_->Folder() + "/readme.ttf";
   ASSERT_EQ(ReplaceFileAtomically(notFont.toStdString(), "plain text"), 0);
-  dialogs_.missingFontAnswers = {true, false, false};
-  dialogs_.fontFiles = {notFont, "", kaiti};
+  // 查看说明, then 安装字体… with a file that is no font, then with 楷体.
+  dialogs_.missingFontAnswers = {Answer::ShowHelp, Answer::InstallFont, Answer::InstallFont};
+  dialogs_.fontFiles = {notFont, kaiti};
   auto w = Open();
 
-  const QString tail = U("字体，请按照说明安装相应的字体到您的系统！现在要查看安装说明吗？");
+  const QString notice = U("prompt Vellumark: 系统中没有安装以下公文字体：\n"
+                           "    小标宋 → 暂用 Noto Serif CJK SC\n"
+                           "    仿宋 → 暂用 Noto Serif CJK SC\n");
+  const QString kaitiLine = U("    楷体 → 暂用 AR PL UKai CN\n");
+  const QString tail = U("替代字体可以生成公文，但字形与正式公文字体不同。安装正式字体后，重新打开本窗口即可改用。");
   std::vector<QString> expected = {
-      U("prompt Quorvane系统提示: 您的系统尚未安装小标宋") + tail,
+      notice + kaitiLine + tail,
       "help /help/installfonts.html",
+      notice + kaitiLine + tail,
       U("file dialog 字体文件 (*.ttf)"),
       U("refuse ") + FromGbk(fonts::NotAFontMessage()),
-      U("prompt Quorvane系统提示: 您的系统尚未安装仿宋") + tail,
-      U("file dialog 字体文件 (*.ttf)"),
-      U("prompt Quorvane系统提示: 您的系统尚未安装楷体") + tail,
+      notice + kaitiLine + tail,
       U("file dialog 字体文件 (*.ttf)"),
       U("inform 字体成功安装！"),
+      notice + tail,  // 楷体 installed: the others are still missing
   };
   EXPECT_EQ(dialogs_.log, expected);
-  EXPECT_FALSE(QFile::exists(data_.filePath("fonts/readme.ttf")));
   EXPECT_TRUE(QFile::exists(data_.filePath("fonts/kaiti.ttf")));
-  EXPECT_EQ(session_.fontNames.kaiti, G("楷体")) << "the second pass finds the installed font";
+  EXPECT_FALSE(QFile::exists(data_.filePath("fonts/readme.ttf")));
+  // The installed font for its own family, a stand-in for each other role,
+  // and 黑体 as installed.
+  EXPECT_EQ(session_.fontNames.kaiti, G("楷体"));
   EXPECT_EQ(w->ComboBox7->currentText(), U("楷体"));
-  EXPECT_TRUE(Items(w->ComboBox1).contains(U("楷体")));
-  EXPECT_EQ(session_.fontNames.fangsong, "") << "a vertical name is never chosen";
-  EXPECT_EQ(session_.fontNames.xiaobiaosong, "");
+  EXPECT_EQ(session_.fontNames.fangsong, "Noto Serif CJK SC") << "a vertical name is never chosen";
+  EXPECT_EQ(session_.fontNames.xiaobiaosong, "Noto Serif CJK SC");
   EXPECT_EQ(session_.fontNames.heiti, G("黑体"));
+  EXPECT_EQ(w->ComboBox6->currentText(), "Noto Serif CJK SC");
 
-  // A save with 小标宋 and 仿宋 missing names 小标宋 only, and writes nothing.
+  // The profile made with the stand-ins saves at once, the mark in the heavy
+  // weight; the next opening says nothing, the profile's faces stand.
   dialogs_.log.clear();
   dialogs_.texts = {U("某机关")};
   w->SpeedButton1->click();
-  w->Button9->click();
-  ASSERT_EQ(dialogs_.Prompts().size(), 1u);
-  EXPECT_EQ(dialogs_.Prompts()[0],
-            U("prompt Quorvane系统提示: 保存配置失败！您的系统尚未安装小标宋") + tail);
-  EXPECT_EQ(dialogs_.log.back(), U("file dialog 字体文件 (*.ttf)"));
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(session_.settingsPath)));
-
-  // With 仿宋 and 黑体 missing, 仿宋 alone is named; 确定 keeps the window
-  // open with what was typed.
-  session_.fontNames.xiaobiaosong = G("方正小标宋简体");
-  session_.fontNames.heiti.clear();
-  dialogs_.log.clear();
-  session_.templateFolder = "unchanged";
-  w->show();
+  EXPECT_TRUE(w->CheckBox1->isChecked()) << "the 小标宋 stand-in's mark is bold";
   w->Button2->click();
-  ASSERT_EQ(dialogs_.Prompts().size(), 1u);
-  EXPECT_EQ(dialogs_.Prompts()[0], U("prompt Quorvane系统提示: 保存配置失败！您的系统尚未安装仿宋") + tail);
-  EXPECT_TRUE(w->isVisible());
-  EXPECT_NE(w->result(), QDialog::Accepted);
-  EXPECT_EQ(w->ComboBox8->currentText(), U("某机关"));
-  EXPECT_EQ(session_.templateFolder, "unchanged");
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(session_.settingsPath)));
+  EXPECT_TRUE(dialogs_.Prompts().empty());
+  EXPECT_EQ(Value("某机关", "fszt"), "Noto Serif CJK SC");
+  EXPECT_EQ(Value("某机关", "ktzt"), "楷体");
+  EXPECT_EQ(Value("某机关", "fwbold"), "1");
+  auto again = Open();
+  EXPECT_TRUE(dialogs_.Prompts().empty()) << dialogs_.log.front().toStdString();
+  EXPECT_EQ(session_.fontNames.fangsong, "Noto Serif CJK SC");
+}
+
+TEST_F(MissingFontTest, DontAskAgainSilencesTheOpeningNotice) {
+  dialogs_.dontAskAgain = {true};
+  Open();
+  EXPECT_EQ(dialogs_.Prompts().size(), 1u);
+  EXPECT_EQ(Value("kvx", "fontnotice"), "0");
+  dialogs_.log.clear();
+  Open();
+  EXPECT_TRUE(dialogs_.Prompts().empty());
+  // The stand-ins are chosen all the same.
+  EXPECT_EQ(session_.fontNames.kaiti, "AR PL UKai CN");
+}
+
+// The real notice box: its three answers and "不再提示"; 查看说明 opens the
+// help page the way 帮助文档 does (the carried page, in the desktop's browser).
+TEST_F(MissingFontTest, TheNoticeBoxOffersInstallHelpAndStandIns) {
+  SettingsDialogs real;
+  QStringList buttons;
+  QString checkBox;
+  ModalAnswers answers([&](QDialog* d) {
+    auto* box = qobject_cast<QMessageBox*>(d);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    checkBox = box->checkBox() ? box->checkBox()->text() : QString();
+    EXPECT_EQ(box->defaultButton()->text(), U("使用替代字体"));
+    box->checkBox()->setChecked(true);
+    box->defaultButton()->click();
+  });
+  bool dontAsk = false;
+  EXPECT_EQ(real.AskAboutMissingFonts(nullptr, "Vellumark", U("x"), dontAsk),
+            SettingsDialogs::MissingFontsAnswer::UseStandIns);
+  EXPECT_TRUE(dontAsk);
+  buttons.sort();
+  QStringList expected = {U("安装字体…"), U("查看说明"), U("使用替代字体")};
+  expected.sort();
+  EXPECT_EQ(buttons, expected);
+  EXPECT_EQ(checkBox, U("不再提示"));
 }
 
 class FangsongMissingTest : public SettingsWindowTest {
@@ -561,25 +647,33 @@ class FangsongMissingTest : public SettingsWindowTest {
       : SettingsWindowTest({{"FZXiaoBiaoSong", "方正小标宋简体"}, {"SimHei", "黑体"}, {"KaiTi", "楷体"}}) {}
 };
 
-TEST_F(FangsongMissingTest, PromptsStandOverTheProgramAndTheTypedProfileOutlivesTheFontStep) {
+TEST_F(FangsongMissingTest, NoticesStandOverTheProgramAndTheTypedProfileOutlivesTheFontStep) {
+  using Answer = SettingsDialogs::MissingFontsAnswer;
   QWidget program;
   program.resize(600, 500);
   program.show();
+  // Opening: no 仿宋 and no stand-in for it; the notice stands over the
+  // program's window, where this one will open.
   TForm10 w(session_, &program, &dialogs_);
-  // Opening: the window is not shown yet, so the prompt and its file
-  // dialog stand over the program's window.
-  EXPECT_EQ(dialogs_.owners, (std::vector<QWidget*>{&program, &program}));
+  EXPECT_EQ(dialogs_.owners, (std::vector<QWidget*>{&program}));
+  ASSERT_EQ(dialogs_.Prompts().size(), 1u);
+  EXPECT_TRUE(dialogs_.Prompts()[0].contains(U("仿宋 → 没有可用的替代字体"))) << dialogs_.Prompts()[0].toStdString();
+  EXPECT_EQ(session_.fontNames.fangsong, "");
   w.show();
   dialogs_.texts = {U("某市人民政府")};
   w.SpeedButton1->click();
   w.Edit1->setText(U("某市人民政府办公室"));
 
-  // 确定 with 仿宋 missing: the prompt and the file dialog over this window,
+  // 确定 with 仿宋 missing: the notice and the file dialog over this window,
   // a font installed, the window still open with everything typed.
   dialogs_.owners.clear();
+  dialogs_.log.clear();
+  dialogs_.missingFontAnswers = {Answer::InstallFont};
   dialogs_.fontFiles = {config_->MakeLooseFont("fangsong.ttf", {"FangSong", "仿宋"})};
   w.Button2->click();
   EXPECT_EQ(dialogs_.owners, (std::vector<QWidget*>{&w, &w}));
+  ASSERT_EQ(dialogs_.Prompts().size(), 1u);
+  EXPECT_TRUE(dialogs_.Prompts()[0].startsWith(U("prompt Vellumark: 保存配置失败：系统中没有安装以下公文字体：")));
   EXPECT_EQ(dialogs_.log.back(), U("inform 字体成功安装！"));
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.ComboBox8->currentText(), U("某市人民政府"));
@@ -597,6 +691,7 @@ TEST_F(FangsongMissingTest, PromptsStandOverTheProgramAndTheTypedProfileOutlives
   EXPECT_EQ(Value("kvx", "fwjg"), "某市人民政府");
   EXPECT_EQ(Value("某市人民政府", "name"), "某市人民政府办公室");
   EXPECT_EQ(Value("某市人民政府", "fszt"), "仿宋");
+  EXPECT_EQ(Value("某市人民政府", "fwbold"), "0") << "the real 小标宋 keeps the mark's weight";
 }
 
 TEST_F(FangsongMissingTest, AFontCopiedIntoAFontFolderIsFoundAtTheNextOpening) {
@@ -673,15 +768,15 @@ class NoFontsTest : public SettingsWindowTest {
   NoFontsTest() : SettingsWindowTest(std::vector<FixtureFont>{}) {}
 };
 
-TEST_F(NoFontsTest, AllFourMissingPromptInOrderEachWithFileDialog) {
+TEST_F(NoFontsTest, AllFourMissingInOneNoticeInCheckOrder) {
   auto w = Open();
-  std::vector<QString> families;
-  for (const auto& line : dialogs_.log) {
-    if (line.startsWith("prompt")) families.push_back(line.mid(line.indexOf(U("安装")) + 2, 2));
-  }
-  EXPECT_EQ(families, (std::vector<QString>{U("小标"), U("仿宋"), U("楷体"), U("黑体")}));
-  ASSERT_EQ(dialogs_.log.size(), 8u);
-  for (size_t i = 1; i < 8; i += 2) EXPECT_TRUE(dialogs_.log[i].startsWith("file dialog")) << i;
+  ASSERT_EQ(dialogs_.log.size(), 1u);
+  EXPECT_EQ(dialogs_.log[0], U("prompt Vellumark: 系统中没有安装以下公文字体：\n"
+                               "    小标宋 → 没有可用的替代字体\n"
+                               "    仿宋 → 没有可用的替代字体\n"
+                               "    楷体 → 没有可用的替代字体\n"
+                               "    黑体 → 没有可用的替代字体\n"
+                               "请安装缺少的字体，或在“常用字体设置”中为它选择一种已安装的字体。"));
   EXPECT_EQ(w->ComboBox4->currentText(), "");
   EXPECT_EQ(w->ComboBox1->count(), 0);
 }
