@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -61,6 +62,10 @@ TEST_F(RegisterWindowTest, TableSearchSortExportAndRemake) {
   RegisterWindow w(nullptr, std::move(documentRegister), [&](const reg::Entry& e) { remade.push_back(e); });
   EXPECT_EQ(w.Table->rowCount(), 11);
   EXPECT_EQ(w.CountLabel->text(), "共 11 件");
+  // Titled as the button that opens it; where the register lives is in the
+  // status line.
+  EXPECT_EQ(w.windowTitle(), "发文登记");
+  EXPECT_EQ(w.StatusLine->text().toStdString(), "登记库：" + Path("register.db"));
   EXPECT_EQ(Column(w, 2)[0], "示政〔2026〕1号");
 
   struct Filtering {
@@ -94,8 +99,18 @@ TEST_F(RegisterWindowTest, TableSearchSortExportAndRemake) {
   w.Table->sortItems(0, Qt::DescendingOrder);
   EXPECT_EQ(Column(w, 0)[0], "11");
   EXPECT_EQ(Column(w, 0)[2], "9");
-  // The CSV holds the rows as shown.
-  w.ExportCsv(Path("shown.csv"));
+  // The CSV holds the rows as shown; "导出CSV…" says how many went where.
+  {
+    ModalAnswers save([&](QDialog* d) {
+      auto* dialog = qobject_cast<QFileDialog*>(d);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->nameFilters(), QStringList({"CSV 文件 (*.csv)", "所有文件 (*)"}));
+      dialog->selectFile(QString::fromStdString(Path("shown.csv")));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    w.ExportButton->click();
+  }
+  EXPECT_EQ(w.StatusLine->text().toStdString(), "已导出 11 件到 " + Path("shown.csv"));
   QFile csv(QString::fromStdString(Path("shown.csv")));
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
   const QList<QByteArray> lines = csv.readAll().split('\n');
