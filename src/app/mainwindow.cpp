@@ -219,7 +219,6 @@ void TForm2::BuildControls() {
   Memo2->setObjectName("Memo2");
   Memo2->setAcceptRichText(true);
   Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo2->setTabChangesFocus(true);
   QFont bodyFont = Memo2->font();
   bodyFont.setFamilies({"Times New Roman", bodyFont.family()});
   Memo2->setFont(bodyFont);

@@ -52,8 +52,7 @@ void MultiLineFieldsPassTab(QWidget* window, QTextEdit* bodyEditor) {
   }
   for (auto* edit : window->findChildren<QTextEdit*>()) {
     ShowFocusFrame(edit, "QTextEdit");
-    if (edit == bodyEditor) continue;
-    edit->setTabChangesFocus(true);
+    edit->setTabChangesFocus(edit != bodyEditor);
   }
   if (bodyEditor) bodyEditor->installEventFilter(new CtrlTabMovesOn(bodyEditor));
 }

@@ -253,7 +253,7 @@ TEST_F(MainWindowTest, ControlsCarryTheirItemsCaptionsAndDefaults) {
   QStringList groups;
   for (QGroupBox* g : w->findChildren<QGroupBox*>())
     if (g->isVisible()) groups << g->title();
-  for (const char* caption : {"密级        保密期限        紧急程度", "发文字号", "签发人", "联合发文机关", "成文日期（签发日期）", "公文标题",
+  for (const char* caption : {"密级和紧急程度", "发文字号", "签发人", "联合发文机关", "成文日期（签发日期）", "公文标题",
                               "主送单位", "抄送单位", "附件", "附注", "正文"})
     EXPECT_TRUE(groups.contains(caption)) << caption;
 }
@@ -310,8 +310,7 @@ TEST_F(MainWindowTest, TabMovesOnFromMultiLineFieldsAndCtrlTabFromTheBodyEditor)
   // Tab in the joint authorities moves on and types nothing, however often.
   w->jointAuthoritiesEdit->setFocus();
   PressKey(w->jointAuthoritiesEdit, Qt::Key_Tab, Qt::NoModifier, "\t");
-  EXPECT_EQ(QApplication::focusWidget(), w->ComboBox10->lineEdit() ? static_cast<QWidget*>(w->ComboBox10->lineEdit())
-                                                                     : static_cast<QWidget*>(w->ComboBox10));
+  EXPECT_EQ(QApplication::focusWidget(), w->ComboBox10);
   for (int i = 0; i < 21; ++i) {
     w->jointAuthoritiesEdit->setFocus();
     PressKey(w->jointAuthoritiesEdit, Qt::Key_Tab, Qt::NoModifier, "\t");
@@ -332,7 +331,7 @@ TEST_F(MainWindowTest, TabMovesOnFromMultiLineFieldsAndCtrlTabFromTheBodyEditor)
   EXPECT_EQ(w->Memo2->toPlainText(), "\t");
   w->Memo2->setFocus();
   PressKey(w->Memo2, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(QApplication::focusWidget(), w->Button8);
+  EXPECT_EQ(QApplication::focusWidget(), w->ButtonDraft);  // 撤销导入 is disabled until an import
   // Every multi-line field shows that it has the focus: its frame (the top
   // row, clear of the text cursor) is drawn otherwise.
   for (QWidget* field : std::initializer_list<QWidget*>{w->jointAuthoritiesEdit, w->fj, w->Memo2}) {
@@ -520,7 +519,7 @@ TEST_F(MainWindowTest, TheRequestTakesEveryControlAtTheClick) {
   auto w = Start(Fixed(2026, 11, 21));
   w->ComboBox13->setCurrentIndex(1);
   w->ComboBox14->setEditText("6个月");
-  w->ComboBox15->setCurrentIndex(1);
+  w->ComboBox15->setCurrentIndex(w->ComboBox15->findText("特急"));
   w->ComboBox1->setEditText("京政发");
   w->Edit4->setText("15");
   w->ComboBox11->setEditText("冬月");

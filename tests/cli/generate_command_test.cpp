@@ -241,8 +241,9 @@ TEST_F(CliCommand, InitProfileNamesFollowTheSettingsFileRules) {
     EXPECT_NE(r.err.find("cannot be the name of an issuing-authority profile"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFileBytes(Data("kvx.ini")).value_or(""), before) << reserved;
   }
-  // A name typed with a stray blank is the name itself: one section of 22
-  // keys however often it is set up, and its barcode switch takes effect.
+  // A name typed with a stray blank is the name itself: one section of 23
+  // keys (22 settings and the layout a new profile takes) however often it
+  // is set up, and its barcode switch takes effect.
   ASSERT_EQ(Run({"init-profile", "测试单位 "}).exitCode, 0);
   ASSERT_EQ(Run({"init-profile", " 测试单位", "--barcode"}).exitCode, 0);
   IniFile ini(Data("kvx.ini"));
@@ -256,7 +257,7 @@ TEST_F(CliCommand, InitProfileNamesFollowTheSettingsFileRules) {
   size_t lines = 0;
   for (size_t at = file.find("\r\n", section) + 2; at < file.size() && file[at] != '['; at = file.find("\r\n", at) + 2)
     ++lines;
-  EXPECT_EQ(lines, 22u) << file;
+  EXPECT_EQ(lines, 23u) << file;
 }
 
 TEST_F(CliCommand, UsageErrorsExitWithTwoAndTheUsageLine) {

@@ -106,7 +106,9 @@ TEST(MissingFontsNotice, ListsEachMissingFamilyWithItsStandIn) {
             "    楷体 → 暂用 AR PL UKai CN\n"
             "替代字体可以生成公文，但字形与正式公文字体不同。安装正式字体后，重新打开本窗口即可改用。");
   EXPECT_EQ(cp936::ToUtf8(fonts::MissingFontCaption()), "Vellumark");
+}
 
+TEST(FirstMissingFamily, FollowsTheCheckOrder) {
   fonts::StandardFontNames names;
   names.xiaobiaosong = G("方正小标宋简体");
   names.kaiti = G("楷体");

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <deque>
 
@@ -31,6 +32,7 @@
 #include "platform/qtext.h"
 #include "support/testsession.h"
 #include "support/gbk.h"
+#include "support/widgettesting.h"
 
 namespace {
 
@@ -221,7 +223,7 @@ TEST_F(SettingsWindowTest, ControlsCarryTheirNamesCaptionsAndHiddenFields) {
     EXPECT_FALSE(hidden->isVisibleTo(w.get())) << hidden->objectName().toStdString();
   EXPECT_TRUE(w->Edit5->isVisibleTo(w.get()));
   EXPECT_TRUE(w->Button2->isDefault());
-  EXPECT_EQ(w->size(), QSize(660, 248));
+  EXPECT_EQ(w->size(), QSize(660, 290));  // the layout note under the buttons
   EXPECT_EQ(Items(w->ComboBox9), QStringList({"3.0", "2.75", "2.5", "2.25", "2.0", "1.75", "1.5", "1.25", "1.0",
                                                "0.75", "0.5", "0.25", "0"}));
   w->close();
@@ -386,7 +388,7 @@ TEST_F(SettingsWindowTest, LayoutChoiceIsSavedAndShownAgain) {
   dialogs_.texts = {U("甲机关")};
   w->SpeedButton1->click();
   EXPECT_EQ(w->ComboBox10->currentText(), U("GB/T 9704-2012"));
-  EXPECT_TRUE(w->LayoutNote->text().startsWith(U("本配置采用 GB/T 9704-2012 版式"))) << w->LayoutNote->text();
+  EXPECT_TRUE(w->LayoutNote->text().startsWith(U("本配置采用 GB/T 9704-2012 版式"))) << w->LayoutNote->text().toStdString();
   w->Button9->click();
   EXPECT_EQ(Value("甲机关", "bs"), "2012");
   // A profile made before the layouts (no key) keeps the template's own.
@@ -399,8 +401,8 @@ TEST_F(SettingsWindowTest, LayoutChoiceIsSavedAndShownAgain) {
     Choose(w->ComboBox8, U(old));
     EXPECT_EQ(w->ComboBox10->currentText(), U("模板版式")) << old;
     // The note says what the template layout does differently.
-    EXPECT_TRUE(w->LayoutNote->text().startsWith(U("本配置采用模板版式"))) << w->LayoutNote->text();
-    EXPECT_TRUE(w->LayoutNote->text().contains(U("与 GB/T 9704-2012 的不同"))) << w->LayoutNote->text();
+    EXPECT_TRUE(w->LayoutNote->text().startsWith(U("本配置采用模板版式"))) << w->LayoutNote->text().toStdString();
+    EXPECT_TRUE(w->LayoutNote->text().contains(U("与 GB/T 9704-2012 的不同"))) << w->LayoutNote->text().toStdString();
     EXPECT_TRUE(w->LayoutNote->isVisible() || !w->isVisible());
   }
   w->Button2->click();
@@ -619,26 +621,55 @@ TEST_F(MissingFontTest, DontAskAgainSilencesTheOpeningNotice) {
 // help page the way 帮助文档 does (the carried page, in the desktop's browser).
 TEST_F(MissingFontTest, TheNoticeBoxOffersInstallHelpAndStandIns) {
   SettingsDialogs real;
-  QStringList buttons;
-  QString checkBox;
-  ModalAnswers answers([&](QDialog* d) {
-    auto* box = qobject_cast<QMessageBox*>(d);
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* b : box->buttons()) buttons << b->text();
-    checkBox = box->checkBox() ? box->checkBox()->text() : QString();
-    EXPECT_EQ(box->defaultButton()->text(), U("使用替代字体"));
-    box->checkBox()->setChecked(true);
-    box->defaultButton()->click();
-  });
+  // Answers the next notice box with the button captioned `answer`, after
+  // noting its buttons and ticking "不再提示" when asked to.
+  struct Seen {
+    QStringList buttons;
+    QString checkBox, defaultButton;
+  };
+  auto answerNextBox = [](const QString& answer, bool tick, Seen* seen) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [=] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll->deleteLater();
+      for (QAbstractButton* b : box->buttons()) seen->buttons << b->text();
+      seen->checkBox = box->checkBox() ? box->checkBox()->text() : QString();
+      seen->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+      if (box->checkBox()) box->checkBox()->setChecked(tick);
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == answer) return b->click();
+      box->reject();
+    });
+    poll->start();
+  };
+  using Answer = SettingsDialogs::MissingFontsAnswer;
+  const struct {
+    const char* pressed;
+    bool tick;
+    Answer answer;
+  } cases[] = {{"使用替代字体", true, Answer::UseStandIns},
+               {"查看说明", false, Answer::ShowHelp},
+               {"安装字体…", false, Answer::InstallFont}};
+  for (const auto& c : cases) {
+    Seen seen;
+    answerNextBox(U(c.pressed), c.tick, &seen);
+    bool dontAsk = !c.tick;
+    EXPECT_EQ(real.AskAboutMissingFonts(nullptr, "Vellumark", U("x"), dontAsk), c.answer) << c.pressed;
+    EXPECT_EQ(dontAsk, c.tick) << c.pressed;
+    seen.buttons.sort();
+    QStringList expected = {U("安装字体…"), U("查看说明"), U("使用替代字体")};
+    expected.sort();
+    EXPECT_EQ(seen.buttons, expected);
+    EXPECT_EQ(seen.checkBox, U("不再提示"));
+    EXPECT_EQ(seen.defaultButton, U("使用替代字体"));
+  }
+  // Closing the box (Escape) uses the stand-ins.
+  Seen seen;
+  answerNextBox(QString(), false, &seen);
   bool dontAsk = false;
-  EXPECT_EQ(real.AskAboutMissingFonts(nullptr, "Vellumark", U("x"), dontAsk),
-            SettingsDialogs::MissingFontsAnswer::UseStandIns);
-  EXPECT_TRUE(dontAsk);
-  buttons.sort();
-  QStringList expected = {U("安装字体…"), U("查看说明"), U("使用替代字体")};
-  expected.sort();
-  EXPECT_EQ(buttons, expected);
-  EXPECT_EQ(checkBox, U("不再提示"));
+  EXPECT_EQ(real.AskAboutMissingFonts(nullptr, "Vellumark", U("x"), dontAsk), Answer::UseStandIns);
 }
 
 class FangsongMissingTest : public SettingsWindowTest {
