@@ -6,7 +6,7 @@ libpugixml-dev libzip-dev zlib1g-dev libfontconfig-dev nlohmann-json3-dev libpop
 libsqlite3-dev libpq-dev fonts-noto-cjk fonts-arphic-ukai fontconfig qt6-translations-l10n libreoffice-dev qt6-pdf-dev"
 VELLUMARK_RUN_PACKAGES="libreoffice-writer-nogui xdg-utils"
 VELLUMARK_TEST_PACKAGES="libreoffice-writer-nogui zxing-cpp-tools libzxing-dev poppler-utils xvfb xauth \
-python3-fonttools postgresql libxcb1-dev fonts-arphic-ukai"
+python3-fonttools postgresql libxcb1-dev"
 
 vellumark_install_packages() {
   local missing=()

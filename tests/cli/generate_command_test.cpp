@@ -260,6 +260,22 @@ TEST_F(CliCommand, InitProfileNamesFollowTheSettingsFileRules) {
   EXPECT_EQ(lines, 23u) << file;
 }
 
+// On this machine no official face is installed: each role takes a stand-in
+// of its own kind, so that 楷体 headings do not print in the body's face,
+// and the mark in the serif stand-in is set heavy.
+TEST_F(CliCommand, InitProfileGivesEachFontRoleAStandInOfItsOwnKind) {
+  auto r = Run({"init-profile", "示例县政府"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  IniFile ini(Data("kvx.ini"));
+  const std::string name = cp936::FromUtf8("示例县政府");
+  EXPECT_EQ(ini.ReadString(name, "ktzt", ""), "AR PL UKai CN");
+  EXPECT_EQ(ini.ReadString(name, "htzt", ""), "Noto Sans CJK SC");
+  EXPECT_EQ(ini.ReadString(name, "fszt", ""), "Noto Serif CJK SC");
+  EXPECT_EQ(ini.ReadString(name, "xbszt", ""), "Noto Serif CJK SC");
+  EXPECT_EQ(ini.ReadString(name, "fwbold", ""), "1");
+  EXPECT_NE(r.err.find("No 楷体 font is installed; \"AR PL UKai CN\" stands in for it."), std::string::npos) << r.err;
+}
+
 TEST_F(CliCommand, UsageErrorsExitWithTwoAndTheUsageLine) {
   const QStringList cases[] = {
       {},
