@@ -591,15 +591,17 @@ TEST_F(PrintedHeadings, HeadingLinesKeepWithTheNextLine) {
 // documents converted in one soffice call.
 class PrintedHeadBlock : public ::testing::Test, public GenerationFixture {
  protected:
+  using Requests = std::vector<std::pair<QString, std::string>>;
   // Generates each request in each layout into `folder`, converts them all
-  // and returns the pages by document name.
-  std::map<QString, std::vector<Page>> Render(const std::vector<std::pair<QString, std::string>>& requests) {
+  // and returns the pages by document name. `requests2012`, when given,
+  // replaces `requests` in the GB/T 9704-2012 layout (same names).
+  std::map<QString, std::vector<Page>> Render(const Requests& requests, const Requests& requests2012 = {}) {
     UseInstalledFonts(session);
     const QString folder = QString::fromStdString(Path("head"));
     EXPECT_TRUE(QDir().mkpath(folder));
     for (const char* layout : {"", "2012"}) {
       SetKey("bs", layout);
-      for (const auto& [name, json] : requests) {
+      for (const auto& [name, json] : *layout && !requests2012.empty() ? requests2012 : requests) {
         auto r = Generate(json);
         EXPECT_EQ(r.error, "") << name.toStdString();
         QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + LayoutName(layout) + name + ".docx");
@@ -616,16 +618,23 @@ class PrintedHeadBlock : public ::testing::Test, public GenerationFixture {
 };
 
 TEST_F(PrintedHeadBlock, CopyNumberOnTheFirstLineTopLeftAboveTheMarkings) {
-  struct Case { const char *name, *copyNumber, *level, *urgency, *printed, *below; };
+  // Each layout's own urgency words: 急件 in the template's, 加急 in GB/T
+  // 9704-2012's.
+  struct Case { const char *name, *copyNumber, *level, *urgency, *urgency2012, *printed, *below, *below2012; };
   const Case cases[] = {
-      {"secret", "123", "机密", "特急", "000123", "机密"},
-      {"urgent", "7", "", "急件", "000007", "急件"},
+      {"secret", "123", "机密", "特急", "特急", "000123", "机密", "机密"},
+      {"urgent", "7", "", "急件", "加急", "000007", "急件", "加急"},
   };
-  std::vector<std::pair<QString, std::string>> requests;
-  for (const auto& c : cases)
-    requests.emplace_back(c.name, std::string(R"({"copyNumber": ")") + c.copyNumber + R"(", "secrecyLevel": ")" +
-                                      c.level + R"(", "urgency": ")" + c.urgency + R"(", "body": "正文。"})");
-  const auto rendered = Render(requests);
+  std::vector<std::pair<QString, std::string>> requests, requests2012;
+  auto request = [](const Case& c, const char* urgency) {
+    return std::string(R"({"copyNumber": ")") + c.copyNumber + R"(", "secrecyLevel": ")" + c.level +
+           R"(", "urgency": ")" + urgency + R"(", "body": "正文。"})";
+  };
+  for (const auto& c : cases) {
+    requests.emplace_back(c.name, request(c, c.urgency));
+    requests2012.emplace_back(c.name, request(c, c.urgency2012));
+  }
+  const auto rendered = Render(requests, requests2012);
   const double linePitch = 579 / 20.0;
   for (const auto& [document, pages] : rendered) {
     for (const auto& c : cases) {
@@ -633,7 +642,7 @@ TEST_F(PrintedHeadBlock, CopyNumberOnTheFirstLineTopLeftAboveTheMarkings) {
       SCOPED_TRACE(document.toStdString());
       ASSERT_FALSE(pages.empty());
       const Found number = FindExact(pages, c.printed);
-      const Found marking = FindContaining(pages, c.below);
+      const Found marking = FindContaining(pages, document.startsWith(LayoutName("2012")) ? c.below2012 : c.below);
       ASSERT_EQ(number.page, 1);
       ASSERT_EQ(marking.page, 1);
       // Flush left in the type area's first line: nothing on the page above it.
