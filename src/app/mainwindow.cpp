@@ -366,8 +366,10 @@ void TForm2::BuildLayout() {
   const std::pair<const char*, QWidget*> secrecyFields[] = {
       {"密级", ComboBox13}, {"保密期限", ComboBox14}, {"紧急程度", ComboBox15}, {"份号", copyNumberEdit}};
   int column = 0;
+  QLabel* copyNumberLabel = nullptr;  // greyed with its field where a kind has no copy number
   for (auto [caption, field] : secrecyFields) {
     auto* label = new QLabel(caption, secrecy);
+    if (field == copyNumberEdit) copyNumberLabel = label;
     label->setObjectName(QString("Label") + field->objectName());
     label->setBuddy(field);
     secrecyGrid->addWidget(label, 0, column);
