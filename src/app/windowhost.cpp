@@ -85,7 +85,6 @@ class WindowHost : public GenerationHost {
   // The picture of the confirmed symbol is on the clipboard.
   void PasteBarcodePicture(wp::Selection& selection) override { selection.Paste(); }
   std::optional<BarcodeRecord> ConfirmedBarcode() const override { return confirmed_; }
-  bool ConfirmsWithUser() const override { return windows_.barcodeWindow != nullptr; }
 
   void TrimBody(std::vector<std::string>& lines) override {
     if (windows_.trimBody) lines = windows_.trimBody();
@@ -195,7 +194,7 @@ GenerationResult RunGenerationFromWindow(const Session& session, const DocumentR
   try {
     documentRegister = OpenRegisterFromWindow(session.settingsPath, windows.mainWindow);
   } catch (const VmError& error) {
-    throw VmError(std::string(error.what()) + "文档未生成。");
+    throw VmError(JoinedSentence(error.what()) + "文档未生成。");
   }
   DocumentRequest finished;
   GenerationResult result = RunGeneration(session, request, host, gen::LocalToday(), documentRegister.get(),

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <new>
 
 #include "check/checkerror.h"
 #include "check/pdfpages.h"
@@ -10,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "wordprocessor/desktop.h"
+#include "wordprocessor/docstate.h"
 #include "wordprocessor/package.h"
 #include "wordprocessor/wordprocessor.h"
 
@@ -53,6 +55,15 @@ std::string ReadOrFail(const std::string& path) {
 std::string ConvertToPdf(const std::string& path, std::string_view bytes, const std::function<bool()>& cancelled) {
   if (wp::KindOfDocument(bytes) == wp::DocumentKind::Unknown)
     throw CheckError("无法检查文件“" + path + "”：它不是文字处理文档（Word 97-2003、RTF、Office Open XML 或 OpenDocument）。");
+  // LibreOffice is given no package beyond what the word processor itself
+  // would open: a zip bomb or millions of paragraphs stop here.
+  try {
+    wp::CheckPackageLimits(bytes, path);
+  } catch (const std::bad_alloc&) {
+    throw CheckError("无法检查文件“" + path + "”：内存不足，无法读取它。");
+  } catch (const VmError& error) {
+    throw CheckError("无法检查文件“" + path + "”：" + error.what());
+  }
   const wp::ConversionResult r = wp::ConvertWithLibreOffice({path}, "pdf", cancelled, {bytes});
   switch (r.failure) {
     case wp::ConversionFailure::None:

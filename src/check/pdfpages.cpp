@@ -7,6 +7,7 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -60,6 +61,9 @@ VELLUMARK_MODULE_ENTRY std::vector<check::Page> VellumarkReadPdfPages(
   if (document->is_locked()) throw CheckError("无法读取文件“" + shownPath + "”：PDF 文件有密码保护。");
   const int count = document->pages();
   if (count <= 0) throw CheckError("无法读取文件“" + shownPath + "”：文件中没有页面。");
+  if (count > kMaxCheckedPages)
+    throw CheckError("无法检查文件“" + shownPath + "”：它有 " + std::to_string(count) + " 页，多于公文可能有的 " +
+                     std::to_string(kMaxCheckedPages) + " 页，不予检查。");
 
   poppler::page_renderer renderer;
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
@@ -94,11 +98,17 @@ VELLUMARK_MODULE_ENTRY std::vector<check::Page> VellumarkReadPdfPages(
       }
       if (!word.text.empty()) out.words.push_back(std::move(word));
     }
-    poppler::image image = renderer.render_page(page.get(), kRenderDotsPerInch, kRenderDotsPerInch);
+    // A page larger than any paper is drawn coarser, within the pixel cap.
+    const double pixelsAtFullResolution =
+        (rect.width() / 72 * kRenderDotsPerInch) * (rect.height() / 72 * kRenderDotsPerInch);
+    const double dotsPerInch =
+        pixelsAtFullResolution > kMaxPagePixels ? kRenderDotsPerInch * std::sqrt(kMaxPagePixels / pixelsAtFullResolution)
+                                                : kRenderDotsPerInch;
+    poppler::image image = renderer.render_page(page.get(), dotsPerInch, dotsPerInch);
     if (image.is_valid()) {
       out.raster.width = image.width();
       out.raster.height = image.height();
-      out.raster.pixelsPerMm = kRenderDotsPerInch / 25.4;
+      out.raster.pixelsPerMm = dotsPerInch / 25.4;
       out.raster.pixels.resize(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
       for (int y = 0; y < image.height(); ++y) {
         std::memcpy(out.raster.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width()),

@@ -27,11 +27,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vellumark-cli generate REQUEST.json --out OUT.docx|OUT.pdf\n"
-    "       vellumark-cli generate REQUEST.json --out DIR --copy-numbers A-B";
+    "       vellumark-cli generate REQUEST.json --out DIR --copy-numbers A-B [--yes]";
+
+// More copies than this are made only with --yes: each takes a whole run.
+constexpr long kCopiesWithoutConfirmation = 1000;
 
 struct CopyRange {
   long first = 0, last = -1;
   bool Empty() const { return last < first; }
+  long Count() const { return Empty() ? 0 : last - first + 1; }
 };
 
 // "A-B": two copy numbers of one to six digits, A not 0 and not above B.
@@ -54,16 +58,12 @@ int GenerateCopies(const Session& session, RequestFile& file, const CopyRange& c
     const std::string outPath = (std::filesystem::path(folder) / (gen::CopyNumberText(file.request.copyNumber) + ".docx")).string();
     CommandLineHost host(session, file, outPath);
     DocumentRequest finished;
-    GenerationOutcome outcome;
-    try {
-      outcome = RunGeneration(session, file.request, host, gen::LocalToday(), n == copies.first ? documentRegister : nullptr,
-                              &finished);
-    } catch (...) {
-      if (host.Saved()) std::remove(outPath.c_str());
-      throw;
-    }
+    const GenerationOutcome outcome = RunGeneration(session, file.request, host, gen::LocalToday(),
+                                                    n == copies.first ? documentRegister : nullptr, &finished);
     if (outcome != GenerationOutcome::Completed) return 1;
     std::printf("%s\n", outPath.c_str());
+    std::fflush(stdout);
+    if (copies.Count() > 1) std::fprintf(stderr, "份号 %ld：%ld/%ld\n", n, n - copies.first + 1, copies.Count());
     if (n == copies.first) {
       // The later copies repeat the first one's numbers and barcode.
       file.request = finished;
@@ -76,6 +76,7 @@ int GenerateCopies(const Session& session, RequestFile& file, const CopyRange& c
 int Generate(const CliArgs& args) {
   std::string requestPath, outPath;
   CopyRange copies;
+  bool confirmed = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size()) {
       outPath = args[++i];
@@ -89,6 +90,8 @@ int Generate(const CliArgs& args) {
         return kUsageExitCode;
       }
       copies = *range;
+    } else if (args[i] == "--yes") {
+      confirmed = true;
     } else if (requestPath.empty() && !args[i].empty() && args[i][0] != '-') {
       requestPath = args[i];
     } else {
@@ -100,6 +103,13 @@ int Generate(const CliArgs& args) {
     std::fprintf(stderr, "%s\n", kUsage);
     return kUsageExitCode;
   }
+  if (copies.Count() > kCopiesWithoutConfirmation && !confirmed) {
+    std::fprintf(stderr,
+                 "vellumark-cli generate: --copy-numbers 共 %ld 份，每份都要生成一次文档，耗时较长、占用磁盘较多。"
+                 "超过 %ld 份时请加上 --yes 确认。\n%s\n",
+                 copies.Count(), kCopiesWithoutConfirmation, kUsage);
+    return kUsageExitCode;
+  }
 
   RequestFile file = LoadRequestFile(requestPath, gen::LocalToday());
   const CommandLineStartValues start = RunCommandLineStartUp();
@@ -109,19 +119,11 @@ int Generate(const CliArgs& args) {
   try {
     documentRegister = reg::OpenRegister(reg::ConfiguredLocation(start.session.settingsPath));
   } catch (const VmError& error) {
-    throw VmError(std::string(error.what()) + "文档未生成。");
+    throw VmError(JoinedSentence(error.what()) + "文档未生成。");
   }
   if (!copies.Empty()) return GenerateCopies(start.session, file, copies, outPath, documentRegister.get());
   CommandLineHost host(start.session, file, outPath);
-  GenerationOutcome outcome;
-  try {
-    outcome = RunGeneration(start.session, file.request, host, gen::LocalToday(), documentRegister.get());
-  } catch (...) {
-    // A document that could not be recorded is not left behind.
-    if (host.Saved()) std::remove(outPath.c_str());
-    throw;
-  }
-  switch (outcome) {
+  switch (RunGeneration(start.session, file.request, host, gen::LocalToday(), documentRegister.get())) {
     case GenerationOutcome::Completed:
       std::printf("%s\n", outPath.c_str());
       return 0;
@@ -134,6 +136,6 @@ int Generate(const CliArgs& args) {
 }
 
 const CliCommandRegistration kRegistration(
-    "generate", "generate REQUEST.json --out OUT.docx|OUT.pdf | --out DIR --copy-numbers A-B", Generate);
+    "generate", "generate REQUEST.json --out OUT.docx|OUT.pdf | --out DIR --copy-numbers A-B [--yes]", Generate);
 
 }  // namespace

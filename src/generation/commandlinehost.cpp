@@ -1,5 +1,8 @@
 #include "generation/commandlinehost.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "barcode/barcodehandoff.h"
@@ -37,18 +40,68 @@ void CommandLineHost::PasteBarcodePicture(wp::Selection& selection) {
 
 std::optional<BarcodeRecord> CommandLineHost::ConfirmedBarcode() const { return confirmed_; }
 
+std::string CommandLineHost::CheckOutput() {
+  RemoveStaleTemporaryFiles(outPath_);
+  if (const int error = CheckCanWriteBeside(outPath_))
+    return "无法在 " + outPath_ + " 写入公文（" + SystemReason(error) + "）。";
+  return "";
+}
+
 std::string CommandLineHost::ShowDocument(wp::Application& application, wp::Document& document) {
   if (wp::IsPdfPath(outPath_)) {
     // The extension decides: a .pdf is the print-ready PDF of the document.
     const std::string pdf = wp::PrintReadyPdf(document.SaveToBytes(), cp936::ToUtf8(request_.request.title));
-    if (const int error = ReplaceFileAtomically(outPath_, pdf))
+    if (const int error = WriteTemporaryFileBeside(outPath_, pdf, temporary_))
       throw VmError(CannotCreateFileMessage(outPath_, SystemReason(error)));
   } else {
-    document.SaveAs(outPath_);
+    temporary_ = document.SaveBeside(outPath_);
   }
-  saved_ = true;
   application.Quit(wp::wdDoNotSaveChanges);
   return outPath_;
+}
+
+void CommandLineHost::PlaceDocument() {
+  // The old file keeps a second name, of the form of a temporary file, so
+  // that a run killed from here on leaves nothing that the next run to the
+  // target does not remove.
+  previous_ = temporary_ + "0";
+  if (::link(outPath_.c_str(), previous_.c_str()) != 0) {
+    const int error = errno;
+    previous_.clear();
+    // A file system without hard links: a copy serves.
+    if (error != ENOENT) {
+      int readError = 0;
+      const std::optional<std::string> old = ReadFileBytes(outPath_, &readError);
+      if (!old) throw VmError(CannotOpenFileMessage(outPath_, SystemReason(readError)));
+      if (const int copyError = WriteTemporaryFileBeside(outPath_, *old, previous_))
+        throw VmError(CannotCreateFileMessage(outPath_, SystemReason(copyError)));
+    }
+  }
+  if (::rename(temporary_.c_str(), outPath_.c_str()) != 0) {
+    const int error = errno;
+    if (!previous_.empty()) ::unlink(previous_.c_str());
+    previous_.clear();
+    throw VmError(CannotCreateFileMessage(outPath_, SystemReason(error)));
+  }
+  placed_ = true;
+}
+
+void CommandLineHost::KeepDocument() noexcept {
+  if (!previous_.empty()) ::unlink(previous_.c_str());
+  previous_.clear();
+  temporary_.clear();
+}
+
+void CommandLineHost::DiscardDocument() noexcept {
+  if (placed_) {
+    if (!previous_.empty()) ::rename(previous_.c_str(), outPath_.c_str());
+    else ::unlink(outPath_.c_str());
+  } else if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+  }
+  previous_.clear();
+  temporary_.clear();
+  placed_ = false;
 }
 
 void CommandLineHost::Warn(const std::string& message) {

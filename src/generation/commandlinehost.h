@@ -24,7 +24,16 @@ class CommandLineHost : public GenerationHost {
   // The confirmed symbol goes straight into the document; no clipboard.
   void PasteBarcodePicture(wp::Selection& selection) override;
   std::optional<BarcodeRecord> ConfirmedBarcode() const override;
+  // The folder must take a new file; temporary files that killed runs left
+  // beside the target are removed.
+  std::string CheckOutput() override;
+  // Saved into a temporary file beside the target; PlaceDocument renames it
+  // over the target, keeping the old file under a temporary name (a hard
+  // link) that DiscardDocument puts back and KeepDocument removes.
   std::string ShowDocument(wp::Application& application, wp::Document& document) override;
+  void PlaceDocument() override;
+  void KeepDocument() noexcept override;
+  void DiscardDocument() noexcept override;
   void Warn(const std::string& message) override;
 
   // The barcode record as it was confirmed (empty before).
@@ -33,7 +42,6 @@ class CommandLineHost : public GenerationHost {
     return confirmed_ ? *confirmed_ : none;
   }
   const std::vector<std::string>& Warnings() const { return warnings_; }
-  bool Saved() const { return saved_; }
 
  protected:
   // Where messages go; standard error unless a subclass says otherwise.
@@ -46,7 +54,9 @@ class CommandLineHost : public GenerationHost {
   std::optional<BarcodeRecord> confirmed_;
   std::optional<wp::Picture> picture_;
   std::vector<std::string> warnings_;
-  bool saved_ = false;
+  std::string temporary_;  // the saved document until it is placed
+  std::string previous_;   // the file that stood at the target, until kept or put back
+  bool placed_ = false;
 };
 
 // The message when no profile is set, and how to set one on the command line.

@@ -1,12 +1,15 @@
 #include "generation/generationrun.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <optional>
 
 #include "generation/attachmentfiles.h"
 #include "generation/pagelayout.h"
+#include "generation/preflight.h"
 #include "generation/requestfile.h"
 #include "generation/runprofile.h"
 #include "platform/codepage.h"
@@ -53,46 +56,6 @@ int ProfileInteger(const std::string& gbk) {
   } catch (const VmError&) {
     throw VmError(NotValidIntegerMessage(cp936::ToUtf8(gbk)));
   }
-}
-
-// The template's fixed paragraphs and shapes that the run addresses.
-constexpr int kTemplateParagraphs = 19;
-constexpr int kTemplateShapes = 6;
-constexpr size_t kMaxTemplateBytes = size_t{32} << 20;
-
-// Checks the template document before anything is stored or started: a
-// regular file, an Office Open XML package that opens, with the base style,
-// its paragraphs and its shapes. Fails with a message that names the
-// template and says how to get it back (from `dataFolder`, where start-up
-// writes it).
-void CheckTemplate(const std::string& folder, const std::string& dataFolder) {
-  const std::string path = folder + "/free.kvx";
-  std::string reason;
-  try {
-    const std::string bytes =
-        ReadInputFile(path, kMaxTemplateBytes,
-                      CannotOpenFileMessage(path, "The file is larger than a template document can be."));
-    if (wp::KindOfDocument(bytes) != wp::DocumentKind::OfficeOpenXml)
-      throw VmError(CannotOpenFileMessage(path, "The file is not a Word document (Office Open XML)."));
-    wp::Application checker;
-    wp::Document document = checker.Documents().Add(path);
-    document.Styles().Item("正文"_cp936);
-    if (document.Paragraphs().Count() < kTemplateParagraphs || document.Shapes().Count() < kTemplateShapes) {
-      throw VmError("The template has " + std::to_string(document.Paragraphs().Count()) + " paragraphs and " +
-                    std::to_string(document.Shapes().Count()) + " shapes; it needs at least " +
-                    std::to_string(kTemplateParagraphs) + " and " + std::to_string(kTemplateShapes) + ".");
-    }
-    checker.Quit(wp::wdDoNotSaveChanges);
-    return;
-  } catch (const std::bad_alloc&) {
-    reason = "There is not enough memory to read it.";
-  } catch (const std::exception& error) {
-    reason = error.what();
-  }
-  const std::string restore = folder == dataFolder
-                                  ? "请删除该文件，程序下次启动时会重新写出模板。"
-                                  : "请把完好的模板文件 free.kvx（可从数据文件夹 " + dataFolder + " 复制）放入 " + folder + "。";
-  throw VmError("模板文件 free.kvx 缺失或已损坏，无法生成公文（" + path + "）：" + reason + "\n" + restore);
 }
 
 wp::Range Para(const wp::Document& document, int n) { return document.Paragraphs().Item(n).Range(); }
@@ -836,16 +799,33 @@ bool GenerationHost::ConfirmRevision(const reg::Entry& holder, const std::string
   return true;
 }
 void GenerationHost::RunStopped(wp::Application&, wp::Document*) {}
+bool GenerationHost::ConfirmWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) Warn(warning);
+  return true;
+}
 
 namespace {
 
-// The register's part in one run: the lock, the numbers, the row.
+// A test hook: with VELLUMARK_STOP_AT=STEP in the environment the process
+// kills itself (SIGKILL) when the run reaches STEP, or stops (SIGSTOP, to be
+// continued) with STEP:stop, so that tests can interrupt a run between any
+// two of its steps. The steps: before-number, after-pending-row, after-file,
+// before-rename, before-issued, before-settings. Without the variable it
+// does nothing.
+void StopPoint(const char* step) {
+  const char* wanted = std::getenv("VELLUMARK_STOP_AT");
+  if (!wanted) return;
+  const std::string w = wanted;
+  if (w == step) ::raise(SIGKILL);
+  if (w == std::string(step) + ":stop") ::raise(SIGSTOP);
+}
+
+// The register's part in one run: the pending row, then issued or failed.
 class RunRegister {
  public:
   RunRegister(reg::Register* documentRegister, const std::string& profileName, const std::string& settingsPath)
       : register_(documentRegister), profile_(cp936::ToUtf8(profileName)), settingsPath_(settingsPath) {}
 
-  bool Active() const { return register_ != nullptr; }
   bool IsRevision() const { return revisionOf_.has_value(); }
 
   // A failure of the database itself, in the system's words.
@@ -854,7 +834,7 @@ class RunRegister {
     try {
       return work();
     } catch (const reg::DatabaseError& error) {
-      throw VmError("发文登记库 " + register_->ShownName() + " 出错：" + error.what() + "。文档未生成。");
+      throw VmError("发文登记库 " + register_->ShownName() + " 出错：" + JoinedSentence(error.what()) + "文档未生成。");
     }
   }
 
@@ -875,36 +855,81 @@ class RunRegister {
     return true;
   }
 
-  // Takes the register's lock and the serial number: "auto" becomes the
-  // next free number (and is stored as the code's last serial number); a
-  // number already registered stops the run.
-  void Begin(DocumentRequest& request) {
-    if (!register_ || recording_) return;
-    const bool automatic = request.serialNumber == reg::kAutoSerial;
-    request.serialNumber = Guarded([&] {
-      recording_.emplace(*register_);
-      return cp936::FromUtf8(recording_->TakeSerial(cp936::ToUtf8(request.agencyCode),
-                                                    cp936::ToUtf8(request.numberYear),
-                                                    cp936::ToUtf8(request.serialNumber), revisionOf_));
-    });
-    if (automatic) IniFile(settingsPath_).WriteString(profile::kSerialSection, request.agencyCode, request.serialNumber);
-  }
-
   // The barcode number the prefill derives the next one from: with a
   // server the register's latest for the authority, else the profile's.
   std::string LastBarcodeNumber(const std::string& storedGbk) {
     if (!register_ || !register_->IsShared()) return storedGbk;
-    std::optional<std::string> last = Guarded(
-        [&] { return recording_ ? recording_->LastBarcodeNumber(profile_) : register_->LastBarcodeNumber(profile_); });
+    std::optional<std::string> last = Guarded([&] { return register_->LastBarcodeNumber(profile_); });
     return last ? cp936::FromUtf8(*last) : storedGbk;
   }
 
-  void CheckBarcode(const std::optional<BarcodeRecord>& record) {
-    if (recording_ && record) Guarded([&] { recording_->CheckBarcodeNumber(profile_, cp936::ToUtf8(record->number)); });
+  // Step 3: takes the numbers and writes the pending row, in one short
+  // transaction. "auto" becomes the next free serial number, never below
+  // the serial the settings file stored for the code when the register
+  // holds none of it (an emptied or replaced register): `notice` then says
+  // so. A number already registered stops the run.
+  void Reserve(DocumentRequest& request, const std::optional<BarcodeRecord>& barcode, std::string& notice) {
+    if (!register_) return;
+    const std::string code = cp936::ToUtf8(request.agencyCode), year = cp936::ToUtf8(request.numberYear);
+    Guarded([&] {
+      reg::Recording recording(*register_);
+      if (request.serialNumber == reg::kAutoSerial && !code.empty() && !register_->HasSerials(code)) {
+        const std::string stored = IniFile(settingsPath_).ReadString(profile::kSerialSection, request.agencyCode, "");
+        if (const std::optional<std::string> next = profile::NextSerialNumber(stored); next && stored != "0") {
+          request.serialNumber = *next;
+          notice = "发文登记库 " + register_->ShownName() + " 中没有机关代字“" + code +
+                   "”的登记，而设置文件记录的最近发文序号为 " + cp936::ToUtf8(stored) + "：从 " + cp936::ToUtf8(*next) +
+                   " 号继续编号。若登记库被清空或更换，请找回原登记库。";
+        }
+      }
+      request.serialNumber =
+          cp936::FromUtf8(recording.TakeSerial(code, year, cp936::ToUtf8(request.serialNumber), revisionOf_));
+      if (request.barcode && barcode) recording.CheckBarcodeNumber(profile_, cp936::ToUtf8(barcode->number));
+      // A revision keeps its document's row: it is recorded once its
+      // document stands (MarkIssued), and a failed revision leaves the row
+      // as it was.
+      if (revisionOf_) return;
+      reg::Entry e = EntryOf(request, barcode);
+      recording.ReserveAndCommit(e);
+      rowId_ = e.id;
+    });
+    if (revisionOf_) revision_ = EntryOf(request, barcode);
   }
 
-  void Record(const DocumentRequest& request, const std::optional<BarcodeRecord>& barcode, const std::string& written) {
-    if (!recording_) return;
+  // Step 5: the row becomes issued, with where its document stays.
+  // A revision is recorded in its document's row here, in one short
+  // transaction.
+  void MarkIssued(const std::string& written) {
+    if (!rowId_ && !revision_) return;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(written, ec);
+    const std::string outputPath = ec ? written : absolute.string();
+    if (revision_) {
+      revision_->outputPath = outputPath;
+      Guarded([&] {
+        reg::Recording recording(*register_);
+        if (revision_->barcodeNumber) recording.CheckBarcodeNumber(profile_, *revision_->barcodeNumber);
+        recording.ReviseAndCommit(*revisionOf_, *revision_);
+      });
+    } else {
+      Guarded([&] { register_->MarkIssued(*rowId_, outputPath); });
+    }
+    issued_ = true;
+  }
+
+  // The run stopped: the pending row becomes failed with the reason. When
+  // even that cannot be written, the row stays pending and shows as
+  // unfinished once this process is gone.
+  void MarkFailed(const std::string& reason) noexcept {
+    if (!rowId_ || issued_) return;
+    try {
+      register_->MarkFailed(*rowId_, reason);
+    } catch (...) {
+    }
+  }
+
+ private:
+  reg::Entry EntryOf(const DocumentRequest& request, const std::optional<BarcodeRecord>& barcode) const {
     reg::Entry e;
     e.profile = profile_;
     e.agencyCode = cp936::ToUtf8(request.agencyCode);
@@ -919,23 +944,60 @@ class RunRegister {
     e.copyRecipients = cp936::ToUtf8(request.copyRecipients);
     e.copies = cp936::ToUtf8(request.copies);
     if (request.barcode && barcode) e.barcodeNumber = cp936::ToUtf8(barcode->number);
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(written, ec);
-    e.outputPath = ec ? written : absolute.string();
     e.requestJson = RequestFileJson(request, request.barcode && barcode ? &*barcode : nullptr);
-    Guarded([&] {
-      if (revisionOf_) recording_->ReviseAndCommit(*revisionOf_, e);
-      else recording_->RecordAndCommit(e);
-    });
+    return e;
   }
 
- private:
   reg::Register* register_;
   std::string profile_;
   std::string settingsPath_;
-  std::optional<reg::Recording> recording_;
+  std::optional<long long> rowId_;
+  bool issued_ = false;
   std::optional<long long> revisionOf_;
+  std::optional<reg::Entry> revision_;  // the revision's particulars, until recorded
 };
+
+// The document made, steps 10-19, bottom-up. Returns the attachments that
+// could not be read.
+std::vector<UnreadAttachment> MakeDocument(wp::Application& app, std::optional<wp::Document>& document,
+                                           const Session& session, const DocumentRequest& request,
+                                           const RunProfile& profile, GenerationHost& host, const std::string& body,
+                                           const std::string& secrecy, const std::string& urgency,
+                                           const std::string& copyNumber) {
+  const std::string title = gen::TitleText(request.title);
+  const std::string recipients = gen::MainRecipientsText(request.mainRecipients);
+  const std::string printingLine = gen::PrintingLine(profile.printingAuthority, request.printingDate);
+  const KindSteps& steps = StepsOfKind(request.kind);
+  const gen::PageLayout& layout = steps.layout ? steps.layout() : gen::LayoutForProfile(profile.bs);
+  OpenNewDocument(app, session.templateFolder, profile, layout, document);
+  const int markShape = PlaceBarcodePicture(app, *document, request.barcode, host, layout);
+  WriteColophon(*document, request, printingLine, layout);
+  // The note first, so that the attachments inserted below it pass none
+  // of their formatting on to it.
+  if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));
+  std::vector<UnreadAttachment> unread = WriteAttachmentPages(*document, request, profile, layout, session.fontNames.heiti,
+                                                              kNoteParagraph + (request.note.empty() ? 0 : 1));
+  steps.closing(*document, request, profile);
+  WriteAttachmentNote(*document, request);
+  WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);
+  steps.head(*document, request, profile, layout,
+             HeadTexts{secrecy, urgency, copyNumber, session.fontNames.heiti, markShape});
+  if (profile.tyzd) LeaveOutPrintedHead(*document);
+  return unread;
+}
+
+// The reason a failed row keeps: the error's own message.
+std::string FailureReason() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemoryMessage();
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
 
 }  // namespace
 
@@ -950,6 +1012,8 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
     throw VmError("令号应为1至6位数字，“" + cp936::ToUtf8(request.orderNumber) + "”不是。");
   // 1-3: secrecy marking, profile and serial number, no profile.
   const std::string secrecy = gen::SecrecyMarking(request.secrecyLevel, request.secrecyPeriod);
+  if (const std::string unreadable = UnreadableSettingsMessage(session.settingsPath); !unreadable.empty())
+    throw VmError(unreadable + "文档未生成。");
   IniFile settings(session.settingsPath);
   const RunProfile profile = ReadRunProfile(settings, session.fontNames);
   if (profile.IsUnset()) {
@@ -959,72 +1023,88 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
   if (const bool layout2012 = &gen::LayoutForProfile(profile.bs) == &gen::Gb2012Layout();
       !gen::IsLayoutUrgency(request.urgency, layout2012))
     throw VmError(gen::UrgencyRefusal(request.urgency, layout2012));
-  // The serial number is stored only once the run can make a document.
-  CheckTemplate(session.templateFolder, session.dataFolder);
+  const std::string urgency = gen::UrgencyMarking(request.urgency, request.secrecyPeriod);
+
+  // Step 1: nothing is taken or written before everything is checked.
+  const PreflightFindings preflight = PreflightRun(session, request, host, documentRegister);
+  if (!preflight.errors.empty()) throw VmError(preflight.ErrorMessage());
+  if (!preflight.warnings.empty() && !host.ConfirmWarnings(preflight.warnings)) return GenerationOutcome::Cancelled;
+
+  // A registered number with its document's title makes that document
+  // again, once the host confirms; with another title it is refused.
   RunRegister runRegister(documentRegister, profile.name, session.settingsPath);
   if (!runRegister.ClaimSerial(request, host)) return GenerationOutcome::Cancelled;
-  // A revision keeps its old number: the settings' last number stays.
-  if (host.StoresNumbers() && !runRegister.IsRevision()) StoreSerialNumber(settings, request);
-  // The register's lock is not held while a window waits for the user.
-  if (!(request.barcode && host.ConfirmsWithUser())) runRegister.Begin(request);
-  // 4-6: urgency marking, document kind, barcode hand-off.
-  const std::string urgency = gen::UrgencyMarking(request.urgency, request.secrecyPeriod);
+
+  // Step 2: the barcode hand-off, 4-6.
   if (request.barcode) {
     const gen::BarcodePrefill prefill = gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority,
                                                                 runRegister.LastBarcodeNumber(profile.tmbh), today);
     if (!host.ConfirmBarcode(prefill)) return GenerationOutcome::BarcodeNotConfirmed;
-    runRegister.Begin(request);
-    runRegister.CheckBarcode(host.ConfirmedBarcode());
   }
-  // 7-9: body-line trimming, the texts with their placeholders, printing line.
-  // The trimmed lines live only until they are joined: a long body is not
-  // held a further time while its pages are made.
-  std::string body;
-  {
-    std::vector<std::string> bodyLines = request.bodyLines;
-    host.TrimBody(bodyLines);
-    body = gen::BodyText(bodyLines);
-  }
-  const std::string title = gen::TitleText(request.title);
-  const std::string recipients = gen::MainRecipientsText(request.mainRecipients);
-  const std::string printingLine = gen::PrintingLine(profile.printingAuthority, request.printingDate);
 
-  // 10-19: the document, bottom-up.
-  const KindSteps& steps = StepsOfKind(request.kind);
-  const gen::PageLayout& layout = steps.layout ? steps.layout() : gen::LayoutForProfile(profile.bs);
-  wp::Application app(session.opener);
-  std::optional<wp::Document> document;
+  // Step 3: the numbers taken, the pending row written.
+  StopPoint("before-number");
+  std::string numberNotice;
+  runRegister.Reserve(request, host.ConfirmedBarcode(), numberNotice);
+  if (!numberNotice.empty()) host.Warn(numberNotice);
+  StopPoint("after-pending-row");
+
+  // Step 4: 7-19, the document made and written.
   std::vector<UnreadAttachment> unread;
+  bool written = false;
   try {
-    OpenNewDocument(app, session.templateFolder, profile, layout, document);
-    const int markShape = PlaceBarcodePicture(app, *document, request.barcode, host, layout);
-    WriteColophon(*document, request, printingLine, layout);
-    // The note first, so that the attachments inserted below it pass none
-    // of their formatting on to it.
-    if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));
-    unread = WriteAttachmentPages(*document, request, profile, layout, session.fontNames.heiti,
-                                  kNoteParagraph + (request.note.empty() ? 0 : 1));
-    steps.closing(*document, request, profile);
-    WriteAttachmentNote(*document, request);
-    WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);
-    steps.head(*document, request, profile, layout,
-               HeadTexts{secrecy, urgency, copyNumber, session.fontNames.heiti, markShape});
-    if (profile.tyzd) LeaveOutPrintedHead(*document);
-  } catch (...) {
-    // The error that stopped the run is the one reported.
-    try {
-      host.RunStopped(app, document ? &*document : nullptr);
-    } catch (...) {
+    // The trimmed lines live only until they are joined: a long body is not
+    // held a further time while its pages are made.
+    std::string body;
+    {
+      std::vector<std::string> bodyLines = request.bodyLines;
+      host.TrimBody(bodyLines);
+      body = gen::BodyText(bodyLines);
     }
+    wp::Application app(session.opener);
+    std::optional<wp::Document> document;
+    try {
+      unread = MakeDocument(app, document, session, request, profile, host, body, secrecy, urgency, copyNumber);
+    } catch (...) {
+      // The error that stopped the run is the one reported.
+      try {
+        host.RunStopped(app, document ? &*document : nullptr);
+      } catch (...) {
+      }
+      throw;
+    }
+    // 20: the document is written (shown, or saved beside its target).
+    const std::string path = host.ShowDocument(app, *document);
+    written = true;
+    // Let go once written: the register needs it no more.
+    document.reset();
+    StopPoint("after-file");
+
+    // Step 5: into place, then issued. Until the row is issued the file
+    // that stood at the target can be put back.
+    StopPoint("before-rename");
+    host.PlaceDocument();
+    StopPoint("before-issued");
+    runRegister.MarkIssued(path);
+    host.KeepDocument();
+  } catch (...) {
+    const std::string reason = FailureReason();
+    if (written) host.DiscardDocument();
+    runRegister.MarkFailed(reason);
     throw;
   }
 
-  // 20: the document is shown; then the one warning about attachments.
-  const std::string written = host.ShowDocument(app, *document);
-  // Let go once shown: the register's record (the whole request again, as
-  // JSON) does not need it.
-  document.reset();
-  runRegister.Record(request, host.ConfirmedBarcode(), written);
+  // Step 6: the numbers stored as the last ones. The document stands and is
+  // registered: a settings file that cannot be written now is a warning.
+  StopPoint("before-settings");
+  // A revision keeps its old number: the settings' last number stays.
+  if (host.StoresNumbers() && !runRegister.IsRevision()) {
+    try {
+      StoreSerialNumber(settings, request);
+    } catch (const VmError& error) {
+      host.Warn(std::string("公文已生成，但发文序号未能存入设置文件：") + error.what());
+    }
+  }
   if (!unread.empty()) host.Warn(UnreadAttachmentsWarning(unread));
   if (!request.secrecyLevel.empty() && copyNumber.empty()) host.Warn(gen::kCopyNumberMissingWarning);
   if (finished) *finished = request;

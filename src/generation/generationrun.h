@@ -51,9 +51,6 @@ class GenerationHost {
   virtual void PasteBarcodePicture(wp::Selection& selection) = 0;
   // The barcode record as it was confirmed, once it was.
   virtual std::optional<BarcodeRecord> ConfirmedBarcode() const = 0;
-  // Whether confirming the barcode waits for the user (a window). The
-  // register's lock is then taken only after the confirmation.
-  virtual bool ConfirmsWithUser() const { return false; }
   // False when the run makes a registered document again: the serial and
   // barcode numbers it carries are then not stored as the last ones.
   virtual bool StoresNumbers() const { return true; }
@@ -68,9 +65,26 @@ class GenerationHost {
   // `lines` then holds the trimmed lines.
   virtual void TrimBody(std::vector<std::string>& lines);
 
-  // The end of a completed run: the document is shown to the user (or
-  // saved where the user said). Returns where it was written.
+  // Where the document is to go, checked in the preflight before any number
+  // is taken: empty when the host can write it there, else why not (UTF-8).
+  virtual std::string CheckOutput() { return ""; }
+  // The preflight's warnings (UTF-8), put before any number is taken.
+  // Returns whether the run goes on; by default each is given with Warn and
+  // the run goes on.
+  virtual bool ConfirmWarnings(const std::vector<std::string>& warnings);
+
+  // The finished document is written: shown to the user, or saved into a
+  // temporary file beside its target, which PlaceDocument then moves into
+  // place. Returns where it stays.
   virtual std::string ShowDocument(wp::Application& application, wp::Document& document) = 0;
+  // Moves a document saved beside its target into place, keeping what stood
+  // there until KeepDocument or DiscardDocument.
+  virtual void PlaceDocument() {}
+  // The register marked the document issued: what stood at the target goes.
+  virtual void KeepDocument() noexcept {}
+  // The run stopped after ShowDocument: the new document goes, and what
+  // stood at the target stands there again.
+  virtual void DiscardDocument() noexcept {}
 
   // An error stopped the run after the word processor was started: what was
   // done stays in `document` (null when the new document could not be
@@ -87,16 +101,31 @@ enum class GenerationOutcome { NoProfile, Cancelled, BarcodeNotConfirmed, Comple
 // Runs the generation for `request` with the session's settings file,
 // template folder and standard font names; the word processor shows
 // documents with the session's opener. Errors end the run where they
-// happen (VmError); what was done until then stays.
+// happen (VmError).
 //
-// With a register, the run that writes a document records it: the serial
-// number ("auto" takes the next free one) and the barcode number are
-// checked and the row recorded under the register's lock, which is held
-// from before the document is made until it is written. A number already
-// registered stops the run before anything is written, unless the run has
-// the registered document's title: it then makes that document again (the
-// host confirms the revision, else the run ends Cancelled) and records the
-// revision in the document's row; a run that stops records nothing.
+// The run is one transaction, in this order:
+//  1. the preflight (preflight.h): everything that can stop the run is
+//     checked before any number is taken; the host confirms the warnings.
+//     A serial number already registered is refused, with the next free one
+//     offered, unless the run has the registered document's title: it then
+//     makes that document again (the host confirms the revision, else the
+//     run ends Cancelled);
+//  2. the barcode record is confirmed (a window waits for the user here,
+//     with no lock held);
+//  3. with a register, a short transaction takes the serial number ("auto"
+//     the next free one) and the barcode number and writes a pending row
+//     with the request;
+//  4. the document is made and written (ShowDocument: beside its target);
+//  5. the document is moved into place (PlaceDocument), and a second short
+//     transaction marks the row issued;
+//  6. only then are the serial number and the barcode number stored in the
+//     settings file as the last ones.
+// A failure after step 3 marks the row failed with the reason; a failure
+// at any step leaves a file at the target and the settings file as they
+// were. The register's lock is held only inside the two short transactions.
+// A revision writes no pending row: its document's row takes the revision
+// in step 5, and a failed revision leaves the row as it was; the settings'
+// last serial number stays.
 //
 // `finished`, when given, receives the request as the completed run wrote
 // it (the serial number the register gave included).

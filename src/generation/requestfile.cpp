@@ -40,6 +40,8 @@ class RequestParser {
 
   void CheckCharacters(const std::string& field, std::string_view text, Lines lines) const {
     if (!cp936::IsValidUtf8(text)) Fail(field, "is not valid UTF-8 text.");
+    if (const std::optional<std::string> c = cp936::CharacterXmlCannotHold(text))
+      Fail(field, "holds the character " + *c + ", which a document cannot hold.");
     for (char c : text) {
       const unsigned char u = static_cast<unsigned char>(c);
       if (u >= 0x20 && u != 0x7F) continue;

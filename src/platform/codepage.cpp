@@ -104,6 +104,16 @@ bool IsAscii(std::string_view bytes) {
   return true;
 }
 
+std::optional<std::string> CharacterXmlCannotHold(std::string_view utf8) {
+  // U+FFFE and U+FFFF in UTF-8: EF BF BE, EF BF BF.
+  for (size_t at = utf8.find("\xEF\xBF"); at != std::string_view::npos; at = utf8.find("\xEF\xBF", at + 1)) {
+    if (at + 2 >= utf8.size()) break;
+    if (utf8[at + 2] == '\xBE') return "U+FFFE";
+    if (utf8[at + 2] == '\xBF') return "U+FFFF";
+  }
+  return std::nullopt;
+}
+
 bool IsValidUtf8(std::string_view s) {
   size_t i = 0, n = s.size();
   while (i < n) {

@@ -35,6 +35,10 @@ bool IsValidUtf8(std::string_view bytes);
 // give it).
 std::u32string DecodeUtf8(std::string_view utf8);
 std::string EncodeUtf8(std::u32string_view text);
+// The first character of UTF-8 text that an XML 1.0 document cannot hold
+// (U+FFFE, U+FFFF; control characters are the writers' own concern), as
+// "U+FFFF"; nothing when there is none.
+std::optional<std::string> CharacterXmlCannotHold(std::string_view utf8);
 
 // True when every byte is below 0x80.
 bool IsAscii(std::string_view bytes);

@@ -34,6 +34,15 @@ std::string OutOfMemoryMessage() {
   return "内存不足，操作已停止。请关闭其他程序后重试；若与某个附件或导入的文件有关，请检查该文件。";
 }
 
+std::string JoinedSentence(std::string_view text) {
+  std::string s(text);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
+  if (s.empty()) return s;
+  for (std::string_view end : {"。", "！", "？", ".", "!", "?"})
+    if (s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0) return s;
+  return s + "。";
+}
+
 std::string SystemReason(int errnoValue) {
   char buffer[256];
   // GNU strerror_r returns the message pointer.

@@ -23,6 +23,12 @@ std::string NotValidIntegerMessage(std::string_view text);
 // nothing): the step stopped, nothing stored was changed by it.
 std::string OutOfMemoryMessage();
 
+// `text` made ready to have another sentence follow it: trailing blanks
+// dropped and a full stop added unless it ends with one ("。", "！", "？",
+// ".", "!", "?"), so that a server's message and the system's next sentence
+// do not run together.
+std::string JoinedSentence(std::string_view text);
+
 // The system's reason text for an errno value ("No such file or directory").
 std::string SystemReason(int errnoValue);
 

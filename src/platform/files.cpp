@@ -104,7 +104,7 @@ std::string ReadInputFile(const std::string& path, size_t maxBytes, const std::s
   return bytes;
 }
 
-int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+int WriteTemporaryFileBeside(const std::string& path, std::string_view bytes, std::string& temporary) {
   std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" +
                      std::to_string(std::random_device{}() & 0xFFFFF);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -115,8 +115,31 @@ int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   int error = WriteAll(fd, bytes);
   if (!error && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error) ::unlink(temp.c_str());
+  if (error) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  temporary = std::move(temp);
+  return 0;
+}
+
+int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+  std::string temp;
+  int error = WriteTemporaryFileBeside(path, bytes, temp);
+  if (error) return error;
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ::unlink(temp.c_str());
+  }
+  return error;
+}
+
+int CheckCanWriteBeside(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  std::string temp;
+  const int error = WriteTemporaryFileBeside(path, "", temp);
+  if (!error) ::unlink(temp.c_str());
   return error;
 }
 

@@ -26,6 +26,17 @@ std::string ReadInputFile(const std::string& path, size_t maxBytes, const std::s
 // the failure (the old file is then untouched).
 int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
+// Writes `bytes` to a new temporary file "<path>.tmp<pid>-<random>" beside
+// `path`, flushed to disk, with the permissions of the file at `path` when
+// there is one. Returns 0 and sets `temporary`, or the errno of the failure
+// (nothing is left behind then). The file at `path` is not touched.
+int WriteTemporaryFileBeside(const std::string& path, std::string_view bytes, std::string& temporary);
+
+// Whether a file can be written at `path` the way ReplaceFileAtomically
+// and WriteTemporaryFileBeside write it: a temporary file is made beside it
+// and removed. Returns 0 or the errno (EISDIR when `path` is a folder).
+int CheckCanWriteBeside(const std::string& path);
+
 // Removes the temporary files "<path>.tmp<pid>-<random>" that
 // ReplaceFileAtomically left when its process was killed while writing:
 // those whose process no longer exists. Call it under the file's lock.

@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace reg {
 namespace {
 
 const char* const kColumns =
     "id, created_at, profile, agency_code, year, serial, document_number, title, secrecy, urgency, "
-    "main_recipients, copy_recipients, copies, barcode_number, output_path, request_json, "
+    "main_recipients, copy_recipients, copies, barcode_number, output_path, request_json, status, status_reason, "
+    "status_at, owner_host, owner_pid, owner_started, "
     "(SELECT COUNT(*) FROM revisions WHERE revisions.document_id = documents.id), "
     "(SELECT MAX(created_at) FROM revisions WHERE revisions.document_id = documents.id)";
 
@@ -59,6 +66,18 @@ const std::vector<Migration>& Migrations() {
         " request_json TEXT NOT NULL,"
         " previous_request_json TEXT NOT NULL)",
         "CREATE INDEX revisions_document ON revisions (document_id)"}},
+      // The row's state through the run (see kStatusPending…), and the
+      // process that makes a pending row's document. Rows of version 1 were
+      // all written after their documents: issued.
+      {3,
+       {"ALTER TABLE documents ADD COLUMN status TEXT NOT NULL DEFAULT 'issued'",
+        "ALTER TABLE documents ADD COLUMN status_reason TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE documents ADD COLUMN status_at TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE documents ADD COLUMN owner_host TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE documents ADD COLUMN owner_pid BIGINT NOT NULL DEFAULT 0",
+        "ALTER TABLE documents ADD COLUMN owner_started TEXT NOT NULL DEFAULT ''",
+        "UPDATE documents SET status_at = created_at",
+        "CREATE INDEX documents_status ON documents (status)"}},
   };
   return migrations;
 }
@@ -89,8 +108,14 @@ Entry EntryOf(const Row& row) {
   e.barcodeNumber = row[13];
   e.outputPath = Text(row[14]);
   e.requestJson = Text(row[15]);
-  e.revisions = std::stoi(row[16].value_or("0"));
-  e.revisedAt = Text(row[17]);
+  e.status = Text(row[16]);
+  e.statusReason = Text(row[17]);
+  e.statusAt = Text(row[18]);
+  e.owner.host = Text(row[19]);
+  e.owner.pid = std::stoll(row[20].value_or("0"));
+  e.owner.started = Text(row[21]);
+  e.revisions = std::stoi(row[22].value_or("0"));
+  e.revisedAt = Text(row[23]);
   return e;
 }
 
@@ -129,7 +154,44 @@ std::string LikePattern(const std::string& text) {
   return p + "%";
 }
 
+// The start time of a process in clock ticks since boot (field 22 of
+// /proc/PID/stat); empty when there is no such process.
+std::string ProcessStartTime(long long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name in parentheses may hold blanks; count after it.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return "";
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  for (int n = 3; n <= 22 && fields >> field; ++n)
+    if (n == 22) return field;
+  return "";
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
 }  // namespace
+
+Owner Owner::ThisProcess() { return Owner{HostName(), static_cast<long long>(getpid()), ProcessStartTime(getpid())}; }
+
+bool OwnerGone(const Entry& e) {
+  if (e.status != kStatusPending || e.owner.host != HostName() || e.owner.pid <= 0) return false;
+  if (::kill(static_cast<pid_t>(e.owner.pid), 0) != 0 && errno == ESRCH) return true;
+  const std::string started = ProcessStartTime(e.owner.pid);
+  return !started.empty() && started != e.owner.started;
+}
+
+std::string StatusText(const Entry& e) {
+  if (e.status == kStatusIssued) return "已生成";
+  if (e.status == kStatusFailed) return "失败";
+  if (e.status == kStatusPending) return OwnerGone(e) ? "未完成" : "生成中";
+  return e.status;
+}
 
 std::string SerialKey(const std::string& agencyCode, const std::string& serial) {
   if (agencyCode.empty() || serial.empty()) return "";
@@ -177,6 +239,61 @@ void Register::BringSchemaUpToDate() {
     db_->Rollback();
     throw;
   }
+}
+
+bool Register::HasSerials(const std::string& agencyCode) {
+  return !db_->Query("SELECT 1 FROM documents WHERE agency_code = ?1 AND serial IS NOT NULL LIMIT 1", {agencyCode})
+              .empty();
+}
+
+namespace {
+
+// Runs `work` in a transaction under the write lock and commits.
+template <typename Work>
+void InShortTransaction(Database& db, Work work) {
+  db.BeginExclusive();
+  try {
+    work();
+    db.Commit();
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+}
+
+}  // namespace
+
+void Register::MarkIssued(long long id, const std::string& outputPath) {
+  InShortTransaction(*db_, [&] {
+    db_->Execute("UPDATE documents SET status = ?1, status_at = ?2, output_path = ?3 WHERE id = ?4",
+                 {kStatusIssued, LocalNow(), outputPath, std::to_string(id)});
+  });
+}
+
+void Register::MarkFailed(long long id, const std::string& reason) {
+  InShortTransaction(*db_, [&] {
+    db_->Execute(
+        "UPDATE documents SET status = ?1, status_reason = ?2, status_at = ?3, serial = NULL, serial_number = NULL,"
+        " barcode_number = NULL WHERE id = ?4",
+        {kStatusFailed, reason, LocalNow(), std::to_string(id)});
+  });
+}
+
+void Register::CheckWritable() {
+  db_->BeginExclusive();
+  try {
+    // A row written and changed, as a run does, and never kept. Its id is
+    // given, so that no generated id is used up.
+    db_->Execute(
+        "INSERT INTO documents (id, created_at, profile, agency_code, year, document_number, title, secrecy, urgency,"
+        " main_recipients, copy_recipients, copies, output_path, request_json, status)"
+        " VALUES (-1, '', '', '', '', '', '', '', '', '', '', '', '', '', 'check')");
+    db_->Execute("UPDATE documents SET status_at = '' WHERE id = -1");
+  } catch (...) {
+    db_->Rollback();
+    throw;
+  }
+  db_->Rollback();
 }
 
 long long Register::NextSerial(const std::string& agencyCode, const std::string& year) {
@@ -274,17 +391,27 @@ void Recording::CheckBarcodeNumber(const std::string& profile, const std::string
                   "。同一发文机关的条码编号不能重复。文档未生成。");
 }
 
+void Recording::ReserveAndCommit(Entry& e) {
+  e.status = kStatusPending;
+  e.owner = Owner::ThisProcess();
+  RecordAndCommit(e);
+}
+
 void Recording::RecordAndCommit(Entry& e) {
   e.createdAt = LocalNow();
+  e.statusAt = e.createdAt;
   const std::string key = SerialKey(e.agencyCode, e.serial);
   const Value serial = key.empty() ? Value() : Value(key);
   const Value serialNumber = key.empty() ? Value() : SerialNumberOf(key);
   auto rows = reg_.Db().Query(
       "INSERT INTO documents (created_at, profile, agency_code, year, serial, serial_number, document_number, title,"
-      " secrecy, urgency, main_recipients, copy_recipients, copies, barcode_number, output_path, request_json)"
-      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16) RETURNING id",
+      " secrecy, urgency, main_recipients, copy_recipients, copies, barcode_number, output_path, request_json,"
+      " status, status_reason, status_at, owner_host, owner_pid, owner_started)"
+      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)"
+      " RETURNING id",
       {e.createdAt, e.profile, e.agencyCode, e.year, serial, serialNumber, e.documentNumber, e.title, e.secrecy,
-       e.urgency, e.mainRecipients, e.copyRecipients, e.copies, e.barcodeNumber, e.outputPath, e.requestJson});
+       e.urgency, e.mainRecipients, e.copyRecipients, e.copies, e.barcodeNumber, e.outputPath, e.requestJson,
+       e.status, e.statusReason, e.statusAt, e.owner.host, std::to_string(e.owner.pid), e.owner.started});
   e.id = std::stoll(Text(rows.at(0).at(0)));
   open_ = false;
   reg_.Db().Commit();
@@ -350,7 +477,15 @@ void Recording::ReviseAndCommit(long long documentId, Entry& e) {
 
 namespace {
 
-std::string CsvField(const std::string& text) {
+// A spreadsheet takes a cell that begins with one of these for a formula
+// (=HYPERLINK(…), =cmd|…); such a cell is written with a leading
+// apostrophe, which makes it text.
+bool ReadAsFormula(const std::string& text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+}
+
+std::string CsvField(std::string text) {
+  if (ReadAsFormula(text)) text.insert(0, "'");
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   return "\"" + Replace(text, "\"", "\"\"") + "\"";
 }
@@ -360,14 +495,15 @@ std::string CsvField(const std::string& text) {
 std::string RegisterCsv(const std::vector<Entry>& entries) {
   std::string csv = "\xEF\xBB\xBF";
   const char* const header[] = {"登记号", "登记时间", "发文机关", "机关代字", "年份",   "发文序号", "发文字号", "标题",
-                                "密级",   "紧急程度", "主送",     "抄送",     "份数", "条码编号", "文档位置"};
+                                "密级",   "紧急程度", "主送",     "抄送",     "份数", "条码编号", "文档位置", "状态"};
   for (size_t i = 0; i < std::size(header); ++i) csv += (i ? "," : "") + std::string(header[i]);
   csv += "\r\n";
   for (const Entry& e : entries) {
     const std::string fields[] = {std::to_string(e.id), e.createdAt,      e.profile,         e.agencyCode,
                                   e.year,               e.serial,         e.documentNumber,  e.title,
                                   e.secrecy,            e.urgency,        e.mainRecipients,  e.copyRecipients,
-                                  e.copies,             e.barcodeNumber.value_or(""), e.outputPath};
+                                  e.copies,             e.barcodeNumber.value_or(""), e.outputPath,
+                                  StatusText(e)};
     for (size_t i = 0; i < std::size(fields); ++i) csv += (i ? "," : "") + CsvField(fields[i]);
     csv += "\r\n";
   }
@@ -398,6 +534,8 @@ std::string RegisterJson(const std::vector<Entry>& entries) {
     o["outputPath"] = e.outputPath;
     o["revisions"] = e.revisions;
     o["revisedAt"] = e.revisedAt.empty() ? nlohmann::json(nullptr) : nlohmann::json(e.revisedAt);
+    o["status"] = e.status == kStatusPending && OwnerGone(e) ? "unfinished" : e.status;
+    if (!e.statusReason.empty()) o["statusReason"] = e.statusReason;
     array.push_back(std::move(o));
   }
   return array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -1,9 +1,15 @@
 #pragma once
-// The outgoing-document register (发文登记): one row for every document
-// that a generation run wrote, with the number it was given. Serial numbers
-// are unique per agency code and year, barcode numbers per issuing
-// authority; a number is taken and its row recorded in one transaction, so
-// runs started at the same moment never get the same number.
+// The outgoing-document register (发文登记): one row for every number a
+// generation run took, with the document it wrote. Serial numbers are unique
+// per agency code and year, barcode numbers per issuing authority; a number
+// is taken and its row written in one short transaction, so runs started at
+// the same moment never get the same number.
+//
+// A row lives through the run in three states: pending (the number is
+// taken, the document is being made; the row names the process making it),
+// issued (the document is written), failed (the run stopped; the reason is
+// kept and the numbers are free again). A pending row whose process is gone
+// is an unfinished run: its numbers stay taken.
 //
 // All texts here are UTF-8.
 #include <memory>
@@ -17,10 +23,25 @@ namespace reg {
 
 // The schema version this program writes. A register made by a newer
 // program is refused, never changed.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // "auto" in a request's serial number: the next free serial number.
 constexpr const char* kAutoSerial = "auto";
+
+// A row's state, as stored in its status column. Other states may be added
+// by later versions; a text this program does not know is shown as it is.
+inline constexpr const char* kStatusPending = "pending";
+inline constexpr const char* kStatusIssued = "issued";
+inline constexpr const char* kStatusFailed = "failed";
+
+// The process that holds a pending row: its computer, process id and the
+// process's start time (so that a reused process id is not taken for it).
+struct Owner {
+  std::string host;
+  long long pid = 0;
+  std::string started;
+  static Owner ThisProcess();
+};
 
 struct Entry {
   long long id = 0;
@@ -34,7 +55,19 @@ struct Entry {
   std::string requestJson;  // the request file that makes it again (the latest revision's)
   int revisions = 0;        // how often it was made again under its number
   std::string revisedAt;    // the latest revision's time; empty when none
+  std::string status = kStatusIssued;
+  std::string statusReason;  // why a run failed
+  std::string statusAt;      // when the status was last set, local time
+  Owner owner;               // of a pending row
 };
+
+// Whether a pending row's process is known to be gone: it ran on this
+// computer and no process with its id and start time runs now. A row of
+// another computer's process is never taken for gone.
+bool OwnerGone(const Entry& entry);
+// The state as the register window and the exports show it: 已生成,
+// 未完成 (pending, its process gone), 生成中, 失败.
+std::string StatusText(const Entry& entry);
 
 struct Filter {
   std::string text;        // part of the title or the document number
@@ -54,8 +87,21 @@ class Register {
   Register(std::unique_ptr<Database> database, std::string shownName, bool shared = false);
 
   // The next free serial number for the agency code and year: one more than
-  // the highest registered, 1 when none is.
+  // the highest taken (issued, pending or unfinished), 1 when none is.
   long long NextSerial(const std::string& agencyCode, const std::string& year);
+  // Whether any row of any year holds a serial number of the agency code.
+  bool HasSerials(const std::string& agencyCode);
+
+  // The second short transaction of a run: the pending row becomes issued,
+  // with where its document is written.
+  void MarkIssued(long long id, const std::string& outputPath);
+  // A run that stopped: the pending row becomes failed with the reason, and
+  // its serial and barcode numbers are free for the next run.
+  void MarkFailed(long long id, const std::string& reason);
+  // Fails with the database's message when the register cannot be written
+  // (a read-only file, a role without the grants): a write in a transaction
+  // that is rolled back.
+  void CheckWritable();
   // The barcode number of the authority's latest row, if any.
   std::optional<std::string> LastBarcodeNumber(const std::string& profile);
   // The row that holds the serial number for the agency code and year, if
@@ -82,8 +128,9 @@ class Register {
   bool shared_;
 };
 
-// One run's recording: holds the register's write lock from its start to
-// Commit. Destroyed without Commit, it records nothing.
+// One run's reservation: holds the register's write lock from its start to
+// the commit, a short transaction. Destroyed without a commit, it records
+// nothing.
 class Recording {
  public:
   explicit Recording(Register& reg);
@@ -101,9 +148,11 @@ class Recording {
                          std::optional<long long> revisionOf = std::nullopt);
   // Fails, naming the document, when the authority already used `number`.
   void CheckBarcodeNumber(const std::string& profile, const std::string& number);
-  std::optional<std::string> LastBarcodeNumber(const std::string& profile) { return reg_.LastBarcodeNumber(profile); }
 
-  // Records the row (its id and time are set here) and commits.
+  // Writes the row as pending, owned by this process, and commits: the
+  // number is taken. Its id and times are set here.
+  void ReserveAndCommit(Entry& entry);
+  // Writes the row with its status as it is (issued unless set) and commits.
   void RecordAndCommit(Entry& entry);
   // Records `entry` as a revision of the registered document `documentId`:
   // its time, output, barcode number and request, beside the request it

@@ -43,6 +43,7 @@ const std::vector<RegisterColumn>& RegisterColumns() {
       {"登记号", [](const reg::Entry& e) { return std::to_string(e.id); }},
       {"登记时间", [](const reg::Entry& e) { return e.createdAt; }},
       {"发文字号", [](const reg::Entry& e) { return e.documentNumber; }},
+      {"状态", [](const reg::Entry& e) { return reg::StatusText(e); }},
       {"标题", [](const reg::Entry& e) { return e.title; }},
       {"修改", [](const reg::Entry& e) {
          return e.revisions ? "修改 " + std::to_string(e.revisions) + " 次（最近 " + e.revisedAt + "）" : std::string();

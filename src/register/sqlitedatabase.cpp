@@ -1,11 +1,13 @@
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "register/registerdatabase.h"
 
 namespace reg {
 namespace {
 
-// A writer holds the lock for one document's generation; twenty clerks'
+// A writer holds the lock for a short transaction of a run; many clerks'
 // runs queued behind each other stay well within this.
 constexpr int kBusyTimeoutMs = 120000;
 
@@ -19,6 +21,7 @@ class SqliteDatabase : public Database {
       db_ = nullptr;
       throw DatabaseError(reason);
     }
+    RepairLogModes(path);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
     // A write-ahead log makes a commit one flush to disk instead of three;
@@ -85,6 +88,25 @@ class SqliteDatabase : public Database {
   std::string RowIdColumn() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
 
  private:
+  // The write-ahead log's files take the register's mode when they are
+  // made. A register once made read-only leaves them so, and then every
+  // write fails though the register is writable again: they get its mode
+  // back. One that stays read-only is named.
+  void RepairLogModes(const std::string& path) {
+    struct stat db {};
+    if (::stat(path.c_str(), &db) != 0 || ::access(path.c_str(), W_OK) != 0) return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+      const std::string log = path + suffix;
+      if (::access(log.c_str(), F_OK) != 0 || ::access(log.c_str(), W_OK) == 0) continue;
+      ::chmod(log.c_str(), db.st_mode & 0666);
+      if (::access(log.c_str(), W_OK) != 0) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DatabaseError("文件 " + log + " 是只读的，而发文登记库写入时要用到它。请让它与 " + path + " 一样可写");
+      }
+    }
+  }
+
   [[noreturn]] void Fail(int rc) {
     const bool unique = rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY;
     throw DatabaseError(sqlite3_errmsg(db_), unique);

@@ -118,6 +118,13 @@ void Document::SaveAs(const std::string& pathUtf8) const {
   if (error) throw VmError(CannotCreateFileMessage(pathUtf8, SystemReason(error)));
 }
 
+std::string Document::SaveBeside(const std::string& pathUtf8) const {
+  std::string temporary;
+  const int error = WriteTemporaryFileBeside(pathUtf8, SaveToBytes(false), temporary);
+  if (error) throw VmError(CannotCreateFileMessage(pathUtf8, SystemReason(error)));
+  return temporary;
+}
+
 std::string Document::Show(std::string_view titleGbk) const { return Show(titleGbk, doc_->opener); }
 
 std::string Document::Show(std::string_view titleGbk, const DocumentOpener& opener) const {

@@ -395,4 +395,17 @@ std::shared_ptr<DocumentState> LoadDocumentFile(const std::string& pathUtf8) {
       pathUtf8, "The file is not a Word document (Word 97-2003, RTF, Office Open XML or OpenDocument)."));
 }
 
+void CheckPackageLimits(std::string_view bytes, const std::string& shownPath) {
+  switch (KindOfDocument(bytes)) {
+    case DocumentKind::OfficeOpenXml:
+      (void)DocumentState::Load(bytes, shownPath);
+      return;
+    case DocumentKind::OpenDocument:
+      (void)Package::FromZip(bytes, shownPath);
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace wp

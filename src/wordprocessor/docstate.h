@@ -113,4 +113,11 @@ std::optional<Picture> ClipboardPicture();
 std::string ShowDocumentFile(const std::string& bytes, const std::string& titleUtf8,
                              const DocumentOpener& opener);
 
+// Applies the package limits (PackageLimits) that opening a document
+// applies, before a package is handed to another program: an Office Open
+// XML document is read as Open reads it, an OpenDocument package is
+// unpacked within the size limits. Other kinds pass. Fails with "Cannot
+// open file "%s". <reason>".
+void CheckPackageLimits(std::string_view bytes, const std::string& shownPath);
+
 }  // namespace wp

@@ -197,8 +197,15 @@ void AppendTextContent(pugi::xml_node run, std::string_view utf8) {
     t.append_child(pugi::node_pcdata).set_value(pending.c_str());
     pending.clear();
   };
-  for (char ch : utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char ch = utf8[i];
     unsigned char c = static_cast<unsigned char>(ch);
+    // U+FFFE and U+FFFF cannot stand in XML either: a file holding them
+    // opens nowhere. They are dropped like the control characters below.
+    if (c == 0xEF && i + 2 < utf8.size() && utf8[i + 1] == '\xBF' && (utf8[i + 2] == '\xBE' || utf8[i + 2] == '\xBF')) {
+      i += 2;
+      continue;
+    }
     if (c >= 0x20 || c >= 0x80) {
       pending += ch;
       continue;

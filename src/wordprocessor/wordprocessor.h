@@ -424,6 +424,10 @@ class Document {
   // Writes an ordinary .docx, atomically (a temporary file, then a rename).
   // Fails with "Cannot create file "%s". %s".
   void SaveAs(const std::string& pathUtf8) const;
+  // Saves as an ordinary .docx into a new temporary file beside `pathUtf8`
+  // (WriteTemporaryFileBeside) and returns its path; the file at `pathUtf8`
+  // is not touched.
+  std::string SaveBeside(const std::string& pathUtf8) const;
   // Shows the document: writes it as a new file (template content type) in
   // the folder kept for shown documents, under a name made from `titleGbk`
   // (or the document's first line of text) that never overwrites an earlier

@@ -581,3 +581,47 @@ TEST(BarcodeNumberIssue, ProposalOrTheNumberAfterTheStoredOneWhicheverIsLater) {
     EXPECT_EQ(ini.ReadString("P", "zzdw", ""), "M");
   }
 }
+
+namespace {
+
+// U+FFFE and U+FFFF make a document that no word processor opens: a request
+// holding one is refused, naming the field as the window labels it, before
+// anything is stored or made.
+TEST_F(GenerationRun, CharactersADocumentCannotHoldAreRefusedNamingTheField) {
+  const std::string nonCharacter = cp936::FromUtf8("\xEF\xBF\xBF"), reversedMark = cp936::FromUtf8("\xEF\xBF\xBE");
+  struct Case {
+    const char* field;
+    std::function<void(DocumentRequest&)> put;
+  };
+  const Case cases[] = {
+      {"标题", [&](DocumentRequest& r) { r.title = G("关于") + nonCharacter; }},
+      {"主送机关", [&](DocumentRequest& r) { r.mainRecipients = reversedMark; }},
+      {"附件2名称", [&](DocumentRequest& r) { r.attachmentNames = {G("一"), G("二") + nonCharacter}; }},
+      {"正文", [&](DocumentRequest& r) { r.bodyLines = {G("第一行"), nonCharacter}; }},
+      {"联合发文机关", [&](DocumentRequest& r) { r.jointAuthorities = {G("示例市财政局") + nonCharacter}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    adjustRequest = c.put;
+    const auto r = Generate(R"({"title": "通知", "agencyCode": "示政", "serialNumber": "9"})");
+    EXPECT_NE(r.error.find(std::string("“") + c.field + "”中有字符 U+FFF"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("文档未生成。"), std::string::npos) << r.error;
+    EXPECT_FALSE(r.docx);
+    EXPECT_FALSE(r.host->stoppedWithDocument);
+    EXPECT_EQ(Ini().ReadString("jg", G("示政"), "<none>"), "<none>");
+  }
+}
+
+// A settings file that exists but cannot be read is named, instead of
+// being taken for a missing profile.
+TEST_F(GenerationRun, AnUnreadableSettingsFileIsNamed) {
+  const std::string folder = Path("kvx-folder.ini");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  session.settingsPath = folder;
+  const auto r = Generate(R"({"title": "通知"})");
+  EXPECT_NE(r.error.find("设置文件 " + folder + " 无法读取"), std::string::npos) << r.error;
+  EXPECT_FALSE(r.host->noProfile);
+  EXPECT_FALSE(r.docx);
+}
+
+}  // namespace

@@ -126,6 +126,10 @@ TEST(RequestFile, ErrorsNameTheFileAndTheField) {
       {"{\"copies\": \"3\\u007f\"}", "field \"copies\" holds a control character (code 127)"},
       {"{\"attachmentNames\": [\"a\\u001fb\"]}", "field \"attachmentNames[0]\" holds a control character (code 31)"},
       {"{\"attachmentPaths\": [\"a\\nb.txt\"]}", "field \"attachmentPaths[0]\" must be one line."},
+      // Characters an XML document cannot hold.
+      {"{\"title\": \"\\uffff\"}", "field \"title\" holds the character U+FFFF, which a document cannot hold."},
+      {"{\"body\": \"正文\\ufffe\"}", "field \"body\" holds the character U+FFFE"},
+      {"{\"attachmentNames\": [\"甲\", \"\\uffff\"]}", "field \"attachmentNames[1]\" holds the character U+FFFF"},
       // The barcode payload's separator and closing mark.
       {"{\"barcodeRecord\": {\"title\": \"甲^乙\"}}",
        "field \"barcodeRecord.title\" must not hold \"^\" or \"|\", which separate the barcode's fields."},

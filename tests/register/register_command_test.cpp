@@ -113,6 +113,19 @@ TEST_P(RegisterCommands, TwentyRunsAtOnceGetTwentyConsecutiveNumbers) {
   EXPECT_EQ(titles.size(), static_cast<size_t>(kRuns));
 }
 
+// An office's first morning: twenty runs at once on a new database all
+// build or find the register, none fails on the others' tables.
+TEST_P(RegisterCommands, TwentyFirstRunsAtOnceOnANewRegisterAllSucceed) {
+  constexpr int kRuns = 20;
+  std::vector<QProcess*> running;
+  for (int i = 0; i < kRuns; ++i) running.push_back(Start({"register", "list", "--json"}));
+  for (QProcess* p : running) {
+    const ProcessResult r = Finish(p);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 1), "[") << r.out;
+  }
+}
+
 TEST_P(RegisterCommands, ListExportAndARefusedDuplicate) {
   struct Generation {
     const char* json;

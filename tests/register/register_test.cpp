@@ -2,6 +2,9 @@
 // PostgreSQL server started for the tests. The same cases run on each.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
 #include <memory>
 
@@ -239,6 +242,124 @@ TEST_P(RegisterOnEachDatabase, ListsBySearchDateCodeAndYear) {
   }
 }
 
+// A row reserved for the run: pending until issued or failed.
+Entry Reserve(Register& r, const char* code, const char* serial, const char* barcode = nullptr) {
+  reg::Recording recording(r);
+  Entry e;
+  e.profile = "甲";
+  e.agencyCode = code;
+  e.year = "2026";
+  e.serial = recording.TakeSerial(code, "2026", serial);
+  if (barcode) {
+    recording.CheckBarcodeNumber("甲", barcode);
+    e.barcodeNumber = barcode;
+  }
+  e.documentNumber = std::string(code) + "〔2026〕" + e.serial + "号";
+  e.requestJson = "{}";
+  recording.ReserveAndCommit(e);
+  return e;
+}
+
+// The id of a process that has ended.
+long long EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_P(RegisterOnEachDatabase, RowsGoFromPendingToIssuedOrFailedAndOnlyFailedNumbersAreFree) {
+  auto r = reg::OpenRegister(NewLocation());
+  const Entry issued = Reserve(*r, "示政", "auto", "ZX00000001");
+  const Entry failed = Reserve(*r, "示政", "auto", "ZX00000002");
+  const Entry running = Reserve(*r, "示政", "auto");
+  EXPECT_EQ(issued.serial, "1");
+  EXPECT_EQ(failed.serial, "2");
+  EXPECT_EQ(running.serial, "3");
+  r->MarkIssued(issued.id, "/docs/1.docx");
+  r->MarkFailed(failed.id, "No space left on device");
+  // A row whose process ended while it was pending: unfinished.
+  const Entry killed = Reserve(*r, "示政", "auto");
+  r->Db().Execute("UPDATE documents SET owner_pid = ?1 WHERE id = ?2",
+                  {std::to_string(EndedProcessId()), std::to_string(killed.id)});
+  // A pending row of another computer's process is never taken for gone.
+  const Entry elsewhere = Reserve(*r, "示政", "auto");
+  r->Db().Execute("UPDATE documents SET owner_host = 'another-computer', owner_pid = ?1 WHERE id = ?2",
+                  {std::to_string(EndedProcessId()), std::to_string(elsewhere.id)});
+
+  std::vector<std::pair<std::string, std::string>> states;
+  for (const Entry& e : r->List()) states.emplace_back(e.documentNumber, reg::StatusText(e));
+  const std::vector<std::pair<std::string, std::string>> expected = {{"示政〔2026〕1号", "已生成"},
+                                                                     {"示政〔2026〕2号", "失败"},
+                                                                     {"示政〔2026〕3号", "生成中"},
+                                                                     {"示政〔2026〕4号", "未完成"},
+                                                                     {"示政〔2026〕5号", "生成中"}};
+  EXPECT_EQ(states, expected);
+  EXPECT_EQ(r->Find(issued.id)->outputPath, "/docs/1.docx");
+  EXPECT_EQ(r->Find(failed.id)->statusReason, "No space left on device");
+  // The failed run's serial and barcode numbers are free again; the
+  // pending and unfinished ones are not.
+  EXPECT_EQ(Reserve(*r, "示政", "2", "ZX00000002").serial, "2");
+  for (const char* taken : {"1", "3", "4", "5"}) EXPECT_THROW(Reserve(*r, "示政", taken), VmError) << taken;
+  EXPECT_EQ(r->NextSerial("示政", "2026"), 6);
+  EXPECT_TRUE(r->HasSerials("示政"));
+  EXPECT_FALSE(r->HasSerials("示政办"));
+}
+
+// A register written by the first version: its rows were all recorded after
+// their documents were written, and stay as they were, now issued.
+TEST_P(RegisterOnEachDatabase, ARegisterOfTheFirstVersionIsUpgradedWithItsRowsIssued) {
+  const reg::Location location = NewLocation();
+  {
+    std::unique_ptr<reg::Database> db = OnServer() ? reg::OpenPostgresDatabase(location.connectionString, std::nullopt)
+                                                   : reg::OpenSqliteDatabase(location.sqlitePath);
+    const std::string rowId = db->RowIdColumn();
+    for (const std::string& sql :
+         {std::string("CREATE TABLE register_schema (version INTEGER NOT NULL, applied_at TEXT NOT NULL)"),
+          "CREATE TABLE documents (id " + rowId +
+              ", created_at TEXT NOT NULL, profile TEXT NOT NULL, agency_code TEXT NOT NULL, year TEXT NOT NULL,"
+              " serial TEXT, serial_number BIGINT, document_number TEXT NOT NULL, title TEXT NOT NULL,"
+              " secrecy TEXT NOT NULL, urgency TEXT NOT NULL, main_recipients TEXT NOT NULL,"
+              " copy_recipients TEXT NOT NULL, copies TEXT NOT NULL, barcode_number TEXT, output_path TEXT NOT NULL,"
+              " request_json TEXT NOT NULL)",
+          std::string("CREATE UNIQUE INDEX documents_serial ON documents (agency_code, year, serial)"),
+          std::string("CREATE UNIQUE INDEX documents_barcode ON documents (profile, barcode_number)"),
+          std::string("INSERT INTO register_schema VALUES (1, '2026-01-01 08:00:00')"),
+          std::string("INSERT INTO documents (created_at, profile, agency_code, year, serial, serial_number,"
+                      " document_number, title, secrecy, urgency, main_recipients, copy_recipients, copies,"
+                      " barcode_number, output_path, request_json) VALUES ('2026-01-02 09:00:00', '甲', '示政',"
+                      " '2026', '7', 7, '示政〔2026〕7号', '旧通知', '', '', '', '', '', 'ZX00000007', '/old.docx', '{}')")})
+      db->Execute(sql);
+  }
+  auto r = reg::OpenRegister(location);
+  const std::vector<Entry> rows = r->List();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].status, reg::kStatusIssued);
+  EXPECT_EQ(reg::StatusText(rows[0]), "已生成");
+  EXPECT_EQ(rows[0].statusAt, "2026-01-02 09:00:00");
+  EXPECT_EQ(rows[0].title, "旧通知");
+  EXPECT_EQ(Reserve(*r, "示政", "auto").serial, "8");
+  EXPECT_THROW(Reserve(*r, "示政", "1", "ZX00000007"), VmError);
+}
+
+// A register that cannot be written is found before any number is taken.
+TEST_P(RegisterOnEachDatabase, AWriteCheckFindsARegisterThatCannotBeWritten) {
+  const reg::Location location = NewLocation();
+  reg::OpenRegister(location)->CheckWritable();
+  EXPECT_TRUE(reg::OpenRegister(location)->List().empty());
+  if (!OnServer()) return;  // a read-only file: see the command-line tests
+  cluster->Sql("postgres", "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'reader') THEN "
+                           "CREATE ROLE reader LOGIN PASSWORD 'reader-pw'; END IF; END$$");
+  const std::string database = location.connectionString.substr(location.connectionString.find("dbname=") + 7,
+                                                                 location.connectionString.find(" user=") -
+                                                                     location.connectionString.find("dbname=") - 7);
+  cluster->Sql(database, "GRANT SELECT ON documents, register_schema TO reader");
+  reg::Location reader = location;
+  reader.connectionString = cluster->ConnectionString(database, "reader");
+  auto r = reg::OpenRegister(reader, std::string("reader-pw"));
+  EXPECT_THROW(r->CheckWritable(), VmError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, RegisterOnEachDatabase, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -284,6 +405,44 @@ TEST(RegisterServer, UnreachableAndRefusedLoginsSayWhatHappened) {
   location.connectionString = server.ConnectionString(database, "clerk1");
   server.Sql(database, "GRANT ALL ON SCHEMA public TO clerk1");
   EXPECT_NO_THROW(reg::OpenRegister(location, std::string("right-password")));
+}
+
+}  // namespace
+
+namespace {
+
+// A spreadsheet opening the export must see text, never a formula: cells
+// that begin as a formula would are written with a leading apostrophe;
+// quoting stays RFC 4180.
+TEST(RegisterExport, CsvCellsThatASpreadsheetWouldEvaluateAreWrittenAsText) {
+  struct Case {
+    const char* title;
+    const char* cell;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://example.com\",\"点此\")", "\"'=HYPERLINK(\"\"http://example.com\"\",\"\"点此\"\")\""},
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"+1+1", "'+1+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
+      {"\tleading tab", "'\tleading tab"},
+      {"关于=号的说明", "关于=号的说明"},
+      {"a, b", "\"a, b\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Entry e;
+    e.id = 1;
+    e.title = c.title;
+    e.mainRecipients = c.title;
+    const std::string csv = reg::RegisterCsv({e});
+    const std::string row = csv.substr(csv.find("\r\n") + 2);
+    // The title and the main recipients, each a whole cell, neutralised.
+    EXPECT_NE(row.find("," + std::string(c.cell) + ","), std::string::npos) << row;
+    size_t count = 0;
+    for (size_t at = row.find(c.cell); at != std::string::npos; at = row.find(c.cell, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << row;
+  }
 }
 
 }  // namespace

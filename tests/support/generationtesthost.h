@@ -106,7 +106,7 @@ class GenerationFixture {
     } catch (const VmError& error) {
       result.error = error.what();
     }
-    if (result.host->Saved()) result.docx = std::make_unique<Docx>(out);
+    if (result.outcome == GenerationOutcome::Completed && result.error.empty()) result.docx = std::make_unique<Docx>(out);
     if (result.host->stoppedWithDocument) result.stopped = std::make_unique<Docx>(stopped);
     return result;
   }

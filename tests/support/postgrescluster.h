@@ -56,6 +56,13 @@ class PostgresCluster {
     if (started_) Run("pg_ctl", {"-D", dir_.filePath("data"), "-m", "immediate", "-w", "stop"});
   }
 
+  // Stops the server at once, as a crash or a pulled cable would; the
+  // cluster stays stopped.
+  void Stop() {
+    if (started_) Run("pg_ctl", {"-D", dir_.filePath("data"), "-m", "immediate", "-w", "stop"});
+    started_ = false;
+  }
+
   // Empty when the cluster runs; else why it does not.
   const std::string& Failure() const { return failure_; }
   std::string SocketFolder() const { return dir_.path().toStdString(); }

@@ -1,0 +1,155 @@
+#include "generation/preflight.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "generation/documentrequest.h"
+#include "generation/generationrun.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "register/documentregister.h"
+#include "session/session.h"
+#include "wordprocessor/wordprocessor.h"
+
+using namespace cp936::literals;
+
+namespace {
+
+// The template's fixed paragraphs and shapes that the run addresses.
+constexpr int kTemplateParagraphs = 19;
+constexpr int kTemplateShapes = 6;
+constexpr size_t kMaxTemplateBytes = size_t{32} << 20;
+
+// An attachment file that cannot even be opened; its reading (which may take
+// a conversion) waits for the run.
+std::string AttachmentOpenFailure(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return SystemReason(errno);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular ? "" : "不是普通文件。";
+}
+
+}  // namespace
+
+std::string PreflightFindings::ErrorMessage() const {
+  std::string text;
+  for (const std::string& e : errors) text += (text.empty() ? "" : "\n") + e;
+  return text + (text.empty() ? "" : "\n") + "文档未生成。";
+}
+
+std::string UnreadableSettingsMessage(const std::string& settingsPath) {
+  const int fd = ::open(settingsPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::string reason;
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) reason = "不是普通文件";
+    ::close(fd);
+  } else if (errno != ENOENT) {
+    reason = SystemReason(errno);
+  }
+  if (reason.empty()) return "";
+  return "设置文件 " + settingsPath + " 无法读取（" + reason + "），其中的发文单位信息用不上。请检查该文件及其权限。";
+}
+
+std::vector<std::string> FieldsWithCharactersXmlCannotHold(const DocumentRequest& r) {
+  std::vector<std::string> found;
+  auto check = [&](const std::string& label, const std::string& gbk) {
+    if (const auto c = cp936::CharacterXmlCannotHold(cp936::ToUtf8(gbk)))
+      found.push_back("“" + label + "”中有字符 " + *c + "，公文文档中不能含有该字符，请删去后再生成。");
+  };
+  auto checkAll = [&](const std::string& label, const std::vector<std::string>& texts) {
+    for (const std::string& t : texts)
+      if (cp936::CharacterXmlCannotHold(cp936::ToUtf8(t))) return check(label, t);
+  };
+  check("密级", r.secrecyLevel);
+  check("保密期限", r.secrecyPeriod);
+  check("紧急程度", r.urgency);
+  check("机关代字", r.agencyCode);
+  check("年份", r.numberYear);
+  check("序号", r.serialNumber);
+  check("成文日期", r.dateYear + r.dateMonth + r.dateDay);
+  check("标题", r.title);
+  check("主送机关", r.mainRecipients);
+  check("抄送机关", r.copyRecipients);
+  for (size_t k = 0; k < r.attachmentNames.size(); ++k) check("附件" + std::to_string(k + 1) + "名称", r.attachmentNames[k]);
+  check("附注", r.note);
+  checkAll("正文", r.bodyLines);
+  check("印发日期", r.printingDate);
+  check("份数", r.copies);
+  check("份号", r.copyNumber);
+  checkAll("签发人", r.signers);
+  checkAll("联合发文机关", r.jointAuthorities);
+  return found;
+}
+
+void CheckTemplate(const std::string& folder, const std::string& dataFolder) {
+  const std::string path = folder + "/free.kvx";
+  std::string reason;
+  try {
+    const std::string bytes =
+        ReadInputFile(path, kMaxTemplateBytes,
+                      CannotOpenFileMessage(path, "The file is larger than a template document can be."));
+    if (wp::KindOfDocument(bytes) != wp::DocumentKind::OfficeOpenXml)
+      throw VmError(CannotOpenFileMessage(path, "The file is not a Word document (Office Open XML)."));
+    wp::Application checker;
+    wp::Document document = checker.Documents().Add(path);
+    document.Styles().Item("正文"_cp936);
+    if (document.Paragraphs().Count() < kTemplateParagraphs || document.Shapes().Count() < kTemplateShapes) {
+      throw VmError("The template has " + std::to_string(document.Paragraphs().Count()) + " paragraphs and " +
+                    std::to_string(document.Shapes().Count()) + " shapes; it needs at least " +
+                    std::to_string(kTemplateParagraphs) + " and " + std::to_string(kTemplateShapes) + ".");
+    }
+    checker.Quit(wp::wdDoNotSaveChanges);
+    return;
+  } catch (const std::bad_alloc&) {
+    reason = "There is not enough memory to read it.";
+  } catch (const std::exception& error) {
+    reason = error.what();
+  }
+  const std::string restore = folder == dataFolder
+                                  ? "请删除该文件，程序下次启动时会重新写出模板。"
+                                  : "请把完好的模板文件 free.kvx（可从数据文件夹 " + dataFolder + " 复制）放入 " + folder + "。";
+  throw VmError("模板文件 free.kvx 缺失或已损坏，无法生成公文（" + path + "）：" + reason + "\n" + restore);
+}
+
+PreflightFindings PreflightRun(const Session& session, const DocumentRequest& request, GenerationHost& host,
+                               reg::Register* documentRegister) {
+  PreflightFindings findings;
+  findings.errors = FieldsWithCharactersXmlCannotHold(request);
+  try {
+    CheckTemplate(session.templateFolder, session.dataFolder);
+  } catch (const VmError& error) {
+    findings.errors.push_back(error.what());
+  }
+  for (size_t k = 0; k < request.attachmentPaths.size(); ++k) {
+    const std::string& path = request.attachmentPaths[k];
+    if (path.empty()) continue;
+    const std::string failure = AttachmentOpenFailure(path);
+    if (!failure.empty())
+      findings.warnings.push_back("附件" + std::to_string(k + 1) + "的文件 " + path + " 无法读取（" + failure +
+                                  "），其附件页将只有标题。");
+  }
+  const std::string output = host.CheckOutput();
+  if (!output.empty()) findings.errors.push_back(output);
+  if (documentRegister) {
+    try {
+      documentRegister->CheckWritable();
+    } catch (const VmError& error) {
+      findings.errors.push_back("发文登记库 " + documentRegister->ShownName() + " 无法写入：" +
+                                JoinedSentence(error.what()));
+    }
+  }
+  if (host.StoresNumbers()) {
+    if (const int error = CheckCanWriteBeside(session.settingsPath))
+      findings.errors.push_back("设置文件 " + session.settingsPath + " 无法写入（" + SystemReason(error) +
+                                "），发文序号无法保存。");
+  }
+  return findings;
+}
