@@ -164,8 +164,20 @@ TEST_F(RunTransaction, AReadOnlyRegisterStopsTheRunBeforeAnythingChanges) {
   EXPECT_EQ(OutBytes(), kOldFile);
   EXPECT_EQ(ReadFileBytes(Data("kvx.ini")).value_or(""), settingsBefore);
   EXPECT_TRUE(LeftBeside().isEmpty());
-  ASSERT_EQ(::chmod(Data("register.db").c_str(), 0644), 0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1:issued", "2:issued", "3:issued"}));
+
+  // Writable again, but its write-ahead log's files left read-only: they
+  // get the register's mode back, and the next run records its document.
+  ASSERT_EQ(::chmod(Data("register.db").c_str(), 0644), 0);
+  for (const char* log : {"register.db-wal", "register.db-shm"}) {
+    ASSERT_EQ(ReplaceFileAtomically(Data(log), ""), 0);
+    if (ModesDoNotBind()) ASSERT_EQ(::chown(Data(log).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(Data(log).c_str(), 0444), 0);
+  }
+  const ProcessResult again = RunProcess(ModesDoNotBind() ? QString("setpriv") : command[0],
+                                         ModesDoNotBind() ? command : command.mid(1), {.environment = env});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1:issued", "2:issued", "3:issued", "4:issued"}));
 }
 
 // The process's state letter in /proc (T when stopped).
