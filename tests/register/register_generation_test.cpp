@@ -1,6 +1,7 @@
 // The generation run with the register (SQLite in the data folder): what a
-// run that writes a document records, and that a run refused or stopped
-// writes and records nothing.
+// run that writes a document records, that a refused run records nothing,
+// and that a run stopped after taking its number leaves a failed row and
+// frees the number.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -69,7 +70,7 @@ TEST_F(RegisteredRun, AWrittenDocumentIsRecordedWithItsNumberAndRequest) {
   EXPECT_EQ(again.host->ConfirmedRecord().number, "ZX00000042");
 }
 
-TEST_F(RegisteredRun, RefusedAndStoppedRunsWriteAndRecordNothing) {
+TEST_F(RegisteredRun, RefusedRunsRecordNothingAndStoppedRunsFreeTheirNumbers) {
   ASSERT_EQ(Generate(R"({"title": "第一件", "agencyCode": "示政", "serialNumber": "5",
       "barcode": true, "barcodeRecord": {"number": "ZX00000100"}})").error, "");
   struct Case {
@@ -94,7 +95,15 @@ TEST_F(RegisteredRun, RefusedAndStoppedRunsWriteAndRecordNothing) {
     auto r = Generate(c.request);
     EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
     EXPECT_FALSE(r.docx);
-    EXPECT_EQ(documentRegister->List().size(), 1u);
+    // A refused number takes no row; a run stopped after taking its number
+    // leaves its row failed, with the reason.
+    const std::vector<reg::Entry> rows = documentRegister->List();
+    ASSERT_EQ(rows.size(), std::string(c.topMargin) == "37" ? 1u : 2u);
+    if (rows.size() == 2) {
+      EXPECT_EQ(rows[1].status, reg::kStatusFailed);
+      EXPECT_NE(rows[1].statusReason.find(c.message), std::string::npos) << rows[1].statusReason;
+      EXPECT_EQ(rows[1].title, "第二件");
+    }
   }
   SetKey("top", "37");
   // The number the stopped run was to get is still free.
