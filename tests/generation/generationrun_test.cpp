@@ -263,9 +263,11 @@ TEST_F(GenerationRun, AttachmentPagesInSlotOrder) {
   for (int n = first - 1; n <= static_cast<int>(d.paragraphs.size()) && pages.size() < expected.size(); ++n)
     pages.push_back(d.P(n).text);
   EXPECT_EQ(pages, expected);
-  // One warning after the run, naming each file that could not be read.
-  ASSERT_EQ(r.host->Warnings().size(), 1u);
-  const std::string& warning = r.host->Warnings()[0];
+  // Before the run, each file that cannot be opened is named; after it, one
+  // warning names each file that could not be read.
+  ASSERT_EQ(r.host->Warnings().size(), 3u);
+  EXPECT_NE(r.host->Warnings()[0].find(Path("missing.txt")), std::string::npos) << r.host->Warnings()[0];
+  const std::string& warning = r.host->Warnings().back();
   EXPECT_NE(warning.find("附件7："), std::string::npos) << warning;
   EXPECT_NE(warning.find(Path("missing.txt")), std::string::npos) << warning;
   EXPECT_NE(warning.find("附件10：末"), std::string::npos) << warning;
@@ -403,7 +405,8 @@ TEST_F(GenerationRun, BarcodeRecordFromTheRequestIsChecked) {
   EXPECT_FALSE(r.docx);
   EXPECT_FALSE(r.host->stoppedWithDocument);
   EXPECT_EQ(Ini().ReadString(profileName, "tmbh", "missing"), "missing");
-  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "7");
+  // A run that wrote no document stores no serial number.
+  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "");
   r = Generate(R"({"barcodeRecord": {"number": "AB-12345678", "date": "2026"}})", true);
   EXPECT_EQ(r.error, "注意：成文日期字段长度有误！（barcodeRecord.date）");
   r = Generate(R"({"barcodeRecord": {"number": "AB-12345678"}})", true);
@@ -506,7 +509,7 @@ TEST_F(GenerationRun, BarcodeNumberWithoutTrailingDigitsStopsBeforeTheBarcodeWin
   EXPECT_EQ(r.error, "'' is not a valid integer value");
   EXPECT_FALSE(r.host->barcodeAsked);
   EXPECT_FALSE(r.host->stoppedWithDocument);
-  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "3");
+  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "");
   EXPECT_EQ(Ini().ReadString(profileName, "tmbh", ""), "ABC");
 }
 
