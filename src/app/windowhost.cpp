@@ -29,6 +29,21 @@
 
 namespace {
 
+// Warnings known before the run: the clerk goes on or cancels before any
+// number is taken.
+bool GoOnDespite(QWidget* parent, const std::vector<std::string>& warnings) {
+  std::string text;
+  for (const std::string& warning : warnings) text += warning + "\n";
+  text += "\n仍要生成公文吗？";
+  QMessageBox ask(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), QString::fromStdString(text),
+                  QMessageBox::NoButton, parent);
+  QPushButton* goOn = ask.addButton(QStringLiteral("继续生成"), QMessageBox::AcceptRole);
+  ask.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  ask.setDefaultButton(goOn);
+  ask.exec();
+  return ask.clickedButton() == goOn;
+}
+
 // The document goes by its number and title; when the desktop cannot open
 // it, the window says where it was written (`shown` then turns false).
 // Returns the path written ("" when nothing was).
@@ -116,6 +131,10 @@ class WindowHost : public GenerationHost {
     QMessageBox::warning(windows_.mainWindow, QString::fromUtf8(kApplicationTitle), QString::fromStdString(message));
   }
 
+  bool ConfirmWarnings(const std::vector<std::string>& warnings) override {
+    return GoOnDespite(windows_.mainWindow, warnings);
+  }
+
   bool ConfirmRevision(const reg::Entry& holder, const std::string& requestedSerial) override {
     QMessageBox ask(QMessageBox::Question, QString::fromUtf8(kApplicationTitle),
                     QString::fromStdString(reg::RevisionQuestion(holder, requestedSerial)), QMessageBox::NoButton,
@@ -165,6 +184,9 @@ class RemakeHost : public GenerationHost {
   void PasteBarcodePicture(wp::Selection& selection) override { selection.Paste(); }
   std::optional<BarcodeRecord> ConfirmedBarcode() const override { return confirmed_; }
   bool StoresNumbers() const override { return false; }
+  bool ConfirmWarnings(const std::vector<std::string>& warnings) override {
+    return GoOnDespite(mainWindow_, warnings);
+  }
   void RunStopped(wp::Application& application, wp::Document*) override { application.Release(); }
   void Warn(const std::string& message) override {
     QMessageBox::warning(mainWindow_, QString::fromUtf8(kApplicationTitle), QString::fromStdString(message));

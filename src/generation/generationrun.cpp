@@ -1105,8 +1105,10 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
       host.Warn(std::string("公文已生成，但发文序号未能存入设置文件：") + error.what());
     }
   }
+  std::erase_if(unread, [&](const UnreadAttachment& item) {
+    return std::ranges::find(preflight.unopenedAttachmentSlots, item.slot) != preflight.unopenedAttachmentSlots.end();
+  });
   if (!unread.empty()) host.Warn(UnreadAttachmentsWarning(unread));
-  if (!request.secrecyLevel.empty() && copyNumber.empty()) host.Warn(gen::kCopyNumberMissingWarning);
   if (finished) *finished = request;
   return GenerationOutcome::Completed;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <new>
 
+#include "generation/composition.h"
 #include "generation/documentrequest.h"
 #include "generation/generationrun.h"
 #include "platform/codepage.h"
@@ -132,10 +133,13 @@ PreflightFindings PreflightRun(const Session& session, const DocumentRequest& re
     const std::string& path = request.attachmentPaths[k];
     if (path.empty()) continue;
     const std::string failure = AttachmentOpenFailure(path);
-    if (!failure.empty())
-      findings.warnings.push_back("附件" + std::to_string(k + 1) + "的文件 " + path + " 无法读取（" + failure +
-                                  "），其附件页将只有标题。");
+    if (failure.empty()) continue;
+    findings.warnings.push_back("附件" + std::to_string(k + 1) + "的文件 " + path + " 无法读取（" + failure +
+                                "），其附件页将只有标题。");
+    findings.unopenedAttachmentSlots.push_back(static_cast<int>(k + 1));
   }
+  if (!request.secrecyLevel.empty() && gen::CopyNumberText(request.copyNumber).empty())
+    findings.warnings.push_back(gen::kCopyNumberMissingWarning);
   const std::string output = host.CheckOutput();
   if (!output.empty()) findings.errors.push_back(output);
   if (documentRegister) {

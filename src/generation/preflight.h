@@ -19,6 +19,9 @@ class Register;
 struct PreflightFindings {
   std::vector<std::string> errors;    // UTF-8
   std::vector<std::string> warnings;  // UTF-8
+  // Attachment slots (1-based) whose files could not be opened: already
+  // named among the warnings, not again after the run.
+  std::vector<int> unopenedAttachmentSlots;
 
   // The errors as one message, ending in "文档未生成。".
   std::string ErrorMessage() const;

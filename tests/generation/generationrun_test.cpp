@@ -263,16 +263,16 @@ TEST_F(GenerationRun, AttachmentPagesInSlotOrder) {
   for (int n = first - 1; n <= static_cast<int>(d.paragraphs.size()) && pages.size() < expected.size(); ++n)
     pages.push_back(d.P(n).text);
   EXPECT_EQ(pages, expected);
-  // Before the run, each file that cannot be opened is named; after it, one
-  // warning names each file that could not be read.
-  ASSERT_EQ(r.host->Warnings().size(), 3u);
-  EXPECT_NE(r.host->Warnings()[0].find(Path("missing.txt")), std::string::npos) << r.host->Warnings()[0];
-  const std::string& warning = r.host->Warnings().back();
-  EXPECT_NE(warning.find("附件7："), std::string::npos) << warning;
-  EXPECT_NE(warning.find(Path("missing.txt")), std::string::npos) << warning;
-  EXPECT_NE(warning.find("附件10：末"), std::string::npos) << warning;
-  EXPECT_NE(warning.find("No such file or directory"), std::string::npos) << warning;
-  EXPECT_LT(warning.find("附件7："), warning.find("附件10："));
+  // Each file that cannot be opened is named once, before the run, in slot
+  // order; the run does not name it again.
+  ASSERT_EQ(r.host->Warnings().size(), 2u);
+  const char* const named[][2] = {{"附件7的文件 ", "missing.txt"}, {"附件10的文件 ", "gone.doc"}};
+  for (int k = 0; k < 2; ++k) {
+    const std::string& warning = r.host->Warnings()[static_cast<size_t>(k)];
+    EXPECT_EQ(warning.find(named[k][0]), 0u) << warning;
+    EXPECT_NE(warning.find(Path(named[k][1])), std::string::npos) << warning;
+    EXPECT_NE(warning.find("No such file or directory"), std::string::npos) << warning;
+  }
   EXPECT_EQ(r.outcome, GenerationOutcome::Completed);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -38,7 +39,9 @@ void CloseNextMessageBox(std::string* text) {
   QTimer::singleShot(0, [text] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       *text = box->text().toStdString();
-      box->accept();
+      // A question's default answer goes on with the run.
+      if (QAbstractButton* answer = box->defaultButton()) answer->click();
+      else box->accept();
     }
   });
 }
@@ -93,15 +96,38 @@ TEST_F(WindowGeneration, NoProfileSaysSoAndOpensTheSettingsWindow) {
   EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(WindowGeneration, UnreadAttachmentsWarnAfterTheDocumentIsShown) {
+// An attachment file that cannot be opened is named before any number is
+// taken, once: the clerk cancels (nothing made) or goes on (the document
+// made with the attachment's heading only, and no second message).
+TEST_F(WindowGeneration, AnUnopenableAttachmentIsNamedOnceBeforeTheRunWithCancel) {
   GenerationWindows windows;
   windows.mainWindow = &mainWindow;
-  std::string message;
-  CloseNextMessageBox(&message);
-  EXPECT_TRUE(RunGenerationFromWindow(session,
-      WindowRequest(R"({"attachmentNames": ["方案"], "attachmentPaths": ["missing.doc"]})", false), windows));
-  EXPECT_EQ(opened.size(), 1u);
-  EXPECT_NE(message.find("附件1：方案"), std::string::npos) << message;
+  for (const char* press : {"取消", "继续生成"}) {
+    SCOPED_TRACE(press);
+    std::vector<std::string> messages;
+    // Answers every message box of the run: the first by `press`, the rest
+    // (there should be none) by closing them.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      messages.push_back(box->text().toStdString());
+      for (QAbstractButton* button : box->buttons())
+        if (messages.size() == 1 && button->text() == QString::fromUtf8(press)) button->click();
+      if (box->isVisible()) box->reject();
+    });
+    answer.start(50);
+    const size_t openedBefore = opened.size();
+    const bool made = RunGenerationFromWindow(
+        session, WindowRequest(R"({"attachmentNames": ["方案"], "attachmentPaths": ["missing.doc"]})", false), windows).completed;
+    answer.stop();
+    const bool goOn = std::string(press) == "继续生成";
+    EXPECT_EQ(made, goOn);
+    EXPECT_EQ(opened.size(), openedBefore + (goOn ? 1 : 0));
+    ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(messages[0].find("附件1的文件 "), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("/missing.doc 无法读取"), std::string::npos) << messages[0];
+  }
 }
 
 namespace {
@@ -146,7 +172,7 @@ TEST_F(WindowGeneration, ShownDocumentsGoByTheirNumberAndTitleNeverByTheirFirstL
     std::string warning;
     CloseNextMessageBox(&warning);
     ASSERT_TRUE(RunGenerationFromWindow(session, WindowRequest(c.request, false), windows)) << c.request;
-    EXPECT_EQ(warning, "涉密公文应当标注份号") << c.request;
+    EXPECT_EQ(warning, "涉密公文应当标注份号\n\n仍要生成公文吗？") << c.request;
     ASSERT_EQ(opened.size(), 1u) << c.request;
     EXPECT_EQ(QFileInfo(QString::fromStdString(opened[0])).fileName(), QString::fromUtf8(c.fileName));
   }

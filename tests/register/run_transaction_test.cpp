@@ -188,31 +188,48 @@ char ProcessState(qint64 pid) {
   return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
+// A run that stops itself once its number is taken, while the server goes,
+// and then goes on: it cannot record its document. The file at --out,
+// kvx.ini and, for a revision, the document's row stay as they were.
 TEST_F(RunTransaction, AServerStoppedDuringTheRunLeavesTheOldFileAndSettings) {
-  PostgresCluster server;
-  ASSERT_EQ(server.Failure(), "");
-  env.insert("VELLUMARK_REGISTER", QString::fromStdString(server.ConnectionString(server.NewDatabase())));
-  ThreeDocumentsIssued();
-  const std::string settingsBefore = ReadFileBytes(Data("kvx.ini")).value_or("");
-  // The run stops itself once its row is pending; the server goes; the run
-  // goes on and cannot record the document.
-  QProcessEnvironment paused = env;
-  paused.insert("VELLUMARK_STOP_AT", "after-pending-row:stop");
-  QProcess run;
-  run.setProcessEnvironment(paused);
-  run.start(CliProgram(), {"generate", AutoRequest(), "--out", QString::fromStdString(Out())});
-  ASSERT_TRUE(run.waitForStarted());
-  for (int i = 0; i < 600 && ProcessState(run.processId()) != 'T'; ++i) QThread::msleep(100);
-  ASSERT_EQ(ProcessState(run.processId()), 'T') << run.readAllStandardError().toStdString();
-  server.Stop();
-  ::kill(static_cast<pid_t>(run.processId()), SIGCONT);
-  ASSERT_TRUE(run.waitForFinished(300000));
-  const std::string err = run.readAllStandardError().toStdString();
-  EXPECT_EQ(run.exitCode(), 1) << err;
-  EXPECT_NE(err.find("发文登记库"), std::string::npos) << err;
-  EXPECT_EQ(OutBytes(), kOldFile);
-  EXPECT_EQ(ReadFileBytes(Data("kvx.ini")).value_or(""), settingsBefore);
-  EXPECT_TRUE(LeftBeside().isEmpty()) << LeftBeside().join(" ").toStdString();
+  // A new document, and a revision of the third one (its number and title).
+  const char* const requests[] = {R"({"title": "通知", "agencyCode": "示政", "serialNumber": "auto"})",
+                                  R"({"title": "通知", "agencyCode": "示政", "serialNumber": "3"})"};
+  for (const char* requestJson : requests) {
+    SCOPED_TRACE(requestJson);
+    PostgresCluster server;
+    ASSERT_EQ(server.Failure(), "");
+    env.insert("VELLUMARK_REGISTER", QString::fromStdString(server.ConnectionString(server.NewDatabase())));
+    ThreeDocumentsIssued();
+    const std::string registerBefore = Run({"register", "list", "--json"}).out;
+    const std::string settingsBefore = ReadFileBytes(Data("kvx.ini")).value_or("");
+    // The run stops itself once its number is taken; the server goes; the
+    // run goes on and cannot record the document.
+    QProcessEnvironment paused = env;
+    paused.insert("VELLUMARK_STOP_AT", "after-pending-row:stop");
+    QProcess run;
+    run.setProcessEnvironment(paused);
+    run.start(CliProgram(), {"generate", Request(requestJson), "--out", QString::fromStdString(Out())});
+    ASSERT_TRUE(run.waitForStarted());
+    for (int i = 0; i < 600 && ProcessState(run.processId()) != 'T'; ++i) QThread::msleep(100);
+    ASSERT_EQ(ProcessState(run.processId()), 'T') << run.readAllStandardError().toStdString();
+    server.Stop();
+    ::kill(static_cast<pid_t>(run.processId()), SIGCONT);
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const std::string err = run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitCode(), 1) << err;
+    EXPECT_NE(err.find("发文登记库"), std::string::npos) << err;
+    EXPECT_EQ(OutBytes(), kOldFile);
+    EXPECT_EQ(ReadFileBytes(Data("kvx.ini")).value_or(""), settingsBefore);
+    EXPECT_TRUE(LeftBeside().isEmpty()) << LeftBeside().join(" ").toStdString();
+    // The server back: a revision left its document's row as it was.
+    if (std::string(requestJson).find("auto") == std::string::npos) {
+      ASSERT_TRUE(server.Start()) << server.Failure();
+      EXPECT_EQ(Run({"register", "list", "--json"}).out, registerBefore);
+    }
+    // The next case starts from an empty data folder.
+    ASSERT_TRUE(QDir(Path("kvx")).removeRecursively());
+  }
 }
 
 TEST_F(RunTransaction, FailuresBeforeTheNumberLeaveNoRowAndKvxAsItWas) {

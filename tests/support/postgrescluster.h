@@ -47,9 +47,7 @@ class PostgresCluster {
     }
     hba.write("local all postgres trust\nlocal all all scram-sha-256\n");
     hba.close();
-    const QString options = QString("-k %1 -c listen_addresses='' -p %2 -c fsync=off").arg(dir_.path()).arg(kPort);
-    if (!Run("pg_ctl", {"-D", data, "-o", options, "-l", dir_.filePath("server.log"), "-w", "-t", "60", "start"})) return;
-    started_ = true;
+    Start();
   }
 
   ~PostgresCluster() {
@@ -61,6 +59,17 @@ class PostgresCluster {
   void Stop() {
     if (started_) Run("pg_ctl", {"-D", dir_.filePath("data"), "-m", "immediate", "-w", "stop"});
     started_ = false;
+  }
+
+  // Starts the server (again, after Stop); false, with Failure() saying why,
+  // when it does not start.
+  bool Start() {
+    const QString options = QString("-k %1 -c listen_addresses='' -p %2 -c fsync=off").arg(dir_.path()).arg(kPort);
+    if (!Run("pg_ctl", {"-D", dir_.filePath("data"), "-o", options, "-l", dir_.filePath("server.log"), "-w", "-t", "60",
+                        "start"}))
+      return false;
+    started_ = true;
+    return true;
   }
 
   // Empty when the cluster runs; else why it does not.
