@@ -134,8 +134,9 @@ PreflightFindings PreflightRun(const Session& session, const DocumentRequest& re
     if (path.empty()) continue;
     const std::string failure = AttachmentOpenFailure(path);
     if (failure.empty()) continue;
-    findings.warnings.push_back("附件" + std::to_string(k + 1) + "的文件 " + path + " 无法读取（" + failure +
-                                "），其附件页将只有标题。");
+    const std::string name = k < request.attachmentNames.size() ? cp936::ToUtf8(request.attachmentNames[k]) : "";
+    findings.warnings.push_back("附件" + std::to_string(k + 1) + "：" + name + "（" + path + "）无法读取：" + failure +
+                                "。其附件页将只有标题。");
     findings.unopenedAttachmentSlots.push_back(static_cast<int>(k + 1));
   }
   if (!request.secrecyLevel.empty() && gen::CopyNumberText(request.copyNumber).empty())

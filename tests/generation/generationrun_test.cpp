@@ -266,7 +266,7 @@ TEST_F(GenerationRun, AttachmentPagesInSlotOrder) {
   // Each file that cannot be opened is named once, before the run, in slot
   // order; the run does not name it again.
   ASSERT_EQ(r.host->Warnings().size(), 2u);
-  const char* const named[][2] = {{"附件7的文件 ", "missing.txt"}, {"附件10的文件 ", "gone.doc"}};
+  const char* const named[][2] = {{"附件7：（", "missing.txt"}, {"附件10：末（", "gone.doc"}};
   for (int k = 0; k < 2; ++k) {
     const std::string& warning = r.host->Warnings()[static_cast<size_t>(k)];
     EXPECT_EQ(warning.find(named[k][0]), 0u) << warning;

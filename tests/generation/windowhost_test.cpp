@@ -125,8 +125,8 @@ TEST_F(WindowGeneration, AnUnopenableAttachmentIsNamedOnceBeforeTheRunWithCancel
     EXPECT_EQ(made, goOn);
     EXPECT_EQ(opened.size(), openedBefore + (goOn ? 1 : 0));
     ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? "" : messages.back());
-    EXPECT_EQ(messages[0].find("附件1的文件 "), 0u) << messages[0];
-    EXPECT_NE(messages[0].find("/missing.doc 无法读取"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find("附件1：方案（"), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("/missing.doc）无法读取"), std::string::npos) << messages[0];
   }
 }
 
