@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "support/process.h"
 #include "wordprocessor/package.h"
+#include "wordprocessor/officeconverter.h"
 
 namespace {
 
@@ -110,30 +111,32 @@ TEST_F(CheckLimits, MorePagesThanADocumentHasAreRefusedAndAHugePageIsDrawnWithin
   EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << r.err;
 }
 
-// LibreOffice's own temporary files (lu*.tmp) stay inside the conversion's
+// LibreOffice's own temporary files (lu*.tmp) stay inside the converter's
 // folder: a check killed while converting leaves none loose in $TMPDIR.
 TEST_F(CheckLimits, AKilledConversionLeavesNoLibreOfficeFilesInTheTemporaryFolder) {
-  QTemporaryDir temp;
+  QTemporaryDir temp, runtime;
   const std::string docx = Write("short.docx", Docx("<w:p><w:r><w:t>通知</w:t></w:r></w:p>"));
   QProcessEnvironment environment = CliEnvironment(home.path());
   environment.insert("TMPDIR", temp.path());
+  // A converter of this test's own, stopped at the end.
+  environment.insert("XDG_RUNTIME_DIR", runtime.path());
+  const QString converter = runtime.filePath("vellumark");
   QProcess check;
   check.setProcessEnvironment(environment);
   check.start(CliProgram(), {"check", QString::fromStdString(docx)});
   ASSERT_TRUE(check.waitForStarted());
-  // Until LibreOffice has made its temporary files inside the conversion folder.
+  // Until LibreOffice has made its temporary files inside the converter's folder.
   auto officeFilesInside = [&] {
-    for (const QString& folder : QDir(temp.path()).entryList({"Vellumark-*"}, QDir::Dirs))
-      if (!QDir(temp.filePath(folder + "/tmp")).entryList({"lu*"}, QDir::AllEntries | QDir::Hidden).isEmpty())
-        return true;
-    return false;
+    return !QDir(converter + "/tmp").entryList({"lu*"}, QDir::AllEntries | QDir::Hidden).isEmpty();
   };
   for (int i = 0; i < 600 && !officeFilesInside() && check.state() == QProcess::Running; ++i) QThread::msleep(100);
   EXPECT_TRUE(officeFilesInside());
   check.kill();
   check.waitForFinished();
-  QThread::msleep(2000);  // the office's processes end with their watcher
   EXPECT_EQ(QDir(temp.path()).entryList({"lu*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+  wp::SetConverterFolder(converter.toStdString());
+  wp::StopOffice();
+  wp::SetConverterFolder("");
 }
 
 }  // namespace
