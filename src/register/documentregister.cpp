@@ -142,7 +142,7 @@ std::string LocalNow() {
 std::string Describe(const Entry& e) {
   std::string title = e.title.empty() ? "（无标题）" : "《" + e.title + "》";
   return "“" + e.documentNumber + "”" + title + "，" + e.profile + "，" + e.createdAt + " 登记（登记号 " +
-         std::to_string(e.id) + "）";
+         std::to_string(e.id) + (e.status == kStatusVoid ? "，已作废" : "") + "）";
 }
 
 std::string LikePattern(const std::string& text) {
@@ -189,6 +189,7 @@ bool OwnerGone(const Entry& e) {
 std::string StatusText(const Entry& e) {
   if (e.status == kStatusIssued) return "已生成";
   if (e.status == kStatusFailed) return "失败";
+  if (e.status == kStatusVoid) return "作废";
   if (e.status == kStatusPending) return OwnerGone(e) ? "未完成" : "生成中";
   return e.status;
 }
@@ -341,10 +342,39 @@ std::vector<Entry> Register::List(const Filter& filter) {
   if (!filter.toDate.empty()) add("created_at < ?", filter.toDate + "~");
   if (!filter.agencyCode.empty()) add("agency_code = ?", filter.agencyCode);
   if (!filter.year.empty()) add("year = ?", filter.year);
+  if (filter.hideVoided) add("status <> ?", kStatusVoid);
   std::vector<Entry> entries;
   for (const Row& row : db_->Query(std::string("SELECT ") + kColumns + " FROM documents" + where + " ORDER BY id", params))
     entries.push_back(EntryOf(row));
   return entries;
+}
+
+void Register::Void(long long id, const std::string& reason) {
+  if (reason.find_first_not_of(" \t\r\n") == std::string::npos) throw VmError("请写明作废原因。");
+  InShortTransaction(*db_, [&] {
+    auto rows = db_->Query(std::string("SELECT ") + kColumns + " FROM documents WHERE id = ?1", {std::to_string(id)});
+    if (rows.empty()) throw VmError("登记号 " + std::to_string(id) + " 不在发文登记库 " + shownName_ + " 中。");
+    const Entry e = EntryOf(rows[0]);
+    if (e.status == kStatusVoid)
+      throw VmError(Describe(e) + " 已于 " + e.statusAt + " 作废（" + e.statusReason + "）。");
+    if (e.status == kStatusFailed)
+      throw VmError(Describe(e) + " 生成失败，未占用文号，无需作废。");
+    db_->Execute("UPDATE documents SET status = ?1, status_reason = ?2, status_at = ?3 WHERE id = ?4",
+                 {kStatusVoid, reason, LocalNow(), std::to_string(id)});
+  });
+}
+
+Entry Register::FindNamed(const std::string& named) {
+  if (!named.empty() && named.size() <= 18 && AllDigits(named)) {
+    if (std::optional<Entry> e = Find(std::stoll(named))) return *e;
+    throw VmError("登记号 " + named + " 不在发文登记库 " + shownName_ + " 中。");
+  }
+  auto rows = db_->Query(std::string("SELECT ") + kColumns + " FROM documents WHERE document_number = ?1 ORDER BY id",
+                         {named});
+  if (rows.empty()) throw VmError("发文登记库 " + shownName_ + " 中没有发文字号为“" + named + "”的登记。");
+  if (rows.size() > 1)
+    throw VmError("发文字号“" + named + "”有 " + std::to_string(rows.size()) + " 条登记，请用登记号指明其中一条。");
+  return EntryOf(rows[0]);
 }
 
 std::vector<std::string> Register::AgencyCodes() {
@@ -440,6 +470,8 @@ std::string RevisionUse(const Entry& holder, const std::string& requestedSerial)
 }  // namespace
 
 bool IsRevisionOf(const Entry& holder, const std::string& title) {
+  // A voided number is never made again, not even as a revision.
+  if (holder.status == kStatusVoid) return false;
   return TrimmedTitle(holder.title) == TrimmedTitle(title);
 }
 
@@ -536,6 +568,7 @@ std::string RegisterJson(const std::vector<Entry>& entries) {
     o["revisedAt"] = e.revisedAt.empty() ? nlohmann::json(nullptr) : nlohmann::json(e.revisedAt);
     o["status"] = e.status == kStatusPending && OwnerGone(e) ? "unfinished" : e.status;
     if (!e.statusReason.empty()) o["statusReason"] = e.statusReason;
+    if (e.status == kStatusVoid) o["voidedAt"] = e.statusAt;
     array.push_back(std::move(o));
   }
   return array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

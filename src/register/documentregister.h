@@ -33,6 +33,9 @@ constexpr const char* kAutoSerial = "auto";
 inline constexpr const char* kStatusPending = "pending";
 inline constexpr const char* kStatusIssued = "issued";
 inline constexpr const char* kStatusFailed = "failed";
+// A number issued by mistake, voided by the clerk with a reason: the row
+// stays and its numbers are never given again.
+inline constexpr const char* kStatusVoid = "void";
 
 // The process that holds a pending row: its computer, process id and the
 // process's start time (so that a reused process id is not taken for it).
@@ -75,6 +78,7 @@ struct Filter {
   std::string toDate;      // "YYYY-MM-DD", inclusive; empty: no bound
   std::string agencyCode;  // exact; empty: any
   std::string year;        // exact; empty: any
+  bool hideVoided = false;
 };
 
 class Register {
@@ -108,6 +112,16 @@ class Register {
   // any ("auto" and an unnumbered document hold none).
   std::optional<Entry> HolderOfSerial(const std::string& agencyCode, const std::string& year,
                                       const std::string& serial);
+
+  // Marks the row voided with the reason and the time; it is never deleted
+  // and its numbers stay taken. Fails with a message for a row that is not
+  // there, already voided, or failed (its numbers are free already), and
+  // for an empty reason.
+  void Void(long long id, const std::string& reason);
+  // The row a clerk names: by its register number (登记号, digits) or by
+  // its document number as printed (示政〔2026〕5号). Fails with a message
+  // when none or more than one row has it.
+  Entry FindNamed(const std::string& named);
 
   // Oldest first.
   std::vector<Entry> List(const Filter& filter = {});

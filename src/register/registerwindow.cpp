@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,10 @@
 namespace {
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+std::string VoidedMessage(const reg::Entry& e) {
+  return e.documentNumber + "《" + e.title + "》已于 " + e.statusAt + " 作废（" + e.statusReason + "），";
+}
 
 // Sorts by a number where the column holds one (登记号, 发文序号).
 class NumberItem : public QTableWidgetItem {
@@ -108,9 +113,14 @@ RegisterWindow::RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> d
   ExportButton->setObjectName("ExportButton");
   RemakeButton = new QPushButton(QStringLiteral("重新生成"), this);
   RemakeButton->setObjectName("RemakeButton");
+  VoidButton = new QPushButton(QStringLiteral("作废…"), this);
+  VoidButton->setObjectName("VoidButton");
+  VoidButton->setToolTip(QStringLiteral("把误发的文号标为作废，写明原因；登记保留，文号不再使用"));
+  HideVoidedCheck = new QCheckBox(QStringLiteral("隐藏已作废"), this);
+  HideVoidedCheck->setObjectName("HideVoidedCheck");
   CloseButton = new QPushButton(QStringLiteral("关闭"), this);
   CloseButton->setObjectName("CloseButton");
-  for (QPushButton* b : {ExportButton, RemakeButton, CloseButton}) b->setAutoDefault(false);
+  for (QPushButton* b : {ExportButton, RemakeButton, VoidButton, CloseButton}) b->setAutoDefault(false);
   // The status line: which register the window shows, then what was done.
   StatusLine = new QLabel(this);
   StatusLine->setObjectName("StatusLine");
@@ -129,10 +139,13 @@ RegisterWindow::RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> d
   filters->addSpacing(12);
   filters->addWidget(new QLabel(QStringLiteral("机关代字："), this));
   filters->addWidget(CodeBox, 1);
+  filters->addSpacing(12);
+  filters->addWidget(HideVoidedCheck);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CountLabel, 1);
   buttons->addWidget(ExportButton);
   buttons->addWidget(RemakeButton);
+  buttons->addWidget(VoidButton);
   buttons->addWidget(CloseButton);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(filters);
@@ -163,6 +176,8 @@ RegisterWindow::RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> d
   connect(CodeBox, &QComboBox::currentIndexChanged, this, refresh);
   connect(ExportButton, &QPushButton::clicked, this, &RegisterWindow::ExportClicked);
   connect(RemakeButton, &QPushButton::clicked, this, &RegisterWindow::RemakeClicked);
+  connect(VoidButton, &QPushButton::clicked, this, &RegisterWindow::VoidClicked);
+  connect(HideVoidedCheck, &QCheckBox::toggled, this, refresh);
   connect(Table, &QTableWidget::cellDoubleClicked, this, &RegisterWindow::RemakeClicked);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -181,6 +196,7 @@ reg::Filter RegisterWindow::CurrentFilter() const {
   if (FromCheck->isChecked()) filter.fromDate = FromDate->date().toString("yyyy-MM-dd").toStdString();
   if (ToCheck->isChecked()) filter.toDate = ToDate->date().toString("yyyy-MM-dd").toStdString();
   filter.agencyCode = CodeBox->currentData().toString().toStdString();
+  filter.hideVoided = HideVoidedCheck->isChecked();
   return filter;
 }
 
@@ -191,13 +207,16 @@ void RegisterWindow::Refresh() {
   Table->setRowCount(static_cast<int>(entries_.size()));
   const auto& columns = RegisterColumns();
   for (size_t r = 0; r < entries_.size(); ++r) {
+    const bool voided = entries_[r].status == reg::kStatusVoid;
+    const QString voidNote = voided ? Q("已于 " + entries_[r].statusAt + " 作废：" + entries_[r].statusReason) : QString();
     for (size_t c = 0; c < columns.size(); ++c) {
       const QString text = Q(columns[c].text(entries_[r]));
       const std::string caption = columns[c].caption;
       auto* item = (caption == "登记号" || caption == "发文序号") ? new NumberItem(text) : new QTableWidgetItem(text);
       // The row's place in entries_ travels with it through any sorting.
       item->setData(Qt::UserRole, static_cast<qulonglong>(r));
-      item->setToolTip(text);
+      item->setToolTip(voided ? text + "\n" + voidNote : text);
+      if (voided) item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
       Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
     }
   }
@@ -239,5 +258,37 @@ void RegisterWindow::RemakeClicked() {
     QMessageBox::information(this, QStringLiteral("发文登记"), QStringLiteral("请先在表中选择一件文件。"));
     return;
   }
+  if (entry->status == reg::kStatusVoid) {
+    QMessageBox::information(this, QStringLiteral("发文登记"), Q(VoidedMessage(*entry) + "不能重新生成。"));
+    return;
+  }
   if (remake_) ReportErrors(this, [&] { remake_(*entry); });
+}
+
+void RegisterWindow::VoidClicked() {
+  const reg::Entry* entry = ChosenEntry();
+  if (!entry) {
+    QMessageBox::information(this, QStringLiteral("发文登记"), QStringLiteral("请先在表中选择一件文件。"));
+    return;
+  }
+  if (entry->status == reg::kStatusVoid) {
+    QMessageBox::information(this, QStringLiteral("发文登记"), Q(VoidedMessage(*entry) + "文号不再使用。"));
+    return;
+  }
+  const std::string number = entry->documentNumber.empty() ? "登记号 " + std::to_string(entry->id) : entry->documentNumber;
+  const long long id = entry->id;
+  QInputDialog ask(this);
+  ask.setWindowTitle(QStringLiteral("作废"));
+  ask.setLabelText(Q(number + "《" + entry->title + "》将标为作废：登记保留，此文号不再使用。\n作废原因："));
+  ask.setOkButtonText(QStringLiteral("作废"));
+  ask.setCancelButtonText(QStringLiteral("取消"));
+  while (ask.exec() == QDialog::Accepted) {
+    bool done = false;
+    ReportErrors(this, [&] {
+      register_->Void(id, ask.textValue().trimmed().toStdString());
+      done = true;
+    });
+    if (done) break;
+  }
+  Refresh();
 }

@@ -2,7 +2,8 @@
 // The window "发文登记": the register as a table, searched by title or
 // document number, a date range and the agency code, sorted by any column;
 // export to CSV; "重新生成" makes the chosen document again from its
-// stored request.
+// stored request; "作废…" marks a number issued by mistake as void, with
+// its reason (greyed in the table, hidden by "隐藏已作废").
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -47,12 +48,15 @@ class RegisterWindow : public QDialog {
   QLabel* StatusLine;  // the register's location, then what was done
   QPushButton* ExportButton;
   QPushButton* RemakeButton;
+  QPushButton* VoidButton;
+  QCheckBox* HideVoidedCheck;
   QPushButton* CloseButton;
 
  private:
   void ExportClicked();
   void ShowStatus(const QString& text);
   void RemakeClicked();
+  void VoidClicked();
   void FillCodes();
 
   std::unique_ptr<reg::Register> register_;

@@ -206,6 +206,54 @@ TEST_P(RegisterCommands, TheSameDocumentMadeAgainIsARevisionAlsoWithCopyNumbers)
   EXPECT_FALSE(QFile::exists(home.filePath("other.docx")));
 }
 
+// register void: by document number or register number, with a reason; the
+// entry stays, the number is never given again, and bad requests say why.
+TEST_P(RegisterCommands, AVoidedNumberStaysInTheRegisterAndIsNotGivenAgain) {
+  if (server) {
+    ASSERT_EQ(List().size(), 0u);
+    ContinueAsClerkWithTheReadmeGrants();
+  }
+  const QString request = Request("auto.json", R"({"title": "通知", "agencyCode": "示政", "serialNumber": "auto"})");
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Run({"generate", request, "--out", home.filePath("d.docx")}).exitCode, 0);
+
+  ProcessResult r = Run({"register", "void", "示政〔2026〕2号", "--reason", "机关代字选错"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "2\t示政〔2026〕2号\t作废\n");
+  struct Refused {
+    QStringList arguments;
+    int exitCode;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {{"register", "void", "2", "--reason", "再次"}, 1, "已于 "},
+      {{"register", "void", "示政〔2026〕9号", "--reason", "x"}, 1, "没有发文字号为“示政〔2026〕9号”的登记"},
+      {{"register", "void", "77", "--reason", "x"}, 1, "登记号 77 不在发文登记库"},
+      {{"register", "void", "1", "--reason", " "}, 1, "请写明作废原因。"},
+      {{"register", "void", "1"}, 2, "void needs NUMBER and --reason TEXT"},
+  };
+  for (const Refused& c : refused) {
+    r = Run(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(" ").toStdString() << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments.join(" ").toStdString() << ": " << r.err;
+  }
+
+  ASSERT_EQ(Run({"generate", request, "--out", home.filePath("d.docx")}).exitCode, 0);
+  nlohmann::json all = List();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0]["status"], "issued");
+  EXPECT_EQ(all[1]["status"], "void");
+  EXPECT_EQ(all[1]["statusReason"], "机关代字选错");
+  EXPECT_EQ(all[1]["voidedAt"].get<std::string>().size(), 19u);
+  EXPECT_EQ(all[2]["serial"], 3);
+  EXPECT_EQ(all[2]["status"], "issued");
+  // The voided number's title under its number is no revision.
+  r = Run({"generate", Request("two.json", R"({"title": "通知", "agencyCode": "示政", "serialNumber": "2"})"), "--out",
+           home.filePath("two.docx")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("已作废"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("下一个可用的序号是 4"), std::string::npos) << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, RegisterCommands, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -187,6 +188,85 @@ TEST_F(RegisterWindowTest, TheWindowAsksBeforeMakingARevisionAndTheTableCountsTh
   ASSERT_GE(revisionColumn, 0);
   EXPECT_TRUE(w.Table->item(0, revisionColumn)->text().startsWith("修改 1 次（最近 20"))
       << w.Table->item(0, revisionColumn)->text().toStdString();
+}
+
+// A number issued by mistake is voided with its reason: the row stays,
+// greyed, hidden on request; automatic numbering never gives the number
+// again, and neither a revision nor 重新生成 makes it again.
+TEST_F(RegisterWindowTest, AVoidedNumberStaysGreyedAndIsNeverGivenAgain) {
+  for (const char* title : {"关于春季防火的通知", "关于夏季防汛的通知", "误发的通知"})
+    Generate(std::string(R"({"title": ")") + title + R"(", "agencyCode": "示政", "serialNumber": "auto"})");
+  RegisterWindow w(nullptr, reg::OpenRegister(reg::ConfiguredLocation(session.settingsPath)), nullptr);
+  ASSERT_EQ(w.Table->rowCount(), 3);
+  int statusColumn = -1;
+  for (int c = 0; c < w.Table->columnCount(); ++c)
+    if (w.Table->horizontalHeaderItem(c)->text() == "状态") statusColumn = c;
+  ASSERT_GE(statusColumn, 0);
+  w.Table->setCurrentCell(2, 0);
+  ASSERT_EQ(w.ChosenEntry()->title, "误发的通知");
+
+  // An empty reason is refused and asked again; 取消 then leaves the row.
+  {
+    int asked = 0;
+    ModalAnswers answers([&](QDialog* dialog) {
+      auto* input = qobject_cast<QInputDialog*>(dialog);
+      ASSERT_NE(input, nullptr);
+      if (++asked == 1) {
+        input->setTextValue("  ");
+        input->accept();
+      } else {
+        input->reject();
+      }
+    });
+    w.VoidButton->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(answers.Texts(), QStringList{"请写明作废原因。"});
+  }
+  EXPECT_EQ(w.Table->item(2, statusColumn)->text(), "已生成");
+
+  {
+    ModalAnswers answers([&](QDialog* dialog) {
+      auto* input = qobject_cast<QInputDialog*>(dialog);
+      ASSERT_NE(input, nullptr);
+      EXPECT_TRUE(input->labelText().startsWith("示政〔2026〕3号《误发的通知》将标为作废")) << input->labelText().toStdString();
+      input->setTextValue("机关代字选错");
+      input->accept();
+    });
+    w.VoidButton->click();
+    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  }
+  ASSERT_EQ(w.Table->rowCount(), 3);
+  EXPECT_EQ(w.Table->item(2, statusColumn)->text(), "作废");
+  EXPECT_NE(w.Table->item(2, 0)->foreground(), w.Table->item(1, 0)->foreground());
+  EXPECT_TRUE(w.Table->item(2, 0)->toolTip().contains("作废：机关代字选错")) << w.Table->item(2, 0)->toolTip().toStdString();
+  w.HideVoidedCheck->setChecked(true);
+  EXPECT_EQ(w.Table->rowCount(), 2);
+  w.HideVoidedCheck->setChecked(false);
+  EXPECT_EQ(w.Table->rowCount(), 3);
+
+  // 重新生成 on the voided row says why not.
+  w.Table->setCurrentCell(2, 0);
+  {
+    ModalAnswers answers;
+    w.RemakeButton->click();
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.boxes[0].text.contains("不能重新生成")) << answers.boxes[0].text.toStdString();
+  }
+  // Its title under its number is no revision, and "auto" goes on after it.
+  GenerationWindows windows;
+  windows.mainWindow = &mainWindow;
+  try {
+    RunGenerationFromWindow(session, WindowRequest(R"({"title": "误发的通知", "agencyCode": "示政", "serialNumber": "3"})"),
+                            windows);
+    ADD_FAILURE() << "a voided number was made again";
+  } catch (const VmError& error) {
+    EXPECT_NE(std::string(error.what()).find("已作废"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("下一个可用的序号是 4"), std::string::npos) << error.what();
+  }
+  const GenerationResult next =
+      RunGenerationFromWindow(session, WindowRequest(R"({"title": "更正的通知", "agencyCode": "示政", "serialNumber": "auto"})"),
+                              windows);
+  EXPECT_EQ(next.serialNumber, "4");
 }
 
 }  // namespace
