@@ -57,7 +57,8 @@ TForm5::TForm5(QWidget* owner)
     clear[k] = new QPushButton("清除", host);
     clear[k]->setObjectName(QString("Clear%1").arg(k + 1));
     clear[k]->setToolTip(QString("移除附件%1（名称和文件）").arg(k + 1));
-    clear[k]->setFixedHeight(side);
+    // As high as its caption needs, which may be more than the path field.
+    clear[k]->setFixedHeight(qMax(side, clear[k]->minimumSizeHint().height()));
     auto* nameLabel = new QLabel(QString("附件%1：").arg(k + 1), host);
     nameLabel->setBuddy(names[k]);
     auto* pathLabel = new QLabel("路径：", host);

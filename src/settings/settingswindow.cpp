@@ -134,7 +134,7 @@ TForm10::TForm10(Session& session, QWidget* parent, SettingsDialogs* dialogs)
   setWindowTitle(U("系统设置"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  setFixedSize(660, 290);
+  setFixedSize(740, 290);
   BuildControls();
   FocusedButtonsTakeEnter(this);
 
@@ -157,7 +157,7 @@ void TForm10::BuildControls() {
   Panel1->setObjectName("Panel1");
   Panel1->setFrameShape(QFrame::Panel);
   Panel1->setFrameShadow(QFrame::Sunken);
-  Panel1->setGeometry(0, 0, 660, 290);
+  Panel1->setGeometry(0, 0, 740, 290);
   QFont font;
   font.setFamilies({U("宋体"), U("SimSun"), U("Noto Sans CJK SC"), U("Noto Serif CJK SC")});
   font.setPixelSize(12);
@@ -227,20 +227,20 @@ void TForm10::BuildControls() {
 
   // The profile box and the printing authority.
   Label4 = label(Panel1, "选择发文机关（右按钮添加）：", 19, 14, "Label4");
-  ComboBox8 = combo(Panel1, "ComboBox8", QRect(19, 30, 286, 22));
+  ComboBox8 = combo(Panel1, "ComboBox8", QRect(19, 30, 366, 22));
   SpeedButton1 = new QToolButton(Panel1);
   SpeedButton1->setObjectName("SpeedButton1");
-  SpeedButton1->setGeometry(306, 30, 22, 22);
+  SpeedButton1->setGeometry(386, 30, 22, 22);
   SpeedButton1->setIcon(QIcon(AddPicture()));
   SpeedButton1->setAutoRaise(true);
   SpeedButton1->setToolTip(U("添加发文机关"));
   Label1 = label(Panel1, "印发机关名称（如XXX人民政府办公室）：", 19, 58, "Label1");
-  Edit1 = edit(Panel1, "Edit1", "", QRect(19, 72, 309, 22), false);
+  Edit1 = edit(Panel1, "Edit1", "", QRect(19, 72, 389, 22), false);
 
   // The issuing-authority mark.
   // The font box is wide enough for "方正小标宋简体"; the group starts a
   // little further left to make room.
-  GroupBox1 = group(Panel1, "GroupBox1", " 发文机关标识字体设置 ", QRect(338, 12, 303, 85));
+  GroupBox1 = group(Panel1, "GroupBox1", " 发文机关标识字体设置 ", QRect(418, 12, 303, 85));
   ComboBox1 = combo(GroupBox1, "ComboBox1", QRect(10, 22, 112, 22));
   CheckBox1 = check(GroupBox1, "CheckBox1", "粗体", 127, 25);
   CheckBox3 = check(GroupBox1, "CheckBox3", "蓝色", 171, 25);
@@ -262,18 +262,18 @@ void TForm10::BuildControls() {
 
   // The standard fonts.
   // The four boxes share the group's width, wide enough for a whole face
-  // name such as "方正小标宋简体".
-  GroupBox7 = group(Panel1, "GroupBox7", "常用字体设置", QRect(16, 104, 497, 69));
+  // name such as "方正小标宋简体" or a stand-in such as "Noto Serif CJK SC".
+  GroupBox7 = group(Panel1, "GroupBox7", "常用字体设置", QRect(16, 104, 577, 69));
   label(GroupBox7, "小标宋字体：", 10, 20);
-  ComboBox4 = combo(GroupBox7, "ComboBox4", QRect(10, 36, 116, 22));
-  label(GroupBox7, "黑体字体：", 130, 20);
-  ComboBox5 = combo(GroupBox7, "ComboBox5", QRect(130, 36, 116, 22));
-  label(GroupBox7, "仿宋字体：", 250, 20);
-  ComboBox6 = combo(GroupBox7, "ComboBox6", QRect(250, 36, 116, 22));
-  label(GroupBox7, "楷体字体：", 370, 20);
-  ComboBox7 = combo(GroupBox7, "ComboBox7", QRect(370, 36, 116, 22));
+  ComboBox4 = combo(GroupBox7, "ComboBox4", QRect(10, 36, 136, 22));
+  label(GroupBox7, "黑体字体：", 150, 20);
+  ComboBox5 = combo(GroupBox7, "ComboBox5", QRect(150, 36, 136, 22));
+  label(GroupBox7, "仿宋字体：", 290, 20);
+  ComboBox6 = combo(GroupBox7, "ComboBox6", QRect(290, 36, 136, 22));
+  label(GroupBox7, "楷体字体：", 430, 20);
+  ComboBox7 = combo(GroupBox7, "ComboBox7", QRect(430, 36, 136, 22));
 
-  GroupBox8 = group(Panel1, "GroupBox8", "二维条码", QRect(528, 104, 113, 69));
+  GroupBox8 = group(Panel1, "GroupBox8", "二维条码", QRect(608, 104, 113, 69));
   CheckBox2 = check(GroupBox8, "CheckBox2", "添加到版记", 16, 32);
 
   // The page layout, picked from its two items.
@@ -285,7 +285,7 @@ void TForm10::BuildControls() {
   // Under the buttons: which layout the profile uses, and how the other differs.
   LayoutNote = new QLabel(Panel1);
   LayoutNote->setObjectName("LayoutNote");
-  LayoutNote->setGeometry(16, 234, 628, 48);
+  LayoutNote->setGeometry(16, 234, 708, 48);
   LayoutNote->setWordWrap(true);
   LayoutNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   connect(ComboBox10, &QComboBox::currentIndexChanged, this,
@@ -303,12 +303,12 @@ void TForm10::BuildControls() {
   Bevel1->setObjectName("Bevel1");
   Bevel1->setFrameShape(QFrame::HLine);
   Bevel1->setFrameShadow(QFrame::Sunken);
-  Bevel1->setGeometry(16, 186, 625, 4);
+  Bevel1->setGeometry(16, 186, 705, 4);
 
-  Button9 = button("Button9", "保存当前配置", 248);
-  Button7 = button("Button7", "删除当前配置", 344);
-  Button6 = button("Button6", "恢复默认配置", 440);
-  Button2 = button("Button2", "确定", 544);
+  Button9 = button("Button9", "保存当前配置", 328);
+  Button7 = button("Button7", "删除当前配置", 424);
+  Button6 = button("Button6", "恢复默认配置", 520);
+  Button2 = button("Button2", "确定", 624);
   Button2->setDefault(true);
 
   // Hidden fields: below the client area, never shown.

@@ -14,9 +14,10 @@
 namespace {
 }  // namespace
 
-TEST(KeyFilter, LetsThroughDigitsFullStopAndBackspaceOnly) {
-  for (char32_t c : std::u32string_view(U"0123456789.\b")) EXPECT_TRUE(KeyFilterAccepts(c)) << int(c);
-  for (char32_t c : std::u32string_view(U"aZ -+,\t\r\x01\x16\x7f\u4e2d\uff10\u3000")) EXPECT_FALSE(KeyFilterAccepts(c)) << int(c);
+// The number fields (year, serial, copies, copy number) hold digits only.
+TEST(KeyFilter, LetsThroughDigitsAndBackspaceOnly) {
+  for (char32_t c : std::u32string_view(U"0123456789\b")) EXPECT_TRUE(KeyFilterAccepts(c)) << int(c);
+  for (char32_t c : std::u32string_view(U".aZ -+,\t\r\x01\x16\x7f\u4e2d\uff10\u3000")) EXPECT_FALSE(KeyFilterAccepts(c)) << int(c);
 }
 
 TEST(BodyLineTrimming, StripsControlCharactersButNotTheIdeographicSpace) {

@@ -223,7 +223,7 @@ TEST_F(SettingsWindowTest, ControlsCarryTheirNamesCaptionsAndHiddenFields) {
     EXPECT_FALSE(hidden->isVisibleTo(w.get())) << hidden->objectName().toStdString();
   EXPECT_TRUE(w->Edit5->isVisibleTo(w.get()));
   EXPECT_TRUE(w->Button2->isDefault());
-  EXPECT_EQ(w->size(), QSize(660, 290));  // the layout note under the buttons
+  EXPECT_EQ(w->size(), QSize(740, 290));  // the layout note under the buttons
   EXPECT_EQ(Items(w->ComboBox9), QStringList({"3.0", "2.75", "2.5", "2.25", "2.0", "1.75", "1.5", "1.25", "1.0",
                                                "0.75", "0.5", "0.25", "0"}));
   w->close();
