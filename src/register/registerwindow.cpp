@@ -252,29 +252,28 @@ void RegisterWindow::ShowStatus(const QString& text) {
   StatusLine->setToolTip(text);
 }
 
-void RegisterWindow::RemakeClicked() {
+const reg::Entry* RegisterWindow::ChosenLiveEntry(const std::string& ifVoided) {
   const reg::Entry* entry = ChosenEntry();
   if (!entry) {
     QMessageBox::information(this, QStringLiteral("发文登记"), QStringLiteral("请先在表中选择一件文件。"));
-    return;
+    return nullptr;
   }
   if (entry->status == reg::kStatusVoid) {
-    QMessageBox::information(this, QStringLiteral("发文登记"), Q(VoidedMessage(*entry) + "不能重新生成。"));
-    return;
+    QMessageBox::information(this, QStringLiteral("发文登记"), Q(VoidedMessage(*entry) + ifVoided));
+    return nullptr;
   }
+  return entry;
+}
+
+void RegisterWindow::RemakeClicked() {
+  const reg::Entry* entry = ChosenLiveEntry("不能重新生成。");
+  if (!entry) return;
   if (remake_) ReportErrors(this, [&] { remake_(*entry); });
 }
 
 void RegisterWindow::VoidClicked() {
-  const reg::Entry* entry = ChosenEntry();
-  if (!entry) {
-    QMessageBox::information(this, QStringLiteral("发文登记"), QStringLiteral("请先在表中选择一件文件。"));
-    return;
-  }
-  if (entry->status == reg::kStatusVoid) {
-    QMessageBox::information(this, QStringLiteral("发文登记"), Q(VoidedMessage(*entry) + "文号不再使用。"));
-    return;
-  }
+  const reg::Entry* entry = ChosenLiveEntry("文号不再使用。");
+  if (!entry) return;
   const std::string number = entry->documentNumber.empty() ? "登记号 " + std::to_string(entry->id) : entry->documentNumber;
   const long long id = entry->id;
   QInputDialog ask(this);

@@ -57,6 +57,9 @@ class RegisterWindow : public QDialog {
   void ShowStatus(const QString& text);
   void RemakeClicked();
   void VoidClicked();
+  // The chosen row for an action on it; none, with the reason said, when no
+  // row is chosen or the chosen one is voided (`ifVoided` ends the message).
+  const reg::Entry* ChosenLiveEntry(const std::string& ifVoided);
   void FillCodes();
 
   std::unique_ptr<reg::Register> register_;
