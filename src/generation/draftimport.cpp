@@ -277,9 +277,9 @@ std::vector<Text> NameTokens(const Text& spaced) {
 }
 
 const Text kSecrecyLevels[] = {U"绝密", U"机密", U"秘密"};
-const Text kUrgencies[] = {U"特急", U"急件"};
-// Urgency markings the window has no item for.
-const Text kOtherUrgencies[] = {U"加急", U"平急", U"特提", U"特急件", U"加急件"};
+// The urgency markings of both layouts (the template's 急件 and 特急, the
+// standard's 特急 and 加急), the ones the window offers.
+const Text kUrgencies[] = {U"特急", U"加急", U"急件"};
 
 bool IsUrgency(const Text& compact) {
   return std::find(std::begin(kUrgencies), std::end(kUrgencies), compact) != std::end(kUrgencies);

@@ -202,6 +202,25 @@ std::vector<DraftCase> Cases() {
         {"dateDay", "二十八日"}},
        {},
        {{"mark", 2}, {"signers", 3}, {"title", 5}, {"dateDay", 12}}},
+      {"plain text marked 加急", Kind::Text, {},
+       "加急\n"
+       "\n"
+       "关于示例事项的函\n"
+       "\n"
+       "省财政厅：\n"
+       "　　现将有关事项函告如下。\n"
+       "\n"
+       "示例市人民政府\n"
+       "2026年3月5日\n",
+       {{"urgency", "加急"},
+        {"title", "关于示例事项的函"},
+        {"mainRecipients", "省财政厅"},
+        {"body", "现将有关事项函告如下。"},
+        {"dateYear", "二○二六年"},
+        {"dateMonth", "三月"},
+        {"dateDay", "五日"}},
+       {},
+       {{"urgency", 1}, {"title", 3}}},
   };
 }
 
