@@ -1,6 +1,7 @@
 #include "widgets/filedialogs.h"
 #include "check/checkwindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 
 #include "check/checkerror.h"
 #include "check/pageimages.h"
+#include "check/report.h"
 #include "wordprocessor/desktop.h"
 
 namespace {
@@ -62,6 +64,16 @@ TFormCheck::TFormCheck(QWidget* parent) : QDialog(parent) {
   LayoutBox->setObjectName("LayoutBox");
   LayoutBox->addItem("GB/T 9704-2012", static_cast<int>(check::Layout::Standard2012));
   LayoutBox->addItem("模板版式", static_cast<int>(check::Layout::Template));
+  KindBox = new QComboBox(this);
+  KindBox->setObjectName("KindBox");
+  KindBox->addItem("按页面判断", -1);
+  for (check::Kind kind : {check::Kind::Document, check::Kind::Letter, check::Kind::Order, check::Kind::Minutes})
+    KindBox->addItem(check::KindTitle(kind), static_cast<int>(kind));
+  PreprintedBox = new QCheckBox("红头纸套印", this);
+  PreprintedBox->setObjectName("PreprintedBox");
+  PreprintedBox->setToolTip("文档用于已印好红色版头的纸张：标志、分隔线和信函的红色双线不在文档中");
+  KindLabel = new QLabel(this);
+  KindLabel->setObjectName("KindLabel");
   Progress = new QProgressBar(this);
   Progress->setObjectName("Progress");
   Progress->setRange(0, 100);
@@ -95,6 +107,9 @@ TFormCheck::TFormCheck(QWidget* parent) : QDialog(parent) {
   top->addWidget(ButtonLast);
   top->addWidget(new QLabel("版式：", this));
   top->addWidget(LayoutBox);
+  top->addWidget(new QLabel("文种：", this));
+  top->addWidget(KindBox);
+  top->addWidget(PreprintedBox);
   top->addWidget(FileLabel, 1);
   auto* progressRow = new QHBoxLayout;
   progressRow->addWidget(Progress, 1);
@@ -112,6 +127,7 @@ TFormCheck::TFormCheck(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(progressRow);
+  layout->addWidget(KindLabel);
   layout->addWidget(StatusLabel);
   layout->addWidget(splitter, 1);
   resize(1280, 820);
@@ -172,9 +188,12 @@ void TFormCheck::StartCheck(const QString& path) {
     *cancel_ = true;
     WaitForWorker();
   }
-  const check::Layout layout = static_cast<check::Layout>(LayoutBox->currentData().toInt());
+  check::CheckOptions options(static_cast<check::Layout>(LayoutBox->currentData().toInt()));
+  if (KindBox->currentData().toInt() >= 0) options.kind = static_cast<check::Kind>(KindBox->currentData().toInt());
+  options.preprinted = PreprintedBox->isChecked();
   FileLabel->setText(path);
   StatusLabel->setText("正在检查…");
+  KindLabel->clear();
   Progress->setValue(0);
   ButtonCancel->setEnabled(true);
   ButtonPick->setEnabled(false);
@@ -183,13 +202,13 @@ void TFormCheck::StartCheck(const QString& path) {
   auto cancel = cancel_;
   const std::string file = path.toStdString();
   QPointer<TFormCheck> self(this);
-  worker_ = QThread::create([self, cancel, file, layout] {
+  worker_ = QThread::create([self, cancel, file, options] {
     std::shared_ptr<check::CheckReport> report;
     QString error;
     bool cancelled = false;
     try {
       report = std::make_shared<check::CheckReport>(check::CheckFile(
-          file, layout, [self, cancel](const std::string& step, double share) {
+          file, options, [self, cancel](const std::string& step, double share) {
             QMetaObject::invokeMethod(self, [self, step, share] {
               if (!self) return;
               self->Progress->setValue(static_cast<int>(share * 100));
@@ -231,6 +250,7 @@ void TFormCheck::Finish(std::shared_ptr<check::CheckReport> report, const QStrin
 
 void TFormCheck::ShowReport() {
   const auto& results = report_->results;
+  KindLabel->setText(Q(check::KindLine(*report_)));
   RuleTable->setRowCount(static_cast<int>(results.size()));
   int failed = 0;
   for (size_t i = 0; i < results.size(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "check/layoutcheck.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -25,8 +26,8 @@ class TFormCheck : public QDialog {
   explicit TFormCheck(QWidget* parent = nullptr);
   ~TFormCheck() override;
 
-  // Starts checking `path` in the chosen layout; a check already running is
-  // cancelled first.
+  // Starts checking `path` in the chosen layout, kind and paper; a check
+  // already running is cancelled first.
   void StartCheck(const QString& path);
   bool IsChecking() const { return worker_ != nullptr; }
   // The report of the last finished check, or null.
@@ -39,6 +40,9 @@ class TFormCheck : public QDialog {
   QPushButton* ButtonPick;    // "选择文件…"
   QPushButton* ButtonLast;    // "最近生成的文档"
   QComboBox* LayoutBox;       // GB/T 9704-2012 or the template's own layout
+  QComboBox* KindBox;         // "按页面判断" or a kind of document
+  QCheckBox* PreprintedBox;   // "红头纸套印": the red head printed on the paper already
+  QLabel* KindLabel;          // the kind the last check judged by
   QProgressBar* Progress;
   QPushButton* ButtonCancel;  // "取消"
   QLabel* StatusLabel;

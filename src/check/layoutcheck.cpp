@@ -5,6 +5,7 @@
 #include <new>
 
 #include "check/checkerror.h"
+#include "check/pagefacts.h"
 #include "check/pdfpages.h"
 #include "check/printingnotices.h"
 #include "check/requestedfonts.h"
@@ -94,7 +95,7 @@ std::string PrintToPdf(const std::string& path, const std::function<bool()>& can
   return ConvertToPdf(path, ReadOrFail(path), cancelled);
 }
 
-CheckReport MeasurePdf(const std::string& pdfBytes, const std::string& shownPath, Layout layout,
+CheckReport MeasurePdf(const std::string& pdfBytes, const std::string& shownPath, const CheckOptions& options,
                        const std::vector<RequestedFont>* requestedFonts, const CheckProgress& progress) {
   const auto start = std::chrono::steady_clock::now();
   CheckReport report;
@@ -111,16 +112,21 @@ CheckReport MeasurePdf(const std::string& pdfBytes, const std::string& shownPath
     report.document.requestedFontsKnown = true;
   }
   if (progress && !progress("正在测量", 0.95)) throw CheckCancelled();
-  report.results = CheckRules(report.document, layout);
+  DocumentFacts facts = FindFacts(report.document, options.kind);
+  facts.preprinted = options.preprinted;
+  report.kind = facts.kind;
+  report.kindDetected = facts.kindDetected;
+  report.preprinted = options.preprinted;
+  report.results = CheckRules(facts, options.layout);
   report.measuringSeconds = SecondsSince(start);
   return report;
 }
 
-CheckReport CheckFile(const std::string& path, Layout layout, const CheckProgress& progress) {
+CheckReport CheckFile(const std::string& path, const CheckOptions& options, const CheckProgress& progress) {
   const std::string bytes = ReadOrFail(path);
   const std::string extension = Extension(path);
   const bool isPdf = bytes.compare(0, 5, "%PDF-") == 0;
-  if (isPdf) return MeasurePdf(bytes, path, layout, nullptr, progress);
+  if (isPdf) return MeasurePdf(bytes, path, options, nullptr, progress);
   if (extension == "pdf") throw CheckError("无法读取文件“" + path + "”：它不是可读的 PDF 文件。");
   if (extension != "docx" && extension != "doc" && extension != "dotx" && extension != "odt" && extension != "rtf" &&
       extension != "wps")
@@ -135,7 +141,7 @@ CheckReport CheckFile(const std::string& path, Layout layout, const CheckProgres
   // one named .wps or .doc.
   const bool ooxml = wp::KindOfDocument(bytes) == wp::DocumentKind::OfficeOpenXml;
   const std::vector<RequestedFont> fonts = RequestedFontsOfDocx(bytes);
-  CheckReport report = MeasurePdf(pdf, path, layout, ooxml ? &fonts : nullptr, progress);
+  CheckReport report = MeasurePdf(pdf, path, options, ooxml ? &fonts : nullptr, progress);
   report.conversionSeconds = conversion;
   report.notices = std::move(prepared.notices);
   return report;

@@ -15,6 +15,10 @@ struct CheckReport {
   std::string path;
   PrintedDocument document;
   std::vector<RuleResult> results;
+  // The kind of document judged by: given, or judged from the page.
+  Kind kind = Kind::Document;
+  bool kindDetected = false;
+  bool preprinted = false;
   // What LibreOffice prints differently from the document's own word
   // processor, and what was corrected for it; in Chinese, for the head of
   // the report.
@@ -31,12 +35,12 @@ std::string PrintToPdf(const std::string& path, const std::function<bool()>& can
 
 // Reads and measures a printed document. `requestedFonts`, from the
 // document before printing, when known.
-CheckReport MeasurePdf(const std::string& pdfBytes, const std::string& shownPath, Layout layout,
+CheckReport MeasurePdf(const std::string& pdfBytes, const std::string& shownPath, const CheckOptions& options,
                        const std::vector<RequestedFont>* requestedFonts = nullptr,
                        const CheckProgress& progress = {});
 
 // The check of a file from its path. Fails with a CheckError when the file
 // cannot be read or converted.
-CheckReport CheckFile(const std::string& path, Layout layout, const CheckProgress& progress = {});
+CheckReport CheckFile(const std::string& path, const CheckOptions& options, const CheckProgress& progress = {});
 
 }  // namespace check

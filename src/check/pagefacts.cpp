@@ -4,6 +4,7 @@
 #include <cmath>
 #include <array>
 #include <map>
+#include <set>
 
 namespace check {
 namespace {
@@ -188,7 +189,165 @@ bool LooksLikeDate(const std::u32string& raw) {
   return true;
 }
 
+// A document number by its form: a bracketed year and "号" after it
+// ("示政〔2026〕12号", also with the signer's name after it).
+bool LooksLikeDocumentNumber(const std::u32string& raw) {
+  const std::u32string t = WithoutSpaces(raw);
+  const size_t open = t.find_first_of(U"〔[［【(（");
+  return open != std::u32string::npos && t.find(U'号', open) != std::u32string::npos && t.size() < 30;
+}
+
+// An order's number: "第", figures, "号".
+bool IsOrderNumberText(const std::u32string& t) {
+  if (t.size() < 3 || t.front() != U'第' || t.back() != U'号') return false;
+  for (size_t i = 1; i + 1 < t.size(); ++i)
+    if (!IsDigit(t[i]) && !IsChineseDigit(t[i])) return false;
+  return true;
+}
+
+// A row of a letter's head under its double lines: the copy number, the
+// secrecy, the urgency, the document number.
+bool IsLetterHeadRow(const std::u32string& raw) {
+  const std::u32string t = WithoutSpaces(raw);
+  if (t.empty() || LooksLikeDocumentNumber(t)) return !t.empty();
+  if (t.size() <= 8 && std::all_of(t.begin(), t.end(), IsDigit)) return true;
+  if (t.size() > 12) return false;
+  for (std::u32string_view word : {U"绝密", U"机密", U"秘密", U"特急", U"加急", U"急件", U"特提", U"平急"})
+    if (t.find(word) != std::u32string::npos) return true;
+  return false;
+}
+
+// Red rules at least 100 mm long under `below`, in pairs one close under
+// the other (a letter's double lines), top to bottom.
+std::vector<std::pair<HorizontalRule, HorizontalRule>> RedLinePairs(const std::vector<HorizontalRule>& rules,
+                                                                    double below) {
+  std::vector<HorizontalRule> red;
+  for (const HorizontalRule& rule : rules)
+    if (rule.red && rule.box.Width() > 100 && rule.box.y0 > below) red.push_back(rule);
+  std::vector<std::pair<HorizontalRule, HorizontalRule>> pairs;
+  for (size_t i = 0; i + 1 < red.size(); ++i)
+    if (red[i + 1].box.y0 - red[i].box.y1 < 2) pairs.push_back({red[i], red[i + 1]}), ++i;
+  return pairs;
+}
+
+// The kind the first page shows, `next` its first row under the mark.
+Kind KindOfPage(const DocumentFacts& f, size_t next, bool redDoubleLines) {
+  const PageFacts& head = f.pages.front();
+  const auto rowText = [&](size_t i) { return i < head.rows.size() ? WithoutSpaces(head.rows[i].text) : U""; };
+  if (!f.mark.empty()) {
+    std::u32string mark;
+    for (const RowRef& r : f.mark) mark += WithoutSpaces(f.At(r).text);
+    if (f.markWenjian || EndsWith(mark, U"文件")) return Kind::Document;
+    if (EndsWith(mark, U"纪要")) return Kind::Minutes;
+    if (EndsWith(mark, U"令") && (IsOrderNumberText(rowText(next)) || !redDoubleLines)) return Kind::Order;
+    return Kind::Letter;
+  }
+  // Head paper without its red mark: an order's number, the minutes'
+  // attendance, a letter's number at the right under the head.
+  for (size_t i = 0; i < head.rows.size(); ++i) {
+    const Row& row = head.rows[i];
+    const std::u32string t = WithoutSpaces(row.text);
+    if (i < 3 && IsOrderNumberText(t)) return Kind::Order;
+    if (StartsWith(t, U"出席：") || StartsWith(t, U"出席:")) return Kind::Minutes;
+  }
+  for (size_t i = 0; i < head.rows.size() && i < 4; ++i) {
+    const Row& row = head.rows[i];
+    if (!LooksLikeDocumentNumber(row.text) || row.box.x1 < kBlockRight - 1) continue;
+    // The number's bracketed year in the right half: flush right, not centred.
+    for (const Word* word : row.words)
+      if (word->text.find_first_of(U"〔[［【(（") != std::u32string::npos &&
+          word->box.x0 > (kBlockLeft + kBlockRight) / 2 - 10)
+        return Kind::Letter;
+  }
+  return Kind::Document;
+}
+
+// The 文件 format's separator: the first long rule under the mark, red by
+// preference; a red line broken in its middle by the party's star is its
+// two halves joined, and the star the ink between them.
+void FindSeparator(DocumentFacts& f, const Page& page, double markBottom) {
+  const PageFacts& first = f.pages.front();
+  const std::vector<HorizontalRule>& rules = first.rules;
+  for (size_t i = 0; i < rules.size() && !f.separator; ++i) {
+    const HorizontalRule& rule = rules[i];
+    if (!rule.red || rule.box.y0 <= markBottom) continue;
+    if (rule.box.Width() > 100) {
+      f.separator = rule;
+      break;
+    }
+    for (size_t j = 0; j < rules.size(); ++j) {
+      const HorizontalRule& other = rules[j];
+      const double gap = other.box.x0 - rule.box.x1;
+      if (j == i || !other.red || gap < 2 || gap > 15 || std::abs(other.box.y0 - rule.box.y0) > 0.6 ||
+          std::abs(other.box.y1 - rule.box.y1) > 0.6 || other.box.x1 - rule.box.x0 <= 100)
+        continue;
+      HorizontalRule joined = rule;
+      joined.box = rule.box.United(other.box);
+      f.separator = joined;
+      const double centre = rule.box.CentreY();
+      const Box between{rule.box.x1 + 0.3, centre - 6, other.box.x0 - 0.3, centre + 6};
+      const auto left = InkLeft(page, between), right = InkRight(page, between);
+      const auto top = InkTop(page, between), bottom = InkBottom(page, between);
+      if (left && right && top && bottom && RedShare(page, between) > 0.5) f.separatorStar = Box{*left, *top, *right, *bottom};
+      break;
+    }
+  }
+  if (!f.separator && !f.mark.empty())
+    for (const HorizontalRule& rule : rules)
+      if (rule.box.y0 > markBottom && rule.box.Width() > 100) {
+        f.separator = rule;
+        break;
+      }
+}
+
 }  // namespace
+
+const char* KindKey(Kind kind) {
+  switch (kind) {
+    case Kind::Letter: return "letter";
+    case Kind::Order: return "order";
+    case Kind::Minutes: return "minutes";
+    case Kind::Document: break;
+  }
+  return "document";
+}
+
+const char* KindTitle(Kind kind) {
+  switch (kind) {
+    case Kind::Letter: return "信函格式";
+    case Kind::Order: return "命令格式";
+    case Kind::Minutes: return "纪要格式";
+    case Kind::Document: break;
+  }
+  return "文件格式";
+}
+
+std::optional<Kind> KindOfKey(std::string_view key) {
+  for (Kind kind : {Kind::Document, Kind::Letter, Kind::Order, Kind::Minutes})
+    if (key == KindKey(kind)) return kind;
+  return std::nullopt;
+}
+
+double RuleThickness(const Page& page, const HorizontalRule& rule) {
+  // Columns across the rule's middle half; each pixel row counts by how
+  // much ink covers it (a red pixel by its green and blue, a grey one by its
+  // brightness).
+  const Raster& r = page.raster;
+  if (r.width == 0) return rule.box.Height();
+  const int x0 = static_cast<int>((rule.box.x0 + rule.box.Width() / 4) * r.pixelsPerMm);
+  const int x1 = static_cast<int>((rule.box.x1 - rule.box.Width() / 4) * r.pixelsPerMm);
+  const int y0 = std::max(0, static_cast<int>(std::lround(rule.box.y0 * r.pixelsPerMm)));
+  const int y1 = std::min(r.height, static_cast<int>(std::lround(rule.box.y1 * r.pixelsPerMm)));
+  double total = 0;
+  int columns = 0;
+  for (int x = std::max(0, x0); x < std::min(r.width, x1); x += 3, ++columns)
+    for (int y = y0; y < y1; ++y) {
+      const uint32_t p = r.At(x, y);
+      const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+      total += rule.red ? (255.0 - std::max(green, blue)) / 255 : (255.0 - (red + green + blue) / 3.0) / 255;
+    }
+  return columns ? total / columns / r.pixelsPerMm : rule.box.Height();
+}
 
 bool IsDashLike(char32_t c) {
   return (c >= U'\u2010' && c <= U'\u2015') || c == U'-' || c == U'\u2212' || c == U'\uFF0D' || c == U'\u2500' ||
@@ -281,7 +440,7 @@ Box DocumentFacts::MarkBox() const {
   return box;
 }
 
-DocumentFacts FindFacts(const PrintedDocument& document) {
+DocumentFacts FindFacts(const PrintedDocument& document, std::optional<Kind> kind) {
   DocumentFacts f;
   f.document = &document;
   std::map<double, size_t> sizes;
@@ -388,53 +547,93 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
     }
   }
   const PageFacts& first = f.pages.front();
-  const double markBottom = f.mark.empty() ? kBlockTop : f.MarkBox().y1;
+  const double markBottom = f.mark.empty() ? 0 : f.MarkBox().y1;
   // Everything above the mark is a marking (copy number, secrecy,
   // urgency), also when it stands above the type area.
   if (!f.mark.empty())
     for (size_t i = 0; i < markAt; ++i) f.markings.push_back(ref(1, i));
-
-  // The separator: the first long rule under the mark, red by preference.
-  for (const HorizontalRule& rule : first.rules)
-    if (rule.box.y0 > markBottom && rule.box.Width() > 100 && rule.red) {
-      f.separator = rule;
-      break;
-    }
-  if (!f.separator)
-    for (const HorizontalRule& rule : first.rules)
-      if (rule.box.y0 > markBottom && rule.box.Width() > 100 && !f.mark.empty()) {
-        f.separator = rule;
-        break;
-      }
   size_t next = f.mark.empty() ? 0 : std::max(f.mark.back().index, f.markWenjian ? f.markWenjian->index : 0) + 1;
-  if (f.separator) {
-    for (size_t i = next; i < first.rows.size(); ++i)
-      if (first.rows[i].box.y1 <= f.separator->box.y0 + 0.5) f.number = ref(1, i);
-    // Signers: from the row of "签发人" to the number's, whose names at the
-    // right follow the number ("…〔2026〕21号" and "王五" on one line).
-    for (size_t i = next; f.number && i <= f.number->index; ++i) {
-      if (WithoutSpaces(first.rows[i].text).find(U"签发人") == std::u32string::npos) continue;
-      const Row& line = first.rows[f.number->index];
-      bool bracket = false;
-      for (size_t w = 0; w + 1 < line.words.size(); ++w) {
-        const std::u32string t = WithoutSpaces(line.words[w]->text);
-        bracket = bracket || t.find(U'〕') != std::u32string::npos;
-        if (bracket && !t.empty() && t.back() == U'号') {
-          SplitRow(head, f.number->index, w + 1);
+  // The mark's box reaches below its ink, past a letter's line 4 mm under
+  // it: its lines are looked for under the box's middle.
+  const std::vector<std::pair<HorizontalRule, HorizontalRule>> pairs =
+      RedLinePairs(first.rules, f.mark.empty() ? 0 : f.MarkBox().CentreY());
+  if (kind) {
+    f.kind = *kind;
+  } else {
+    f.kind = KindOfPage(f, next, !pairs.empty());
+    f.kindDetected = true;
+  }
+
+  if (f.kind == Kind::Letter) {
+    // The double lines: the first pair under the mark, and a pair in the
+    // page's lower half.
+    if (!pairs.empty() && pairs.front().first.box.y0 < kPageHeight / 2)
+      f.upperLines = {pairs.front().first, pairs.front().second};
+    if (!pairs.empty() && pairs.back().first.box.y0 > kPageHeight / 2)
+      f.lowerLines = {pairs.back().first, pairs.back().second};
+    // Under the upper lines: the copy number, secrecy and urgency at the
+    // left, the document number at the right, on one line or more.
+    for (size_t i = next; i < first.rows.size() && IsLetterHeadRow(first.rows[i].text); ++i) {
+      const Row& row = first.rows[i];
+      // The number starts with the word that holds its bracketed year.
+      for (size_t w = 1; w < row.words.size() && LooksLikeDocumentNumber(row.text); ++w)
+        if (row.words[w]->text.find_first_of(U"〔[［【(（") != std::u32string::npos) {
+          SplitRow(head, i, w);
           break;
         }
-      }
-      for (size_t s = i; s < first.rows.size() && first.rows[s].box.y0 < f.separator->box.y0; ++s)
-        if (s != f.number->index) f.signers.push_back(ref(1, s));
-      break;
+      if (LooksLikeDocumentNumber(first.rows[i].text) && !f.number) f.number = ref(1, i);
+      else f.markings.push_back(ref(1, i));
+      next = i + 1;
     }
-    while (next < first.rows.size() && first.rows[next].box.y0 < f.separator->box.y0) ++next;
+  } else if (f.kind == Kind::Order && next < first.rows.size()) {
+    // "第N号" under the mark; a document number in its place is read as one.
+    const std::u32string t = WithoutSpaces(first.rows[next].text);
+    if (IsOrderNumberText(t)) f.orderNumber = ref(1, next++);
+    else if (LooksLikeDocumentNumber(t)) f.number = ref(1, next++);
+  } else if (f.kind == Kind::Document) {
+    FindSeparator(f, document.pages.front(), markBottom);
+    // The head ends at the separator; on head paper without it, under the
+    // document number, read by its form.
+    std::optional<double> headEnd;
+    if (f.separator) headEnd = f.separator->box.y0;
+    for (size_t i = 0; !headEnd && f.mark.empty() && i < first.rows.size() &&
+                       first.rows[i].sizePt <= 1.15 * f.bodySizePt;
+         ++i)
+      if (LooksLikeDocumentNumber(first.rows[i].text)) headEnd = first.rows[i].box.y1 + 0.5;
+    if (headEnd) {
+      for (size_t i = next; i < first.rows.size(); ++i)
+        if (first.rows[i].box.y1 <= *headEnd + 0.5) f.number = ref(1, i);
+      // Signers: from the row of "签发人" to the number's, whose names at the
+      // right follow the number ("…〔2026〕21号" and "王五" on one line).
+      for (size_t i = next; f.number && i <= f.number->index; ++i) {
+        if (WithoutSpaces(first.rows[i].text).find(U"签发人") == std::u32string::npos) continue;
+        const Row& line = first.rows[f.number->index];
+        bool bracket = false;
+        for (size_t w = 0; w + 1 < line.words.size(); ++w) {
+          const std::u32string t = WithoutSpaces(line.words[w]->text);
+          bracket = bracket || t.find(U'〕') != std::u32string::npos;
+          if (bracket && !t.empty() && t.back() == U'号') {
+            SplitRow(head, f.number->index, w + 1);
+            break;
+          }
+        }
+        for (size_t s = i; s < first.rows.size() && first.rows[s].box.y0 < *headEnd; ++s)
+          if (s != f.number->index) f.signers.push_back(ref(1, s));
+        break;
+      }
+      // On head paper the rows above the number and the signers are the
+      // markings.
+      if (f.mark.empty() && f.number) {
+        const size_t end = f.signers.empty() ? f.number->index : f.signers.front().index;
+        for (size_t i = 0; i < end; ++i) f.markings.push_back(ref(1, i));
+      }
+      while (next < first.rows.size() && first.rows[next].box.y0 < *headEnd) ++next;
+    }
     // No number above the separator: one set under it is found there, and
     // fails its place.
-    if (!f.number && next < first.rows.size()) {
+    if (f.separator && !f.number && next < first.rows.size()) {
       const std::u32string t = WithoutSpaces(first.rows[next].text);
-      const bool bracketed = t.find_first_of(U"〔[［【(（") != std::u32string::npos;
-      if (bracketed && !t.empty() && t.back() == U'号' && t.size() < 24) {
+      if (LooksLikeDocumentNumber(t) && !t.empty() && t.back() == U'号') {
         f.number = ref(1, next++);
         f.numberBelowSeparator = true;
       }
@@ -470,8 +669,19 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
       break;
     }
   }
+  // A letter's colophon has no rules: its rows from the last "抄送" of the
+  // last page on.
+  std::optional<size_t> letterColophonAt;
+  if (f.kind == Kind::Letter && f.colophonRules.empty())
+    for (size_t k = rest.size(); k-- > 0 && rest[k].page == static_cast<int>(f.pages.size());)
+      if (StartsWith(WithoutSpaces(f.At(rest[k]).text), U"抄送")) {
+        letterColophonAt = k;
+        f.colophonPage = rest[k].page;
+        break;
+      }
   auto inColophon = [&](const RowRef& r) {
     if (r.page != f.colophonPage) return false;
+    if (letterColophonAt) return r.index >= rest[*letterColophonAt].index;
     const Row& row = f.At(r);
     return row.box.CentreY() > f.colophonRules.front().box.y0 && row.box.CentreY() < f.colophonRules.back().box.y1;
   };
@@ -548,10 +758,34 @@ DocumentFacts FindFacts(const PrintedDocument& document) {
     k = colonAt + 1;
   }
 
+  // The minutes' attendance after the body: "出席：", "请假：", "列席："
+  // and the lines each wraps onto, indented past its label, line after line.
+  std::set<std::pair<int, size_t>> attendance;
+  if (f.kind == Kind::Minutes)
+    for (size_t a = k; a < closingAt; ++a) {
+      if (inColophon(rest[a])) continue;
+      const std::u32string t = WithoutSpaces(f.At(rest[a]).text);
+      const bool label = t.size() > 3 && (StartsWith(t, U"出席") || StartsWith(t, U"请假") || StartsWith(t, U"列席")) &&
+                         (t[2] == U'：' || t[2] == U':');
+      bool wrapped = false;
+      if (!label && !f.attendance.empty()) {
+        const Row& previous = f.At(f.attendance.back());
+        const Row& row = f.At(rest[a]);
+        wrapped = rest[a].page == previous.page && row.box.y0 - previous.box.y0 < 1.6 * f.linePitch &&
+                  row.box.x0 > f.At(f.attendance.front()).box.x0 + f.bodySizePt * kMillimetresPerPoint;
+      }
+      if (label || wrapped) {
+        f.attendance.push_back(rest[a]);
+        attendance.insert({rest[a].page, rest[a].index});
+      } else if (!f.attendance.empty()) {
+        break;
+      }
+    }
+
   // The body, and the attachment note at its end.
   bool noteEnded = false;
   for (; k < closingAt; ++k) {
-    if (inColophon(rest[k])) continue;
+    if (inColophon(rest[k]) || attendance.count({rest[k].page, rest[k].index})) continue;
     const std::u32string t = WithoutSpaces(f.At(rest[k]).text);
     if (f.attachmentNote.empty() && StartsWith(t, U"附件") && t.size() > 2 && (t[2] == U'：' || t[2] == U':')) {
       f.attachmentNote.push_back(rest[k]);

@@ -4,6 +4,7 @@
 // that the rules measure.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/pagecontent.h"
@@ -22,7 +23,25 @@ constexpr double kMarkBelowBlockTop = 35;
 constexpr double kSeparatorBelowNumber = 4;
 constexpr double kPageNumberBelowBlock = 7;
 constexpr double kPageNumberSizePt = 14;  // 4号
+// The special formats (clause 10): the letter's mark and double lines
+// (10.1), the order's and the minutes' marks (10.2, 10.3).
+constexpr double kLetterMarkBelowPageTop = 30;
+constexpr double kLetterLineLength = 170;
+constexpr double kLetterLineBelowMark = 4;
+constexpr double kLetterLowerLineAbovePageBottom = 20;
+constexpr double kOrderMarkBelowBlockTop = 20;
+constexpr double kMinutesMarkBelowBlockTop = 35;
+// Seven eighths of a 三号 (16 pt) character's height: the letter's first
+// line under its upper double line.
+constexpr double kSevenEighthsOfSanhao = 16 * 7.0 / 8 * 25.4 / 72;
 }  // namespace standard
+
+// The kinds of document the check knows: the 文件 format and the special
+// formats of clause 10.
+enum class Kind { Document, Letter, Order, Minutes };
+const char* KindKey(Kind kind);    // "document", "letter", "order", "minutes"
+const char* KindTitle(Kind kind);  // "文件格式", "信函格式", "命令格式", "纪要格式"
+std::optional<Kind> KindOfKey(std::string_view key);
 
 // One printed line: the words that share a baseline, left to right.
 struct Row {
@@ -65,6 +84,11 @@ struct PageFacts {
 
 struct DocumentFacts {
   const PrintedDocument* document = nullptr;
+  // The kind the parts were read as: given, or judged from the page.
+  Kind kind = Kind::Document;
+  bool kindDetected = false;
+  // Printed for head paper whose red parts are printed already.
+  bool preprinted = false;
   std::vector<PageFacts> pages;
   double bodySizePt = 0;
   std::string bodyFont;
@@ -76,6 +100,17 @@ struct DocumentFacts {
   std::vector<RowRef> mark;
   std::optional<RowRef> markWenjian;  // only for a stacked mark
   std::optional<HorizontalRule> separator;
+  // The red star that breaks the separator in its middle, when there is one
+  // (the separator is then its two halves joined).
+  std::optional<Box> separatorStar;
+  // A letter's red double lines on the first page, each pair top to bottom:
+  // under the mark and above the page's bottom edge.
+  std::vector<HorizontalRule> upperLines, lowerLines;
+  // An order's "第N号" under its mark.
+  std::optional<RowRef> orderNumber;
+  // The minutes' attendance: the rows of "出席：", "请假：", "列席：" and
+  // their wrapped lines, top to bottom.
+  std::vector<RowRef> attendance;
   std::optional<RowRef> number;  // the document number alone
   bool numberBelowSeparator = false;
   bool mirrored = false;  // even pages' type area mirrored
@@ -101,7 +136,16 @@ struct DocumentFacts {
   const PageFacts& FactsOf(int page) const { return pages[static_cast<size_t>(page - 1)]; }
 };
 
-DocumentFacts FindFacts(const PrintedDocument& document);
+// The parts of a printed document read as `kind`, or as the kind its first
+// page shows when none is given: the mark's text ("…文件", "…令" with
+// "第N号" under it, "…纪要", a name alone with red double lines), and on
+// head paper without the mark the order's number, the minutes' attendance
+// or a letter's number at the right.
+DocumentFacts FindFacts(const PrintedDocument& document, std::optional<Kind> kind = std::nullopt);
+
+// A rule's thickness in millimetres, its partly inked pixel rows counted
+// by their share of ink.
+double RuleThickness(const Page& page, const HorizontalRule& rule);
 
 // Helpers shared with the measuring.
 bool IsInk(uint32_t argb);

@@ -19,6 +19,11 @@ std::string Pad(const std::string& text, size_t width) {
 
 }  // namespace
 
+std::string KindLine(const CheckReport& report) {
+  return std::string("文种：") + KindTitle(report.kind) + (report.kindDetected ? "（按页面判断）" : "（按指定）") +
+         (report.preprinted ? "，红头纸套印" : "");
+}
+
 const char* LayoutName(Layout layout) { return layout == Layout::Standard2012 ? "2012" : "template"; }
 
 std::string ReportTable(const CheckReport& report, Layout layout) {
@@ -32,6 +37,7 @@ std::string ReportTable(const CheckReport& report, Layout layout) {
   std::string out = "版式检查：" + report.path + "（" +
                     (layout == Layout::Standard2012 ? "GB/T 9704-2012 版式" : "模板版式") + "，共 " +
                     std::to_string(report.document.pages.size()) + " 页）\n";
+  out += KindLine(report) + "\n";
   for (const std::string& notice : report.notices) out += "注意：" + notice + "\n";
   for (const auto& row : rows) {
     std::string line;
@@ -62,6 +68,9 @@ std::string ReportJson(const CheckReport& report, Layout layout) {
   }
   nlohmann::ordered_json out = {{"file", report.path},
                                 {"layout", LayoutName(layout)},
+                                {"kind", KindKey(report.kind)},
+                                {"kindDetected", report.kindDetected},
+                                {"preprinted", report.preprinted},
                                 {"pages", report.document.pages.size()},
                                 {"pass", AllRequiredPass(report.results)},
                                 {"notices", report.notices},

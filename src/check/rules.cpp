@@ -195,7 +195,8 @@ const Row* TopRow(const DocumentFacts& facts) {
       continue;
     if (!top || first.box.y0 < top->box.y0) top = &first;
   }
-  if (!top && !facts.markings.empty()) top = &facts.At(facts.markings.front());
+  // A letter's markings stand under its double lines, not on the first line.
+  if (!top && !facts.markings.empty() && facts.kind != Kind::Letter) top = &facts.At(facts.markings.front());
   return top;
 }
 
@@ -403,8 +404,24 @@ Finding Markings(const DocumentFacts& facts) {
   return f;
 }
 
+// A red part of the head that is not on the page: on head paper it is
+// printed already; on plain paper it is missing.
+Finding MissingRedPart(const DocumentFacts& facts, const std::string& what, const Box& where) {
+  Finding f;
+  f.page = 1;
+  if (facts.preprinted) {
+    f.measured = what + "未印（由红头纸印出）";
+    return f;
+  }
+  f.measured = "未找到" + what;
+  Fail(f, 1, where, "未找到" + what + "（红头纸套印的文档请按红头纸套印检查）");
+  return f;
+}
+
+const Box kHeadArea{kBlockLeft, 20, kBlockRight, kBlockTop + 70};
+
 Finding MarkColour(const DocumentFacts& facts) {
-  if (facts.mark.empty()) return NotFound("未找到发文机关标志");
+  if (facts.mark.empty()) return MissingRedPart(facts, "发文机关标志", kHeadArea);
   const Box mark = facts.MarkBox();
   const double share = RedShare(facts.PageAt(1), mark);
   Finding f;
@@ -416,20 +433,33 @@ Finding MarkColour(const DocumentFacts& facts) {
   return f;
 }
 
-// The mark as a whole: a stacked mark of joint authorities is one block.
-Finding MarkPosition(const DocumentFacts& facts) {
+// The mark as a whole (a stacked mark of joint authorities is one block):
+// the top of its ink `expected` mm below `reference` (the type area's top
+// edge, or the page's), and centred.
+Finding MarkPlace(const DocumentFacts& facts, double reference, double expected, const std::string& from) {
   if (facts.mark.empty()) return NotFound("未找到发文机关标志");
   const Box mark = facts.MarkBox();
   const auto top = InkTop(facts.PageAt(1), mark);
   if (!top) return NotFound("标志无墨迹");
   Finding f;
   f.page = 1;
-  const double below = *top - kBlockTop;
+  const double below = *top - reference;
   const double centre = (mark.x0 + mark.x1) / 2 - (kBlockLeft + kBlockRight) / 2;
-  f.measured = "上边缘距版心 " + Mm(below) + "，偏离中线 " + Mm(centre);
-  if (!Near(below, kMarkBelowBlockTop, 1)) Fail(f, 1, mark, "标志上边缘距版心 " + Mm(below));
+  f.measured = "上边缘距" + from + " " + Mm(below) + "，偏离中线 " + Mm(centre);
+  if (!Near(below, expected, 1)) Fail(f, 1, mark, "标志上边缘距" + from + " " + Mm(below));
   if (!Near(centre, 0, 1.5)) Fail(f, 1, mark, "标志未居中");
   return f;
+}
+
+Finding MarkPosition(const DocumentFacts& facts) { return MarkPlace(facts, kBlockTop, kMarkBelowBlockTop, "版心"); }
+Finding LetterMarkPosition(const DocumentFacts& facts) {
+  return MarkPlace(facts, 0, kLetterMarkBelowPageTop, "页面上边缘");
+}
+Finding OrderMarkPosition(const DocumentFacts& facts) {
+  return MarkPlace(facts, kBlockTop, kOrderMarkBelowBlockTop, "版心");
+}
+Finding MinutesMarkPosition(const DocumentFacts& facts) {
+  return MarkPlace(facts, kBlockTop, kMinutesMarkBelowBlockTop, "版心");
 }
 
 // Authorities issuing jointly: their names one under another, each as wide
@@ -460,6 +490,17 @@ Finding JointMark(const DocumentFacts& facts) {
   return f;
 }
 
+// "机关代字〔年份〕序号号": the year in full in 〔〕, the serial without
+// leading zeros and without "第".
+bool IsDocumentNumberForm(const std::u32string& t) {
+  const size_t open = t.find(U'〔'), close = t.find(U'〕');
+  bool form = open != std::u32string::npos && close == open + 5 && t.size() > close + 2 && t.back() == U'号';
+  for (size_t i = open + 1; form && i < close; ++i) form = IsDigit(t[i]);
+  for (size_t i = close + 1; form && i + 1 < t.size(); ++i) form = IsDigit(t[i]);
+  if (form && t[close + 1] == U'0') form = false;
+  return form && t.find(U'第') == std::u32string::npos;
+}
+
 Finding Number(const DocumentFacts& facts) {
   if (!facts.number) return NotFound("未找到发文字号");
   const Row& row = facts.At(*facts.number);
@@ -467,13 +508,7 @@ Finding Number(const DocumentFacts& facts) {
   Finding f;
   f.page = 1;
   f.measured = ToUtf8(t);
-  const size_t open = t.find(U'〔'), close = t.find(U'〕');
-  bool form = open != std::u32string::npos && close == open + 5 && t.size() > close + 2 && t.back() == U'号';
-  for (size_t i = open + 1; form && i < close; ++i) form = IsDigit(t[i]);
-  for (size_t i = close + 1; form && i + 1 < t.size(); ++i) form = IsDigit(t[i]);
-  if (form && t[close + 1] == U'0') form = false;
-  if (t.find(U'第') != std::u32string::npos) form = false;
-  if (!form) Fail(f, 1, row.box, "字号格式");
+  if (!IsDocumentNumberForm(t)) Fail(f, 1, row.box, "字号格式");
   if (facts.numberBelowSeparator) Fail(f, 1, row.box, "发文字号应在分隔线之上");
   if (!facts.signers.empty()) {
     // With signers, at the left, indented one character.
@@ -527,7 +562,7 @@ Finding Signers(const DocumentFacts& facts) {
 }
 
 Finding Separator(const DocumentFacts& facts) {
-  if (!facts.separator) return NotFound("未找到版头分隔线");
+  if (!facts.separator) return MissingRedPart(facts, "版头分隔线", kHeadArea);
   const HorizontalRule& s = *facts.separator;
   Finding f;
   f.page = 1;
@@ -1020,9 +1055,268 @@ Finding Fonts(const DocumentFacts& facts) {
   return f;
 }
 
+// The party's star in the separator's middle: centred on the type area
+// and on the line.
+Finding SeparatorStar(const DocumentFacts& facts) {
+  if (!facts.separatorStar) return NotFound("分隔线无五角星");
+  const Box& star = *facts.separatorStar;
+  const HorizontalRule& line = *facts.separator;
+  Finding f;
+  f.page = 1;
+  const double across = (star.x0 + star.x1) / 2 - (line.box.x0 + line.box.x1) / 2;
+  // A five-pointed star's ink is lower than wide: its box's middle stands
+  // on the line when the star is centred in its square, to within that.
+  const double up = star.CentreY() - line.box.CentreY();
+  f.measured = "宽 " + Mm(star.Width()) + "，偏离分隔线中点 " + Mm(across) + "，偏离线中心 " + Mm(up);
+  if (!Near(across, 0, 1) || !Near(up, 0, 1)) Fail(f, 1, star, "五角星未居分隔线正中");
+  return f;
+}
+
+// ---- The letter (GB/T 9704-2012 10.1) -------------------------------------
+
+// One of the letter's double lines: 170 mm long, centred on the page, the
+// thick line at least twice the thin one; the upper pair thick above thin,
+// 4 mm under the mark, the lower pair thin above thick, its lower edge 20 mm
+// above the page's bottom edge.
+Finding LetterLines(const DocumentFacts& facts, const std::vector<HorizontalRule>& pair, bool upper) {
+  const char* which = upper ? "上双线" : "下双线";
+  if (pair.size() != 2)
+    return MissingRedPart(facts, std::string("红色") + which,
+                          upper ? kHeadArea : Box{kBlockLeft, kPageHeight - 30, kBlockRight, kPageHeight - 10});
+  const Page& page = facts.PageAt(1);
+  const double first = RuleThickness(page, pair[0]), second = RuleThickness(page, pair[1]);
+  const double thick = upper ? first : second, thin = upper ? second : first;
+  Finding f;
+  f.page = 1;
+  f.measured = "长 " + Mm(pair[0].box.Width()) + "、" + Mm(pair[1].box.Width()) + "，粗 " + Mm(thick) + "、细 " +
+               Mm(thin);
+  const Box both = pair[0].box.United(pair[1].box);
+  for (const HorizontalRule& line : pair) {
+    if (!line.red) Fail(f, 1, line.box, "双线不是红色");
+    if (!Near(line.box.Width(), kLetterLineLength, 1)) Fail(f, 1, line.box, std::string(which) + "长 " + Mm(line.box.Width()));
+    if (!Near((line.box.x0 + line.box.x1) / 2, kPageWidth / 2, 1)) Fail(f, 1, line.box, std::string(which) + "未居中");
+  }
+  if (thick < 2 * thin) Fail(f, 1, both, upper ? "应上粗下细，粗线不细于细线的二倍" : "应上细下粗，粗线不细于细线的二倍");
+  if (upper) {
+    if (facts.mark.empty()) return f;
+    // The mark's ink down to the line: its box reaches past the line.
+    Box mark = facts.MarkBox();
+    mark.y1 = std::min(mark.y1, pair[0].box.y0 - 0.1);
+    const auto markBottom = InkBottom(page, mark);
+    if (!markBottom) return f;
+    const double gap = pair[0].box.y0 - *markBottom;
+    f.measured += "，距标志 " + Mm(gap);
+    if (!Near(gap, kLetterLineBelowMark, 1)) Fail(f, 1, both, "上双线距标志 " + Mm(gap));
+  } else {
+    const double above = kPageHeight - pair[1].box.y1;
+    f.measured += "，下边缘距页面下边缘 " + Mm(above);
+    if (!Near(above, kLetterLowerLineAbovePageBottom, 1)) Fail(f, 1, both, "下双线距页面下边缘 " + Mm(above));
+  }
+  return f;
+}
+
+Finding LetterUpperLines(const DocumentFacts& facts) { return LetterLines(facts, facts.upperLines, true); }
+Finding LetterLowerLines(const DocumentFacts& facts) { return LetterLines(facts, facts.lowerLines, false); }
+
+// The distance of a head row's ink under the upper double line, shown in
+// `f`; false when there is no line to measure from.
+bool UnderUpperLines(const DocumentFacts& facts, const Row& row, Finding& f, const char* label) {
+  if (facts.upperLines.empty()) return false;
+  const auto top = InkTop(facts.PageAt(1), row.box);
+  if (!top) return false;
+  const double below = *top - facts.upperLines.back().box.y1;
+  f.measured += "，距上双线 " + Mm(below);
+  if (!Near(below, kSevenEighthsOfSanhao, 1)) Fail(f, 1, row.box, label);
+  return true;
+}
+
+Finding LetterMarkings(const DocumentFacts& facts) {
+  if (facts.markings.empty()) return NotFound("无份号、密级、紧急程度");
+  Finding f;
+  f.page = 1;
+  for (const RowRef& ref : facts.markings) {
+    const Row& row = facts.At(ref);
+    f.measured += (f.measured.empty() ? "" : "、") + Text(row) + " 左 " + Mm(row.start);
+    if (!Near(row.start, kBlockLeft, 1)) Fail(f, 1, row.box, "未顶格");
+  }
+  UnderUpperLines(facts, facts.At(facts.markings.front()), f, "首行应在上双线下 7/8 个三号字高");
+  return f;
+}
+
+Finding LetterNumber(const DocumentFacts& facts) {
+  if (!facts.number) return NotFound("未找到发文字号");
+  const Row& row = facts.At(*facts.number);
+  const std::u32string t = WithoutSpaces(row.text);
+  Finding f;
+  f.page = 1;
+  f.measured = ToUtf8(t) + "，距右 " + Mm(kBlockRight - row.end);
+  if (!IsDocumentNumberForm(t)) Fail(f, 1, row.box, "字号格式");
+  if (!Near(row.end, kBlockRight, 1)) Fail(f, 1, row.box, "发文字号应居版心右边缘");
+  UnderUpperLines(facts, row, f, "发文字号应在上双线下 7/8 个三号字高");
+  return f;
+}
+
+Finding LetterFirstPageNumber(const DocumentFacts& facts) {
+  Finding f;
+  f.page = 1;
+  const auto& number = facts.pages.front().pageNumber;
+  f.measured = number ? "首页页码“" + ToUtf8(WithoutSpaces(number->text)) + "”" : "首页无页码";
+  if (number) Fail(f, 1, number->box, "首页不显示页码");
+  return f;
+}
+
+// No printing authority, date or rules; the last copy line on the type
+// area's last line.
+Finding LetterColophon(const DocumentFacts& facts) {
+  if (facts.copyTo.empty()) return NotFound("无版记");
+  const Row& last = facts.At(facts.copyTo.back());
+  Finding f;
+  f.page = last.page;
+  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  f.measured = "末行下沿 " + Mm(last.box.y1) + "（版心末行 " + Mm(kBlockBottom - pitch) + "–" + Mm(kBlockBottom) + "）";
+  if (last.box.y0 < kBlockBottom - pitch - 1 || last.box.y1 > kBlockBottom + 1)
+    Fail(f, last.page, last.box, "版记应在末页版心最下行");
+  if (facts.printing) Fail(f, facts.printing->page, facts.At(*facts.printing).box, "信函版记不印印发机关和印发日期");
+  for (const HorizontalRule& rule : facts.colophonRules) Fail(f, rule.page, rule.box, "信函版记不加分隔线");
+  return f;
+}
+
+// ---- The order (GB/T 9704-2012 10.2) --------------------------------------
+
+// "第N号" centred two lines under the mark, the text two lines under it;
+// no document number.
+Finding OrderNumber(const DocumentFacts& facts) {
+  Finding f;
+  f.page = 1;
+  if (facts.number) {
+    const Row& number = facts.At(*facts.number);
+    f.measured = ToUtf8(WithoutSpaces(number.text));
+    Fail(f, 1, number.box, "命令不编发文字号，应为“第N号”");
+    return f;
+  }
+  if (!facts.orderNumber) {
+    f.measured = "未找到令号";
+    Fail(f, 1, facts.mark.empty() ? kHeadArea : facts.MarkBox(), "标志下应居中编排令号“第N号”");
+    return f;
+  }
+  const Row& row = facts.At(*facts.orderNumber);
+  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const double centre = (row.box.x0 + row.box.x1) / 2 - (kBlockLeft + kBlockRight) / 2;
+  f.measured = ToUtf8(WithoutSpaces(row.text)) + "，偏离中线 " + Mm(centre);
+  if (!Near(centre, 0, 1.5)) Fail(f, 1, row.box, "令号未居中");
+  // Two empty lines between the mark and the number: the number's line
+  // three line pitches under the mark's last line, whose ink ends a little
+  // above it.
+  if (!facts.mark.empty()) {
+    const auto markBottom = InkBottom(facts.PageAt(1), facts.MarkBox());
+    const auto numberTop = InkTop(facts.PageAt(1), row.box);
+    if (markBottom && numberTop) {
+      const double gap = *numberTop - *markBottom;
+      char lines[32];
+      std::snprintf(lines, sizeof lines, "%.1f 行", gap / pitch);
+      f.measured += "，距标志 " + Mm(gap) + "（" + lines + "）";
+      if (gap < 1.5 * pitch || gap > 3 * pitch) Fail(f, 1, row.box, "令号应在标志下空二行");
+    }
+  }
+  if (!facts.body.empty() && facts.body.front().page == 1) {
+    const double below = facts.At(facts.body.front()).box.y0 - row.box.y0;
+    f.measured += "，正文在其下 " + Mm(below);
+    if (!Near(below, 3 * pitch, pitch / 3)) Fail(f, 1, facts.At(facts.body.front()).box, "正文应在令号下空二行");
+  }
+  return f;
+}
+
+// GB/T 9704-2012 7.3.5.3: the signer's seal (or name) two lines under the
+// text, four characters from the right; the title two characters to its
+// left; the date one line under it, four characters from the right.
+Finding OrderSignature(const DocumentFacts& facts) {
+  if (!facts.signature || !facts.date) return NotFound("未找到签发人和成文日期");
+  const Row& signer = facts.At(*facts.signature);
+  const Row& date = facts.At(*facts.date);
+  const double right = facts.FactsOf(signer.page).BlockRight();
+  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  Finding f;
+  f.page = signer.page;
+  const Word& name = *signer.words.back();
+  const double nameInset = right - name.box.x1, dateInset = right - date.end;
+  f.measured = "签名右空 " + Characters(nameInset) + "，日期右空 " + Characters(dateInset);
+  if (!Near(nameInset, 4 * kCharacter, 1)) Fail(f, signer.page, name.box, "签发人签名应右空四字");
+  if (!Near(dateInset, 4 * kCharacter, 1)) Fail(f, date.page, date.box, "成文日期应右空四字");
+  if (signer.words.size() > 1) {
+    const Word& title = *signer.words[signer.words.size() - 2];
+    const double gap = name.box.x0 - title.box.x1;
+    f.measured += "，职务距签名 " + Characters(gap);
+    if (!Near(gap, 2 * kCharacter, 1)) Fail(f, signer.page, title.box, "职务应在签名左空二字");
+  }
+  const double dateBelow = date.box.y0 - signer.box.y0;
+  f.measured += "，日期在签名下 " + Mm(dateBelow);
+  if (date.page != signer.page || !Near(dateBelow, 2 * pitch, pitch / 3))
+    Fail(f, date.page, date.box, "成文日期应在签名下空一行");
+  // The line above: the attachment note's last, else the text's.
+  const std::vector<RowRef>& above = facts.attachmentNote.empty() ? facts.body : facts.attachmentNote;
+  if (!above.empty() && above.back().page == signer.page) {
+    const double below = signer.box.y0 - facts.At(above.back()).box.y0;
+    f.measured += "，距正文 " + Mm(below);
+    if (!Near(below, 3 * pitch, pitch / 3)) Fail(f, signer.page, signer.box, "签名应在正文下空二行");
+  }
+  return f;
+}
+
+// ---- The minutes (GB/T 9704-2012 10.3) ------------------------------------
+
+// "出席：", "请假：", "列席：" each on a line of its own, two characters in,
+// in 黑体, one empty line under the text; the names wrapping under the
+// first character after the colon.
+Finding MinutesAttendance(const DocumentFacts& facts) {
+  if (facts.attendance.empty()) return NotFound("无出席、请假、列席");
+  Finding f;
+  const Row& first = facts.At(facts.attendance.front());
+  f.page = first.page;
+  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const Row* label = nullptr;
+  int lastOrder = -1;
+  for (const RowRef& ref : facts.attendance) {
+    const Row& row = facts.At(ref);
+    const std::u32string t = WithoutSpaces(row.text);
+    const double left = facts.FactsOf(row.page).blockLeft;
+    const int order = t.starts_with(U"出席") ? 0 : t.starts_with(U"请假") ? 1 : t.starts_with(U"列席") ? 2 : -1;
+    if (order < 0) {
+      // A wrapped line of names, under the first character after the colon.
+      const double under = CharacterX(*label, 3);
+      if (!Near(row.start, under, 1)) Fail(f, row.page, row.box, "回行应与冒号后首字对齐");
+      continue;
+    }
+    label = &row;
+    const std::string font = row.words.front()->font;
+    f.measured += (f.measured.empty() ? "" : "；") + ToUtf8(t.substr(0, 3)) + " 左空 " + Characters(row.start - left) +
+                  "，" + font;
+    if (!Near(row.start - left, 2 * kCharacter, 1)) Fail(f, row.page, row.box, ToUtf8(t.substr(0, 3)) + "应左空二字");
+    const bool hei = KindOfFont(font) == FontKind::Hei || (ReplacedFace(facts, FontKind::Hei) && font != facts.bodyFont);
+    if (!hei) Fail(f, row.page, row.words.front()->box, ToUtf8(t.substr(0, 3)) + "应为黑体");
+    if (order < lastOrder) Fail(f, row.page, row.box, "应依次为出席、请假、列席");
+    lastOrder = order;
+  }
+  // One empty line under the text (or the attachment note).
+  const std::vector<RowRef>& above = facts.attachmentNote.empty() ? facts.body : facts.attachmentNote;
+  if (!above.empty() && above.back().page == first.page) {
+    const double below = first.box.y0 - facts.At(above.back()).box.y0;
+    f.measured += "，距正文 " + Mm(below);
+    if (!Near(below, 2 * pitch, pitch / 3)) Fail(f, first.page, first.box, "出席应在正文下空一行");
+  }
+  return f;
+}
+
 }  // namespace
 
 const std::vector<Rule>& Rules() {
+  constexpr unsigned kDocument = KindBit(Kind::Document), kLetter = KindBit(Kind::Letter),
+                     kOrder = KindBit(Kind::Order), kMinutes = KindBit(Kind::Minutes);
+  // Above the mark in every kind but the letter, whose markings stand under
+  // its double lines; the 文件 format's title, recipients and signature also
+  // in the letter; the colophon's rules and printing line in all but the
+  // letter.
+  constexpr unsigned kMarkingsAbove = kDocument | kOrder | kMinutes, kWithTitle = kDocument | kLetter,
+                     kRuledColophon = kDocument | kOrder | kMinutes;
   static const std::vector<Rule> rules = {
       {"page.size", "幅面", "5.1", "A4：210 mm × 297 mm ±1 mm", true, PageSize},
       {"margin.top", "天头（上白边）", "5.2.1", "37 mm ±1 mm，首行在版心第一行内", true, MarginTop},
@@ -1032,29 +1326,42 @@ const std::vector<Rule>& Rules() {
       {"block.size", "版心尺寸", "5.2.1", "156 mm × 225 mm ±1 mm", true, BlockSize},
       {"grid.lines", "每面行数", "5.2.3", "22 行", true, GridLines},
       {"grid.chars", "每行字数", "5.2.3", "28 字", true, GridChars},
-      {"head.markings", "密级和紧急程度", "7.2.2、7.2.3", "版心左上角顶格，自上而下密级、紧急程度", true, Markings},
+      {"head.markings", "密级和紧急程度", "7.2.2、7.2.3", "版心左上角顶格，自上而下密级、紧急程度", true, Markings, kMarkingsAbove},
       {"head.mark.colour", "发文机关标志颜色", "7.2.4", "红色", true, MarkColour},
-      {"head.mark.position", "发文机关标志位置", "7.2.4", "居中，上边缘距版心上边缘 35 mm ±1 mm", false, MarkPosition},
-      {"head.mark.joint", "联合行文机关标志", "7.2.4", "机关名称上下排列、左右对齐，“文件”居其右侧、上下居中", true, JointMark},
-      {"head.number", "发文字号", "7.2.5", "居中（有签发人时居左空一字）；〔年份全称〕序号号，无“第”字，不编虚位", true, Number},
-      {"head.signers", "签发人", "7.2.6", "居右空一字，回行与首个姓名对齐，最后一个姓名与发文字号同行", true, Signers},
-      {"head.separator", "版头分隔线", "7.2.7", "红色，与版心等宽 156 mm ±1 mm", true, Separator},
-      {"head.separator.gap", "版头分隔线位置", "7.2.7", "发文字号之下 4 mm ±1 mm", false, SeparatorGap},
-      {"main.title", "标题", "7.3.1", "居中，字号大于正文", true, Title},
-      {"main.recipients", "主送机关", "7.3.2", "最后一个机关名称后标全角冒号", true, Recipients},
+      {"head.mark.position", "发文机关标志位置", "7.2.4", "居中，上边缘距版心上边缘 35 mm ±1 mm", false, MarkPosition, kDocument},
+      {"head.mark.joint", "联合行文机关标志", "7.2.4", "机关名称上下排列、左右对齐，“文件”居其右侧、上下居中", true, JointMark, kDocument},
+      {"head.number", "发文字号", "7.2.5", "居中（有签发人时居左空一字）；〔年份全称〕序号号，无“第”字，不编虚位", true, Number, kDocument},
+      {"head.signers", "签发人", "7.2.6", "居右空一字，回行与首个姓名对齐，最后一个姓名与发文字号同行", true, Signers, kDocument},
+      {"head.separator", "版头分隔线", "7.2.7", "红色，与版心等宽 156 mm ±1 mm", true, Separator, kDocument},
+      {"head.separator.gap", "版头分隔线位置", "7.2.7", "发文字号之下 4 mm ±1 mm", false, SeparatorGap, kDocument},
+      {"head.separator.star", "分隔线五角星", "7.2.7", "五角星居分隔线正中：偏离分隔线中点和线中心均不超过 1 mm", true, SeparatorStar, kDocument},
+      {"letter.mark.position", "信函发文机关标志位置", "10.1", "居中，上边缘距页面上边缘 30 mm ±1 mm", true, LetterMarkPosition, kLetter},
+      {"letter.lines.upper", "信函上双线", "10.1", "红色，长 170 mm ±1 mm，居中；上粗下细，粗线不细于细线的二倍；距标志下边缘 4 mm ±1 mm", true, LetterUpperLines, kLetter},
+      {"letter.lines.lower", "信函下双线", "10.1", "红色，长 170 mm ±1 mm，居中；上细下粗，粗线不细于细线的二倍；下边缘距页面下边缘 20 mm ±1 mm", true, LetterLowerLines, kLetter},
+      {"letter.markings", "信函份号、密级和紧急程度", "10.1", "上双线下顶格，首个距上双线 7/8 个三号字高（4.9 mm ±1 mm）", true, LetterMarkings, kLetter},
+      {"letter.number", "信函发文字号", "10.1", "上双线下居版心右边缘，距上双线 4.9 mm ±1 mm；〔年份全称〕序号号", true, LetterNumber, kLetter},
+      {"letter.pagenumber", "信函首页页码", "10.1", "首页不显示页码", true, LetterFirstPageNumber, kLetter},
+      {"order.mark.position", "命令标志位置", "10.2", "居中，上边缘距版心上边缘 20 mm ±1 mm", true, OrderMarkPosition, kOrder},
+      {"order.number", "令号", "10.2", "标志下空二行居中编排“第N号”，不编发文字号；令号下空二行编排正文", true, OrderNumber, kOrder},
+      {"minutes.mark.position", "纪要标志位置", "10.3", "居中，上边缘距版心上边缘 35 mm ±1 mm", true, MinutesMarkPosition, kMinutes},
+      {"main.title", "标题", "7.3.1", "居中，字号大于正文", true, Title, kWithTitle},
+      {"main.recipients", "主送机关", "7.3.2", "最后一个机关名称后标全角冒号", true, Recipients, kWithTitle},
       {"main.headings", "结构层次序数", "7.3.3", "“一、”“（一）”“1.”“（1）”逐层连续", true, HeadingNumbers},
       {"main.headings.fonts", "结构层次字体", "7.3.3", "第一层黑体，第二层楷体，第三、四层仿宋", false, HeadingFonts},
       {"main.attachments", "附件说明", "7.3.4", "正文下空一行左空二字“附件：1.…”，序号上下对齐，回行与名称首字对齐，名称后无标点", true, AttachmentNote},
       {"main.indents", "段落缩进", "7.3.3", "每个自然段左空二字，回行顶格", true, ParagraphIndents},
       {"main.date", "成文日期", "7.3.5.4", "阿拉伯数字，年份全称，月、日不编虚位", true, Date},
-      {"main.signature", "署名和成文日期", "7.3.5", "不单独成页，与正文同处一面", true, SignatureWithText},
-      {"main.signature.place", "署名和成文日期位置", "7.3.5", "有印章：日期右空四字，署名以日期居中；无印章：署名右空二字，日期首字右移二字", false, SignaturePlace},
+      {"main.signature", "署名和成文日期", "7.3.5", "不单独成页，与正文同处一面", true, SignatureWithText, kWithTitle | kOrder},
+      {"main.signature.place", "署名和成文日期位置", "7.3.5", "有印章：日期右空四字，署名以日期居中；无印章：署名右空二字，日期首字右移二字", false, SignaturePlace, kWithTitle},
+      {"order.signature", "签发人签名章和成文日期", "7.3.5.3", "正文下空二行右空四字签名（章），职务在其左空二字；日期在其下空一行右空四字", true, OrderSignature, kOrder},
+      {"minutes.attendance", "出席、请假、列席", "10.3", "正文下空一行，左空二字黑体“出席：”“请假：”“列席：”，回行与冒号后首字对齐", true, MinutesAttendance, kMinutes},
       {"main.note", "附注", "7.3.6", "加圆括号，居左空二字，在成文日期下一行", true, Note},
       {"main.attachments.pages", "附件", "7.3.7", "另面编排，“附件”及顺序号顶格于版心第一行", false, AttachmentPages},
-      {"colophon.rules", "版记分隔线", "7.4.1", "与版心等宽 156 mm ±1 mm", true, ColophonRules},
-      {"colophon.position", "版记位置", "7.4.1", "末条分隔线与末页版心下边缘重合 ±1 mm", false, ColophonPosition},
+      {"colophon.rules", "版记分隔线", "7.4.1", "与版心等宽 156 mm ±1 mm", true, ColophonRules, kRuledColophon},
+      {"colophon.position", "版记位置", "7.4.1", "末条分隔线与末页版心下边缘重合 ±1 mm", false, ColophonPosition, kRuledColophon},
+      {"letter.colophon", "信函版记", "10.1", "不加分隔线，不印印发机关和印发日期，位于末页版心最下行", true, LetterColophon, kLetter},
       {"colophon.copyto", "抄送机关", "7.4.2", "最后一个抄送机关名称后标句号", true, CopyTo},
-      {"colophon.printing", "印发机关和印发日期", "7.4.3", "日期用阿拉伯数字、不编虚位，后加“印发”", true, Printing},
+      {"colophon.printing", "印发机关和印发日期", "7.4.3", "日期用阿拉伯数字、不编虚位，后加“印发”", true, Printing, kRuledColophon},
       {"pagenumber.form", "页码格式", "7.5", "“— N —”，4号（14 pt ±0.5），与页序一致", true, PageNumberForm},
       {"pagenumber.side", "页码位置", "7.5", "单页码居右、双页码居左，空一字（4.9 mm ±1.5 mm）", true, PageNumberSide},
       {"pagenumber.gap", "页码距版心", "7.5", "页码上距版心下边缘 7 mm ±1.5 mm", false, PageNumberGap},
@@ -1073,16 +1380,24 @@ Verdict VerdictOf(const Finding& f, bool required) {
 
 }  // namespace
 
-std::vector<RuleResult> CheckRules(const PrintedDocument& document, Layout layout) {
-  const DocumentFacts facts = FindFacts(document);
+std::vector<RuleResult> CheckRules(const DocumentFacts& facts, Layout layout) {
   std::vector<RuleResult> results;
   for (const Rule& rule : Rules()) {
+    if (!(rule.kinds & KindBit(facts.kind))) continue;
     const Finding f = rule.measure(facts);
-    const bool required = layout == Layout::Standard2012 || rule.requiredInTemplate;
+    // The special formats have the standard's own layout whatever the
+    // profile's 文件 format.
+    const bool required = layout == Layout::Standard2012 || rule.requiredInTemplate || facts.kind != Kind::Document;
     results.push_back(RuleResult{rule.id, rule.name, rule.clause, rule.expected, f.measured, VerdictOf(f, required),
                                  f.page, required, f.marks});
   }
   return results;
+}
+
+std::vector<RuleResult> CheckRules(const PrintedDocument& document, const CheckOptions& options) {
+  DocumentFacts facts = FindFacts(document, options.kind);
+  facts.preprinted = options.preprinted;
+  return CheckRules(facts, options.layout);
 }
 
 bool AllRequiredPass(const std::vector<RuleResult>& results) {

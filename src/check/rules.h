@@ -2,7 +2,9 @@
 // The rules of the national format (GB/T 9704-2012) that the layout check
 // measures on the printed page, kept as one table: each row names the rule,
 // its clause, what it expects, whether the template's own layout must meet
-// it, and the function that measures it.
+// it, the kinds of document it applies to, and the function that measures
+// it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,11 @@ struct RuleResult {
 
 using MeasureFn = Finding (*)(const DocumentFacts& facts);
 
+// A set of kinds of document, one bit each.
+constexpr unsigned KindBit(Kind kind) { return 1u << static_cast<unsigned>(kind); }
+constexpr unsigned kEveryKind = KindBit(Kind::Document) | KindBit(Kind::Letter) | KindBit(Kind::Order) |
+                                KindBit(Kind::Minutes);
+
 struct Rule {
   const char* id;
   const char* name;
@@ -55,12 +62,26 @@ struct Rule {
   const char* expected;
   bool requiredInTemplate;
   MeasureFn measure;
+  unsigned kinds = kEveryKind;
 };
 
 // The rule table, in the order of the report.
 const std::vector<Rule>& Rules();
 
-std::vector<RuleResult> CheckRules(const PrintedDocument& document, Layout layout);
+// How a document is checked: the layout of its 文件 format (the special
+// formats have the standard's own), its kind (judged from the page when
+// unset), and whether it is printed for head paper that carries its red
+// parts (mark, separator, a letter's double lines) already.
+struct CheckOptions {
+  CheckOptions(Layout layout = Layout::Standard2012) : layout(layout) {}  // NOLINT: a layout alone is options
+  Layout layout;
+  std::optional<Kind> kind;
+  bool preprinted = false;
+};
+
+// The rules of the document's kind, measured.
+std::vector<RuleResult> CheckRules(const DocumentFacts& facts, Layout layout);
+std::vector<RuleResult> CheckRules(const PrintedDocument& document, const CheckOptions& options);
 
 // True when every required rule passed.
 bool AllRequiredPass(const std::vector<RuleResult>& results);

@@ -177,7 +177,9 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
   }
   if (layout.colophonPrintingLine) Para(document, kColophonParagraph).InsertBefore(printingLine);
   if (!request.copyRecipients.empty()) {
-    Para(document, kColophonParagraph).InsertBefore("\r");
+    // Without a printing line the copy-to line is the colophon's last,
+    // on the type area's last line (GB/T 9704-2012 10.1).
+    if (layout.colophonPrintingLine) Para(document, kColophonParagraph).InsertBefore("\r");
     Para(document, kColophonParagraph).InsertBefore(gen::CopyToLine(request.copyRecipients));
     Para(document, kColophonParagraph).Font().SetScaling(100);
   }

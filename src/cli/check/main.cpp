@@ -30,15 +30,20 @@ int UsageError() {
 int Run(const CliArgs& args) {
   std::string file, pages;
   bool json = false;
-  check::Layout layout = check::Layout::Standard2012;
+  check::CheckOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--json") {
       json = true;
     } else if (args[i] == "--layout" && i + 1 < args.size()) {
       const std::string& value = args[++i];
-      if (value == "2012") layout = check::Layout::Standard2012;
-      else if (value == "template") layout = check::Layout::Template;
+      if (value == "2012") options.layout = check::Layout::Standard2012;
+      else if (value == "template") options.layout = check::Layout::Template;
       else return UsageError();
+    } else if (args[i] == "--kind" && i + 1 < args.size()) {
+      options.kind = check::KindOfKey(args[++i]);
+      if (!options.kind) return UsageError();
+    } else if (args[i] == "--preprinted") {
+      options.preprinted = true;
     } else if (args[i] == "--pages" && i + 1 < args.size()) {
       pages = args[++i];
     } else if (file.empty() && !args[i].empty() && args[i][0] != '-') {
@@ -49,8 +54,9 @@ int Run(const CliArgs& args) {
   }
   if (file.empty()) return UsageError();
   try {
-    const check::CheckReport report = check::CheckFile(file, layout);
-    const std::string text = json ? check::ReportJson(report, layout) : check::ReportTable(report, layout);
+    const check::CheckReport report = check::CheckFile(file, options);
+    const std::string text =
+        json ? check::ReportJson(report, options.layout) : check::ReportTable(report, options.layout);
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!pages.empty())
       for (const std::string& path : check::WriteMarkedPages(report, pages)) std::fprintf(stderr, "%s\n", path.c_str());
