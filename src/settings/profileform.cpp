@@ -61,6 +61,8 @@ void Restore(Fields& fields, const fonts::StandardFontNames& fontNames) {
   fields.markBold = fonts::IsStandInFace(fontNames.xiaobiaosong, fonts::Family::Xiaobiaosong);
   fields.markBlue = false;
   fields.barcode = false;
+  fields.partyStar = false;
+  fields.preprinted = false;
   fields.titleFont = fontNames.xiaobiaosong;
   fields.markSize = "44";
   fields.markScaling = "75";
@@ -180,6 +182,8 @@ void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::stri
   ShowStandardFonts(f, fontNames);
   f.barcode = ini.ReadBool(section, "dytm", false);
   f.layout2012 = profile::UsesStandardLayout(ini, section);
+  f.partyStar = ini.ReadBool(section, "wjx", false);
+  f.preprinted = ini.ReadBool(section, "tyzd", false);
   f.wps = text("wwww", "") == "wps";
 }
 
@@ -209,6 +213,11 @@ void Save(IniFile& ini, std::string_view section, const Fields& f, const fonts::
   ini.WriteString(section, "xbszt", fontNames.xiaobiaosong);
   if (f.layout2012) ini.WriteString(section, profile::kLayoutKey, profile::kStandardLayoutValue);
   else ini.DeleteKey(section, profile::kLayoutKey);
+  // Keys only a choice writes: a profile without them reads as off.
+  for (const auto& [key, on] : {std::pair{"wjx", f.partyStar}, std::pair{"tyzd", f.preprinted}}) {
+    if (on) ini.WriteString(section, key, "1");
+    else ini.DeleteKey(section, key);
+  }
 }
 
 bool SavesOnConfirm(std::string_view boxText) {

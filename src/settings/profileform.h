@@ -39,6 +39,8 @@ struct Fields {
   Nature nature = Nature::Administrative;  // RadioButton4 "行政" / RadioButton3 "党委", hidden
   bool barcode = false;      // CheckBox2 "添加到版记" (dytm)
   bool layout2012 = false;   // ComboBox10 "版式": "GB/T 9704-2012" (bs=2012), else "模板版式"
+  bool partyStar = false;    // CheckBox4 "分隔线加五角星" (wjx=1)
+  bool preprinted = false;   // CheckBox5 "红头纸套印" (tyzd=1)
   // ComboBox4 to ComboBox7: the standard-font boxes, which show the
   // standard names of 小标宋, 黑体, 仿宋 and 楷体.
   std::string xiaobiaosongBox, heitiBox, fangsongBox, kaitiBox;
@@ -100,7 +102,8 @@ void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::stri
 
 // The 23 writes of a save, in order: 22 profile keys into `section` and the
 // active profile's name into "kvx"; then the page layout `bs` ("2012", or
-// the key removed for the template's own). A failed write stops the save with the
+// the key removed for the template's own), the party star `wjx` and
+// pre-printed head paper `tyzd` ("1", or the key removed when off). A failed write stops the save with the
 // error "Unable to write to %s"; the keys written before stay written.
 void Save(IniFile& ini, std::string_view section, const Fields& fields, const fonts::StandardFontNames& fontNames);
 

@@ -134,7 +134,7 @@ TForm10::TForm10(Session& session, QWidget* parent, SettingsDialogs* dialogs)
   setWindowTitle(U("系统设置"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  setFixedSize(740, 290);
+  setFixedSize(740, 314);
   BuildControls();
   FocusedButtonsTakeEnter(this);
 
@@ -157,7 +157,7 @@ void TForm10::BuildControls() {
   Panel1->setObjectName("Panel1");
   Panel1->setFrameShape(QFrame::Panel);
   Panel1->setFrameShadow(QFrame::Sunken);
-  Panel1->setGeometry(0, 0, 740, 290);
+  Panel1->setGeometry(0, 0, 740, 314);
   QFont font;
   font.setFamilies({U("宋体"), U("SimSun"), U("Noto Sans CJK SC"), U("Noto Serif CJK SC")});
   font.setPixelSize(12);
@@ -220,7 +220,7 @@ void TForm10::BuildControls() {
   auto button = [&](const char* name, const char* text, int x) {
     auto* b = new QPushButton(U(text), Panel1);
     b->setObjectName(name);
-    b->setGeometry(x, 202, 93, 25);  // a small gap between neighbours
+    b->setGeometry(x, 226, 93, 25);  // a small gap between neighbours
     b->setAutoDefault(false);
     return b;
   };
@@ -276,16 +276,23 @@ void TForm10::BuildControls() {
   GroupBox8 = group(Panel1, "GroupBox8", "二维条码", QRect(608, 104, 113, 69));
   CheckBox2 = check(GroupBox8, "CheckBox2", "添加到版记", 16, 32);
 
+  // The head's two profile choices, on a line of their own.
+  label(Panel1, "版头：", 16, 183, "Label6");
+  CheckBox4 = check(Panel1, "CheckBox4", "分隔线加五角星", 56, 181);
+  CheckBox4->setToolTip(U("版头分隔线正中加一颗红色五角星（党委机关公文）"));
+  CheckBox5 = check(Panel1, "CheckBox5", "红头纸套印", 196, 181);
+  CheckBox5->setToolTip(U("文档不印标志、分隔线和信函的红色双线，留出其位置，用于已印好版头的红头纸"));
+
   // The page layout, picked from its two items.
-  label(Panel1, "版式：", 16, 207, "Label5");
-  ComboBox10 = combo(Panel1, "ComboBox10", QRect(56, 203, 124, 22));
+  label(Panel1, "版式：", 16, 231, "Label5");
+  ComboBox10 = combo(Panel1, "ComboBox10", QRect(56, 227, 124, 22));
   ComboBox10->addItem(U("模板版式"));
   ComboBox10->addItem(U("GB/T 9704-2012"));
   ComboBox10->setCurrentIndex(0);
   // Under the buttons: which layout the profile uses, and how the other differs.
   LayoutNote = new QLabel(Panel1);
   LayoutNote->setObjectName("LayoutNote");
-  LayoutNote->setGeometry(16, 234, 708, 48);
+  LayoutNote->setGeometry(16, 258, 708, 48);
   LayoutNote->setWordWrap(true);
   LayoutNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   connect(ComboBox10, &QComboBox::currentIndexChanged, this,
@@ -294,7 +301,7 @@ void TForm10::BuildControls() {
   // The register's server: a window of its own, the program's to open.
   ButtonRegister = new QPushButton(U("登记库…"), Panel1);
   ButtonRegister->setObjectName("ButtonRegister");
-  ButtonRegister->setGeometry(184, 202, 60, 25);
+  ButtonRegister->setGeometry(184, 226, 60, 25);
   ButtonRegister->setAutoDefault(false);
   ButtonRegister->setToolTip(U("发文登记库：本机的 register.db 或单位的服务器"));
   ButtonRegister->setEnabled(false);
@@ -303,7 +310,7 @@ void TForm10::BuildControls() {
   Bevel1->setObjectName("Bevel1");
   Bevel1->setFrameShape(QFrame::HLine);
   Bevel1->setFrameShadow(QFrame::Sunken);
-  Bevel1->setGeometry(16, 186, 705, 4);
+  Bevel1->setGeometry(16, 210, 705, 4);
 
   Button9 = button("Button9", "保存当前配置", 328);
   Button7 = button("Button7", "删除当前配置", 424);
@@ -342,7 +349,7 @@ void TForm10::BuildControls() {
   // The tab order follows the window's reading order.
   QWidget* order[] = {ComboBox8, SpeedButton1, Edit1, ComboBox1, CheckBox1, CheckBox3, Edit4,
                       Edit2, Edit5, ComboBox9, ComboBox4, ComboBox5, ComboBox6, ComboBox7,
-                      CheckBox2, ComboBox10, ButtonRegister, Button9, Button7, Button6, Button2};
+                      CheckBox2, CheckBox4, CheckBox5, ComboBox10, ButtonRegister, Button9, Button7, Button6, Button2};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm10::SpeedButton1Click);
@@ -410,6 +417,8 @@ Fields TForm10::Collect() const {
   f.nature = RadioButton3->isChecked() ? profileform::Nature::Party : profileform::Nature::Administrative;
   f.barcode = CheckBox2->isChecked();
   f.layout2012 = ComboBox10->currentIndex() == 1;
+  f.partyStar = CheckBox4->isChecked();
+  f.preprinted = CheckBox5->isChecked();
   f.xiaobiaosongBox = ToGbk(ComboBox4->currentText());
   f.heitiBox = ToGbk(ComboBox5->currentText());
   f.fangsongBox = ToGbk(ComboBox6->currentText());
@@ -438,6 +447,8 @@ void TForm10::Show(const Fields& f) {
   (f.nature == profileform::Nature::Party ? RadioButton3 : RadioButton4)->setChecked(true);
   CheckBox2->setChecked(f.barcode);
   ComboBox10->setCurrentIndex(f.layout2012 ? 1 : 0);
+  CheckBox4->setChecked(f.partyStar);
+  CheckBox5->setChecked(f.preprinted);
   SetBoxText(ComboBox4, FromGbk(f.xiaobiaosongBox));
   SetBoxText(ComboBox5, FromGbk(f.heitiBox));
   SetBoxText(ComboBox6, FromGbk(f.fangsongBox));

@@ -91,6 +91,8 @@ class TForm10 : public QDialog {
   QComboBox* ComboBox7;
   QGroupBox* GroupBox8;
   QCheckBox* CheckBox2;
+  QCheckBox* CheckBox4;   // "分隔线加五角星" (the party committees' separator)
+  QCheckBox* CheckBox5;   // "红头纸套印" (paper with the red head printed)
   QComboBox* ComboBox10;  // "版式": the page layout
   QLabel* LayoutNote;     // which layout, and what the template layout differs in
   QPushButton* ButtonRegister;  // "登记库…": the register's server

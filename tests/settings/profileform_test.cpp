@@ -98,7 +98,7 @@ TEST_F(ProfileFileTest, SaveMakesTheWritesInOrderIntoNewSection) {
 
 TEST_F(ProfileFileTest, LoadReadsStoredValuesAndDefaultsMissingKeys) {
   ASSERT_EQ(ReplaceFileAtomically(path_, G("[p]\r\nfontbl=0\r\nxz=0\r\nhxcx=0x3\r\nfwbold=2\r\ntop=\r\n"
-                                           "xbszt=已卸载小标宋\r\nwwww=WPS\r\n")),
+                                           "xbszt=已卸载小标宋\r\nwwww=WPS\r\ntyzd=1\r\n")),
             0);
   Fields f = profileform::DesignValues();
   profileform::Load(ini_, "p", profileform::LoadKind::Choice, std::string(30, 'x'), f, names_);
@@ -109,6 +109,8 @@ TEST_F(ProfileFileTest, LoadReadsStoredValuesAndDefaultsMissingKeys) {
   EXPECT_EQ(f.thickness, 3);
   EXPECT_TRUE(f.markBold);
   EXPECT_FALSE(f.wps);  // only "wps" means WPS
+  EXPECT_TRUE(f.preprinted);
+  EXPECT_FALSE(f.partyStar);  // a missing key is off
   EXPECT_EQ(names_.xiaobiaosong, G("已卸载小标宋"));
   EXPECT_EQ(f.xiaobiaosongBox, G("已卸载小标宋"));
   EXPECT_EQ(f.markFont, G("方正小标宋简体")) << "fwzt defaults to the name before xbszt is read";

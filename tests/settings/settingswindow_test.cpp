@@ -199,6 +199,7 @@ TEST_F(SettingsWindowTest, ControlsCarryTheirNamesCaptionsAndHiddenFields) {
       {"GroupBox1", " 发文机关标识字体设置 "},      {"GroupBox7", "常用字体设置"},
       {"GroupBox8", "二维条码"},                      {"CheckBox1", "粗体"},
       {"CheckBox3", "蓝色"},                          {"CheckBox2", "添加到版记"},
+      {"CheckBox4", "分隔线加五角星"},                {"CheckBox5", "红头纸套印"},
       {"Button9", "保存当前配置"},                    {"Button7", "删除当前配置"},
       {"Button6", "恢复默认配置"},                    {"Button2", "确定"},
       {"ButtonRegister", "登记库…"},
@@ -223,7 +224,7 @@ TEST_F(SettingsWindowTest, ControlsCarryTheirNamesCaptionsAndHiddenFields) {
     EXPECT_FALSE(hidden->isVisibleTo(w.get())) << hidden->objectName().toStdString();
   EXPECT_TRUE(w->Edit5->isVisibleTo(w.get()));
   EXPECT_TRUE(w->Button2->isDefault());
-  EXPECT_EQ(w->size(), QSize(740, 290));  // the layout note under the buttons
+  EXPECT_EQ(w->size(), QSize(740, 314));  // the head's choices over the buttons, the layout note under them
   EXPECT_EQ(Items(w->ComboBox9), QStringList({"3.0", "2.75", "2.5", "2.25", "2.0", "1.75", "1.5", "1.25", "1.0",
                                                "0.75", "0.5", "0.25", "0"}));
   w->close();
@@ -413,6 +414,51 @@ TEST_F(SettingsWindowTest, LayoutChoiceIsSavedAndShownAgain) {
   Choose(w->ComboBox10, U("模板版式"));
   w->Button2->click();
   EXPECT_EQ(Value("甲机关", "bs"), "<none>");
+}
+
+// The party star (wjx) and pre-printed head paper (tyzd): saved with the
+// profile when ticked, removed when not, shown again with each profile and
+// cleared by 恢复默认配置.
+TEST_F(SettingsWindowTest, HeadChoicesAreSavedWithTheProfileAndShownAgain) {
+  auto w = Open();
+  EXPECT_FALSE(w->CheckBox4->isChecked());
+  EXPECT_FALSE(w->CheckBox5->isChecked());
+  dialogs_.texts = {U("甲机关")};
+  w->SpeedButton1->click();
+  w->CheckBox4->setChecked(true);
+  w->CheckBox5->setChecked(true);
+  w->Button9->click();
+  EXPECT_EQ(Value("甲机关", "wjx"), "1");
+  EXPECT_EQ(Value("甲机关", "tyzd"), "1");
+  dialogs_.texts = {U("乙机关")};
+  w->SpeedButton1->click();
+  w->CheckBox4->setChecked(false);
+  w->CheckBox5->setChecked(true);
+  w->Button9->click();
+  EXPECT_EQ(Value("乙机关", "wjx"), "<none>");
+  EXPECT_EQ(Value("乙机关", "tyzd"), "1");
+
+  w = Open();
+  Choose(w->ComboBox8, U("甲机关"));
+  EXPECT_TRUE(w->CheckBox4->isChecked());
+  EXPECT_TRUE(w->CheckBox5->isChecked());
+  Choose(w->ComboBox8, U("乙机关"));
+  EXPECT_FALSE(w->CheckBox4->isChecked());
+  EXPECT_TRUE(w->CheckBox5->isChecked());
+  // Unticked and confirmed: the key goes, and the run reads the choice as off.
+  w->CheckBox5->setChecked(false);
+  w->Button2->click();
+  EXPECT_EQ(Value("乙机关", "tyzd"), "<none>");
+  w = Open();
+  Choose(w->ComboBox8, U("甲机关"));
+  w->Button6->click();
+  EXPECT_FALSE(w->CheckBox4->isChecked());
+  EXPECT_FALSE(w->CheckBox5->isChecked());
+  if (const char* shots = std::getenv("VELLUMARK_SCREENSHOTS")) {
+    w->CheckBox4->setChecked(true);
+    w->show();
+    w->grab().save(QString(shots) + "/settings.png");
+  }
 }
 
 // The help pages promise no setting that the window keeps hidden (the
