@@ -124,6 +124,10 @@ void TForm2d::BuildControls() {
     const int height = 2 * m->fontMetrics().lineSpacing() + 2 * 2 + 2 * m->frameWidth() + 2;
     place(m, left, top, 297, std::max(33, height));
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Long lines wrap, anywhere when they must: a horizontal scroll bar
+    // would take the second line's room.
+    m->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m->setTabChangesFocus(true);
     return m;
   };

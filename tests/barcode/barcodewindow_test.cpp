@@ -587,3 +587,37 @@ TEST_F(BarcodeWindow, HandOffMakesTheMainWindowTransparentWhileShown) {
 }
 
 }  // namespace
+
+// The two multi-line boxes show two whole lines of their own text, inside
+// the group box and clear of the row below them: a title of two lines is
+// read whole (the window's own font, at the display's resolution).
+TEST_F(BarcodeWindow, MultiLineBoxesShowTwoWholeLinesClearOfTheRowBelow) {
+  WriteProfile("示例市人民政府办公厅", std::nullopt, std::nullopt, "ZW-0999");
+  DocumentRequest request;
+  request.title = G("关于进一步加强和改进全市冬季安全生产和消防安全工作并做好节日期间值班值守的通知");
+  IniFile settings(session_.settingsPath);
+  RunProfile profile = ReadRunProfile(settings, session_.fontNames);
+  TestForm2d form(session_, nullptr,
+                  gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority, profile.tmbh, {2026, 3, 5}));
+  form.show();
+  QApplication::processEvents();
+  if (const QByteArray shot = qgetenv("VELLUMARK_SHOT"); !shot.isEmpty()) form.grab().save(QString::fromLocal8Bit(shot));
+  struct Below {
+    QPlainTextEdit* memo;
+    QWidget* next;  // the first field of the row below, or none
+  };
+  for (const Below& b : {Below{form.Memo1, form.Edit9}, Below{form.Memo2, nullptr}}) {
+    SCOPED_TRACE(b.memo->objectName().toStdString());
+    // Two lines of the box's own text stand whole in its viewport.
+    const QFontMetrics metrics(b.memo->font());
+    EXPECT_GE(b.memo->viewport()->height(), 2 * metrics.lineSpacing() + 2 * b.memo->document()->documentMargin());
+    // The box lies inside the group box's area and above the next row.
+    const QRect box = b.memo->geometry();
+    EXPECT_TRUE(form.GroupBox1->contentsRect().contains(box)) << box.bottom();
+    if (b.next) EXPECT_LT(box.bottom(), b.next->geometry().top());
+    for (QWidget* other : form.GroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other == b.memo || !other->isVisible()) continue;
+      EXPECT_FALSE(box.intersects(other->geometry())) << other->objectName().toStdString();
+    }
+  }
+}
