@@ -175,12 +175,13 @@ class RemakeHost : public GenerationHost {
   }
   bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override {
     BarcodeRecord record = InitialBarcodeRecord(prefill, "");
-    file_.ApplyBarcodeRecord(record);
+    ApplyRequestBarcodeFields(record);
     if (auto failure = CheckBarcodeRecord(record)) throw VmError(failure->message);
     QGuiApplication::clipboard()->setImage(ImageOfPrintPicture(BarcodePicture(record)));
     confirmed_ = record;
     return true;
   }
+  void ApplyRequestBarcodeFields(BarcodeRecord& record) const override { file_.ApplyBarcodeRecord(record); }
   void PasteBarcodePicture(wp::Selection& selection) override { selection.Paste(); }
   std::optional<BarcodeRecord> ConfirmedBarcode() const override { return confirmed_; }
   bool StoresNumbers() const override { return false; }

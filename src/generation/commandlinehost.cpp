@@ -24,14 +24,15 @@ void CommandLineHost::ReportNoProfile() {
 
 bool CommandLineHost::ConfirmBarcode(const gen::BarcodePrefill& prefill) {
   BarcodeRecord record = InitialBarcodeRecord(prefill, session_.settingsPath);
-  request_.ApplyBarcodeRecord(record);
+  ApplyRequestBarcodeFields(record);
+  // Characters outside GBK were warned about before the run.
   const PrintPicture picture = ConfirmBarcodeRecordWithoutWindow(record, prefill.number, session_.settingsPath);
   picture_ = wp::Picture{PngOfPrintPicture(picture), picture.width, picture.height};
-  // Without a window to go back to, the warning is given and the run goes on.
-  if (auto warning = CharactersOutsideGbkWarning(record)) Warn(warning->message);
   confirmed_ = record;
   return true;
 }
+
+void CommandLineHost::ApplyRequestBarcodeFields(BarcodeRecord& record) const { request_.ApplyBarcodeRecord(record); }
 
 void CommandLineHost::PasteBarcodePicture(wp::Selection& selection) {
   if (!picture_) throw VmError("The clipboard holds no picture to paste.");

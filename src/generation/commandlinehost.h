@@ -21,6 +21,7 @@ class CommandLineHost : public GenerationHost {
 
   void ReportNoProfile() override;
   bool ConfirmBarcode(const gen::BarcodePrefill& prefill) override;
+  void ApplyRequestBarcodeFields(BarcodeRecord& record) const override;
   // The confirmed symbol goes straight into the document; no clipboard.
   void PasteBarcodePicture(wp::Selection& selection) override;
   std::optional<BarcodeRecord> ConfirmedBarcode() const override;

@@ -1027,8 +1027,17 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
     throw VmError(gen::UrgencyRefusal(request.urgency, layout2012));
   const std::string urgency = gen::UrgencyMarking(request.urgency, request.secrecyPeriod);
 
-  // Step 1: nothing is taken or written before everything is checked.
-  const PreflightFindings preflight = PreflightRun(session, request, host, documentRegister);
+  // Step 1: nothing is taken or written before everything is checked, the
+  // barcode record's characters included, as the hand-off will start from it.
+  std::optional<BarcodeRecord> barcodeToCheck;
+  if (request.barcode) {
+    barcodeToCheck = InitialBarcodeRecord(
+        gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority, profile.tmbh, today),
+        session.settingsPath);
+    host.ApplyRequestBarcodeFields(*barcodeToCheck);
+  }
+  const PreflightFindings preflight =
+      PreflightRun(session, request, host, documentRegister, barcodeToCheck ? &*barcodeToCheck : nullptr);
   if (!preflight.errors.empty()) throw VmError(preflight.ErrorMessage());
   if (!preflight.warnings.empty() && !host.ConfirmWarnings(preflight.warnings)) return GenerationOutcome::Cancelled;
 

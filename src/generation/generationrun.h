@@ -49,6 +49,10 @@ class GenerationHost {
   // windows pastes the clipboard's picture; a host without a clipboard hands
   // the picture over itself.
   virtual void PasteBarcodePicture(wp::Selection& selection) = 0;
+  // Sets over `record` the barcode fields that the host's request gives
+  // (a request file's "barcodeRecord"): the record the hand-off starts from
+  // is the prefill with these. None by default.
+  virtual void ApplyRequestBarcodeFields(BarcodeRecord& record) const { (void)record; }
   // The barcode record as it was confirmed, once it was.
   virtual std::optional<BarcodeRecord> ConfirmedBarcode() const = 0;
   // False when the run makes a registered document again: the serial and

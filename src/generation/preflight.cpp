@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
+#include "barcode/barcoderecord.h"
 #include "generation/composition.h"
+#include "generation/documentkind.h"
 #include "generation/documentrequest.h"
 #include "generation/generationrun.h"
 #include "platform/codepage.h"
@@ -121,7 +124,7 @@ void CheckTemplate(const std::string& folder, const std::string& dataFolder) {
 }
 
 PreflightFindings PreflightRun(const Session& session, const DocumentRequest& request, GenerationHost& host,
-                               reg::Register* documentRegister) {
+                               reg::Register* documentRegister, const BarcodeRecord* barcode) {
   PreflightFindings findings;
   findings.errors = FieldsWithCharactersXmlCannotHold(request);
   try {
@@ -139,8 +142,16 @@ PreflightFindings PreflightRun(const Session& session, const DocumentRequest& re
                                 "。其附件页将只有标题。");
     findings.unopenedAttachmentSlots.push_back(static_cast<int>(k + 1));
   }
-  if (!request.secrecyLevel.empty() && gen::CopyNumberText(request.copyNumber).empty())
+  // Only a kind that prints a copy number is asked for one (an order's
+  // head has no place for it).
+  if (!request.secrecyLevel.empty() && gen::KindUsesField(request.kind, "copyNumber") &&
+      gen::CopyNumberText(request.copyNumber).empty())
     findings.warnings.push_back(gen::kCopyNumberMissingWarning);
+  if (std::ranges::all_of(request.bodyLines, [](const std::string& line) { return gen::TrimmedName(line).empty(); }))
+    findings.warnings.push_back(kEmptyBodyWarning);
+  if (barcode) {
+    if (const auto warning = CharactersOutsideGbkWarning(*barcode)) findings.warnings.push_back(warning->message);
+  }
   const std::string output = host.CheckOutput();
   if (!output.empty()) findings.errors.push_back(output);
   if (documentRegister) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+struct BarcodeRecord;
 struct DocumentRequest;
 struct RunProfile;
 struct Session;
@@ -36,12 +37,18 @@ std::string UnreadableSettingsMessage(const std::string& settingsPath);
 std::vector<std::string> FieldsWithCharactersXmlCannotHold(const DocumentRequest& request);
 
 // The checks, in order: the request's characters, the template, the
-// attachment files (unread ones are warnings), the host's target
-// (GenerationHost::CheckOutput), the register (reached and writable, with
-// the grants a run needs), the settings file (writable, for the numbers
-// stored at the end).
+// attachment files (unread ones are warnings), a secret document of a kind
+// with a copy number that has none, an empty body, characters outside GBK in
+// `barcode` (the record the barcode hand-off starts from, null without a
+// barcode), the host's target (GenerationHost::CheckOutput), the register
+// (reached and writable, with the grants a run needs), the settings file
+// (writable, for the numbers stored at the end). The three before the
+// target are warnings.
 PreflightFindings PreflightRun(const Session& session, const DocumentRequest& request, GenerationHost& host,
-                               reg::Register* documentRegister);
+                               reg::Register* documentRegister, const BarcodeRecord* barcode = nullptr);
+
+// The warning for a body with no text (every line empty or blank).
+inline constexpr const char* kEmptyBodyWarning = "正文为空：生成的公文将没有正文内容。";
 
 // Checks the template document: a regular file, an Office Open XML package
 // that opens, with the base style, its paragraphs and its shapes. Fails with

@@ -249,7 +249,7 @@ TEST_F(GenerationRun, AttachmentPagesInSlotOrder) {
     doc.SaveAs(Path("doc.docx"));
     app.Quit();
   }
-  auto r = Generate(R"({"attachmentNames": ["甲", "方案", "", "名单", "文档", "", "", "", "", "末"],
+  auto r = Generate(R"({"body": "正文。", "attachmentNames": ["甲", "方案", "", "名单", "文档", "", "", "", "", "末"],
                    "attachmentPaths": ["gbk.txt", "plan.TXT", "", "utf8.txt", "doc.docx", "", "missing.txt",
                                        "", "", "gone.doc"]})");
   ASSERT_TRUE(r.docx) << r.error;
@@ -628,3 +628,82 @@ TEST_F(GenerationRun, AnUnreadableSettingsFileIsNamed) {
 }
 
 }  // namespace
+
+// The warnings a run can give before it starts come before any number is
+// taken: cancelled (取消), the run leaves the settings file as it was and
+// writes nothing, and the barcode hand-off is not reached; gone on with
+// (继续生成), the document is made and the warning is not given again.
+TEST_F(GenerationRun, WarningsComeBeforeAnyNumberIsTakenAndCancellingLeavesEverything) {
+  SetKey("tmbh", "ZX000999");
+  struct Case {
+    const char* name;
+    std::string request;  // given the number 示政〔2026〕5号, which a finished run stores
+    bool barcode;
+    std::vector<std::string> warnings;  // the beginning of each warning, in order
+  };
+  const std::string body = R"(, "body": "现将有关事项通知如下。")";
+  const std::string outsideGbk = "\xF0\xA0\x80\x80";  // U+20000 𠀀, in GB18030 only
+  const Case cases[] = {
+      {"secret document without a copy number", R"({"secrecyLevel": "秘密")" + body + "}", false,
+       {"涉密公文应当标注份号"}},
+      {"secret letter without a copy number", R"({"kind": "letter", "secrecyLevel": "秘密")" + body + "}", false,
+       {"涉密公文应当标注份号"}},
+      // An order's head has no copy number: nothing to ask for.
+      {"secret order", R"({"kind": "order", "orderNumber": "5", "signerName": "张三", "secrecyLevel": "秘密")" + body + "}",
+       false, {}},
+      {"empty body", "{}", false, {"正文为空"}},
+      {"body of blank lines", R"({"body": "  \n　　\n\t"})", false, {"正文为空"}},
+      {"title outside GBK in the barcode", R"({"title": "关于)" + outsideGbk + R"(的通知")" + body + "}", true,
+       {"注意：以下字段含有GBK字符集以外的字符"}},
+      {"barcode field set by the request outside GBK",
+       R"({"barcodeRecord": {"maker": "示例)" + outsideGbk + R"(单位"})" + body + "}", true,
+       {"注意：以下字段含有GBK字符集以外的字符"}},
+      {"secret, empty and outside GBK at once", R"({"secrecyLevel": "秘密", "title": ")" + outsideGbk + R"("})", true,
+       {"涉密公文应当标注份号", "正文为空", "注意：以下字段含有GBK字符集以外的字符"}},
+      {"nothing to warn about", std::string(R"({"title": "关于示例的通知")") + body + "}", true, {}},
+  };
+  // An order has no document number.
+  auto numbered = [](const std::string& request) {
+    if (request.find(R"("order")") != std::string::npos) return request;
+    return R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "5")" +
+           (request == "{}" ? "}" : ", " + request.substr(1));
+  };
+  auto matches = [](const std::vector<std::string>& given, const std::vector<std::string>& expected) {
+    if (given.size() != expected.size()) return false;
+    for (size_t k = 0; k < given.size(); ++k)
+      if (given[k].rfind(expected[k], 0) != 0) return false;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string request = numbered(c.request);
+    // 取消: nothing taken, written or asked for after the warnings.
+    const std::optional<std::string> settingsBefore = ReadFileBytes(session.settingsPath);
+    goOnDespiteWarnings = false;
+    auto cancelled = Generate(request, c.barcode);
+    ASSERT_EQ(cancelled.error, "");
+    if (!c.warnings.empty()) {
+      ASSERT_EQ(cancelled.host->askedWarnings.size(), 1u);
+      EXPECT_TRUE(matches(cancelled.host->askedWarnings[0], c.warnings))
+          << ::testing::PrintToString(cancelled.host->askedWarnings[0]);
+      EXPECT_EQ(cancelled.outcome, GenerationOutcome::Cancelled);
+      EXPECT_FALSE(cancelled.host->barcodeAsked);
+      EXPECT_FALSE(cancelled.docx);
+      EXPECT_EQ(ReadFileBytes(session.settingsPath), settingsBefore);
+      continue;
+    }
+    EXPECT_TRUE(cancelled.host->askedWarnings.empty()) << ::testing::PrintToString(cancelled.host->askedWarnings);
+    EXPECT_EQ(cancelled.outcome, GenerationOutcome::Completed);
+    ASSERT_TRUE(cancelled.docx);
+  }
+  // 继续生成: the document is made, each warning printed once (the command
+  // line's way), the barcode's as well.
+  goOnDespiteWarnings = true;
+  for (const Case& c : cases) {
+    if (c.warnings.empty()) continue;
+    SCOPED_TRACE(c.name);
+    auto made = Generate(numbered(c.request), c.barcode);
+    ASSERT_TRUE(made.docx) << made.error;
+    EXPECT_TRUE(matches(made.host->printed, c.warnings)) << ::testing::PrintToString(made.host->printed);
+  }
+}

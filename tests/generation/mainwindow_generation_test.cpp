@@ -131,6 +131,7 @@ TEST_F(MainWindowGeneration, AttachmentsWithChineseFileAndFolderNames) {
   TForm2 window(session_, ProgramActions(), [] { return QDate(2026, 3, 5); });
   window.show();
   window.Edit7->setText("关于示例工作的通知");
+  window.Memo2->setPlainText("现将有关事项通知如下。");
   {
     ModalAnswers answers([&](QDialog* d) {
       auto* form = qobject_cast<TForm5*>(d);
@@ -190,6 +191,7 @@ TEST_F(MainWindowGeneration, CopyNumberPrintedOrRefusedWithTheTypedTextKept) {
   TForm2 window(session_, ProgramActions(), [] { return QDate(2026, 3, 5); });
   window.show();
   window.Edit7->setText("关于示例工作的通知");
+  window.Memo2->setPlainText("现将有关事项通知如下。");
   window.ComboBox13->setCurrentText("机密");
   struct Case { const char *typed, *refusal, *printed; };
   const Case cases[] = {

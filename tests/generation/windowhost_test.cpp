@@ -182,9 +182,9 @@ TEST_F(WindowGeneration, RemadeDocumentsWithTheSameCopyNumberKeepTheirOwnFiles) 
   // Two secret documents, each copy 12, made again from the register.
   const char* requests[] = {
       R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "copyNumber": "12", "title": "甲通知",
-          "agencyCode": "京政发", "numberYear": "2026", "serialNumber": "3"})",
+          "agencyCode": "京政发", "numberYear": "2026", "serialNumber": "3", "body": "正文。"})",
       R"({"secrecyLevel": "秘密", "secrecyPeriod": "1年", "copyNumber": "12", "title": "乙通知",
-          "agencyCode": "京政发", "numberYear": "2026", "serialNumber": "4"})",
+          "agencyCode": "京政发", "numberYear": "2026", "serialNumber": "4", "body": "正文。"})",
   };
   for (const char* request : requests) ASSERT_TRUE(RemakeDocumentFromWindow(session, request, "登记号 1", &mainWindow));
   ASSERT_EQ(opened.size(), 2u);

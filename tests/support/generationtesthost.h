@@ -35,11 +35,19 @@ class TestHost : public CommandLineHost {
     lastPrefill = prefill;
     return CommandLineHost::ConfirmBarcode(prefill);
   }
+  // The preflight's warnings, kept; the run goes on as the command line's
+  // does unless `goOnDespiteWarnings` is false (取消).
+  bool ConfirmWarnings(const std::vector<std::string>& warnings) override {
+    askedWarnings.push_back(warnings);
+    return goOnDespiteWarnings && CommandLineHost::ConfirmWarnings(warnings);
+  }
   void RunStopped(wp::Application&, wp::Document* document) override {
     stoppedWithDocument = document != nullptr;
     if (document) document->SaveAs(stoppedPath_);
   }
   std::vector<std::string> printed;
+  std::vector<std::vector<std::string>> askedWarnings;
+  bool goOnDespiteWarnings = true;
   bool noProfile = false, barcodeAsked = false, stoppedWithDocument = false;
   gen::BarcodePrefill lastPrefill;
 
@@ -74,10 +82,13 @@ class GenerationFixture {
   void WriteFile(const std::string& name, const std::string& bytes) const { ReplaceFileAtomically(Path(name), bytes); }
 
   // The request a window hands over for a request in JSON of 5 March 2026:
-  // the request's own barcode switch, else `barcode`.
+  // the request's own barcode switch, else `barcode`; a body line when the
+  // JSON gives none, as a form that is filled in has (an empty body is
+  // warned about before the run).
   DocumentRequest WindowRequest(const std::string& json, bool barcode = false) const {
     RequestFile file = ParseRequestFile(json, Path("request.json"), {2026, 3, 5});
     file.request.barcode = file.barcode.value_or(barcode);
+    if (file.request.bodyLines.empty()) file.request.bodyLines = {G("现将有关事项通知如下。")};
     return file.request;
   }
 
@@ -101,6 +112,7 @@ class GenerationFixture {
     std::remove(out.c_str());
     std::remove(stopped.c_str());
     result.host = std::make_unique<TestHost>(session, result.request, out, stopped);
+    result.host->goOnDespiteWarnings = goOnDespiteWarnings;
     try {
       result.outcome = RunGeneration(session, result.request.request, *result.host, today, documentRegister);
     } catch (const VmError& error) {
@@ -117,4 +129,6 @@ class GenerationFixture {
   // Changes the parsed request before the run: values that the window can
   // hold but a request file refuses.
   std::function<void(DocumentRequest&)> adjustRequest;
+  // The answer to the preflight's warnings: go on (继续生成) or cancel.
+  bool goOnDespiteWarnings = true;
 };
