@@ -677,6 +677,7 @@ DocumentFacts FindFacts(const PrintedDocument& document, std::optional<Kind> kin
       if (StartsWith(WithoutSpaces(f.At(rest[k]).text), U"抄送")) {
         letterColophonAt = k;
         f.colophonPage = rest[k].page;
+        f.colophonStart = rest[k];
         break;
       }
   auto inColophon = [&](const RowRef& r) {
@@ -689,7 +690,10 @@ DocumentFacts FindFacts(const PrintedDocument& document, std::optional<Kind> kin
     if (!inColophon(r)) continue;
     const Row& row = f.At(r);
     std::u32string t = WithoutSpaces(row.text);
-    if (StartsWith(t, U"抄送") || (!f.copyTo.empty() && !f.printing && t.find(U"印发") == std::u32string::npos))
+    // The copies line "（共印N份）" is no copy recipient.
+    const bool copies = StartsWith(t, U"（共印") || StartsWith(t, U"(共印");
+    if (StartsWith(t, U"抄送") ||
+        (!f.copyTo.empty() && !f.printing && !copies && t.find(U"印发") == std::u32string::npos))
       f.copyTo.push_back(r);
     if (t.find(U"印发") != std::u32string::npos) f.printing = r;
   }
@@ -786,6 +790,10 @@ DocumentFacts FindFacts(const PrintedDocument& document, std::optional<Kind> kin
   bool noteEnded = false;
   for (; k < closingAt; ++k) {
     if (inColophon(rest[k]) || attendance.count({rest[k].page, rest[k].index})) continue;
+    // What follows the minutes' attendance (a note) is no body text.
+    if (!f.attendance.empty() && std::pair(rest[k].page, rest[k].index) >
+                                     std::pair(f.attendance.back().page, f.attendance.back().index))
+      continue;
     const std::u32string t = WithoutSpaces(f.At(rest[k]).text);
     if (f.attachmentNote.empty() && StartsWith(t, U"附件") && t.size() > 2 && (t[2] == U'：' || t[2] == U':')) {
       f.attachmentNote.push_back(rest[k]);

@@ -127,6 +127,8 @@ struct DocumentFacts {
   int colophonPage = 0;
   std::vector<HorizontalRule> colophonRules;
   std::vector<RowRef> copyTo;
+  // A letter's colophon, which has no rules: its first row.
+  std::optional<RowRef> colophonStart;
   std::optional<RowRef> printing;
 
   // The box around the whole mark, "文件" included.

@@ -193,6 +193,7 @@ const Row* TopRow(const DocumentFacts& facts) {
     if (first.page == facts.colophonPage && !facts.colophonRules.empty() &&
         first.box.y0 > facts.colophonRules.front().box.y0)
       continue;
+    if (facts.colophonStart && facts.colophonStart->page == first.page && facts.colophonStart->index == 0) continue;
     if (!top || first.box.y0 < top->box.y0) top = &first;
   }
   // A letter's markings stand under its double lines, not on the first line.
@@ -235,12 +236,41 @@ Finding MarginBottom(const DocumentFacts& facts) {
 
 // Each page against its own type area: the leftmost text of the document
 // on the edge, and on every page its full lines starting there.
-Finding MarginLeft(const DocumentFacts& facts) {
-  const Row* left = nullptr;
-  double leftOffset = 0;
+// The text's left edge against the type area's: the leftmost row (the
+// mark, centred at a width of its own, not counted); when no line starts
+// at the edge, as in a text of short paragraphs only, the body's first
+// lines two characters in tell where the edge is.
+struct LeftEdge {
+  const Row* row = nullptr;
+  double offset = 0;      // mm right of the type area's left edge
+  bool fromIndent = false;
+};
+
+LeftEdge TextLeftEdge(const DocumentFacts& facts) {
+  const auto isMark = [&](const Row& r, size_t index) {
+    if (r.page != 1) return false;
+    if (facts.markWenjian && facts.markWenjian->index == index) return true;
+    return std::any_of(facts.mark.begin(), facts.mark.end(), [&](const RowRef& m) { return m.index == index; });
+  };
+  LeftEdge edge;
   for (const PageFacts& p : facts.pages)
-    for (const Row& r : p.rows)
-      if (!left || r.start - p.blockLeft < leftOffset) left = &r, leftOffset = r.start - p.blockLeft;
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+      const Row& r = p.rows[i];
+      if (!isMark(r, i) && (!edge.row || r.start - p.blockLeft < edge.offset)) edge = {&r, r.start - p.blockLeft};
+    }
+  if (!edge.row || Near(edge.offset, 0, 1)) return edge;
+  for (const RowRef& ref : facts.body) {
+    const Row& r = facts.At(ref);
+    const double offset = r.start - facts.FactsOf(r.page).blockLeft;
+    if (Near(offset, 2 * kCharacter, 1)) return {&r, offset - 2 * kCharacter, true};
+  }
+  return edge;
+}
+
+Finding MarginLeft(const DocumentFacts& facts) {
+  const LeftEdge edge = TextLeftEdge(facts);
+  const Row* left = edge.row;
+  const double leftOffset = edge.offset;
   if (!left) return NotFound("页面无文字");
   Finding f;
   const auto shown = [&](const Row& r) {
@@ -249,7 +279,7 @@ Finding MarginLeft(const DocumentFacts& facts) {
     return Mm(margin) + (own != kLeft ? "（" + PageText(r.page) + "版心左缘 " + Mm(own) + "）" : "");
   };
   f.page = left->page;
-  f.measured = shown(*left);
+  f.measured = edge.fromIndent ? Mm(kLeft + leftOffset) + "（由段首左空二字推得）" : shown(*left);
   const auto mark = [&](const Row& r) { return Box{r.start, r.box.y0, r.box.x1, r.box.y1}; };
   if (!Near(leftOffset, 0, 1)) Fail(f, left->page, mark(*left), "左白边 " + Mm(left->start));
   for (const PageFacts& p : facts.pages)
@@ -316,9 +346,7 @@ Finding BlockSize(const DocumentFacts& facts) {
   if (facts.linePitch <= 0) return NotFound("无相邻的正文行");
   // The width on each page's own type area: how far the text reaches past
   // its left and right edges.
-  double leftOffset = kPageWidth;
-  for (const PageFacts& p : facts.pages)
-    for (const Row& r : p.rows) leftOffset = std::min(leftOffset, r.start - p.blockLeft);
+  const double leftOffset = TextLeftEdge(facts).offset;
   const Row* right = RightmostBodyRow(facts);
   Finding f;
   const double height = LinesPerPage(facts) * facts.linePitch;
@@ -1165,11 +1193,11 @@ Finding LetterFirstPageNumber(const DocumentFacts& facts) {
   return f;
 }
 
-// No printing authority, date or rules; the last copy line on the type
-// area's last line.
+// No printing authority, date or rules; its last line (the copy
+// recipients' or the copies') on the type area's last line.
 Finding LetterColophon(const DocumentFacts& facts) {
   if (facts.copyTo.empty()) return NotFound("无版记");
-  const Row& last = facts.At(facts.copyTo.back());
+  const Row& last = facts.FactsOf(facts.copyTo.back().page).rows.back();
   Finding f;
   f.page = last.page;
   const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;

@@ -40,11 +40,46 @@ constexpr const char* kDate = R"("dateYear": "二○二六年", "dateMonth": "�
 enum class Paper { Plain, Star, Preprinted };
 
 struct MadeDocument {
-  const char* name;
+  std::string name;
   Kind kind;
   Paper paper;
   std::string request;
 };
+
+// A sweep of body lengths crossing a page for each special kind: one
+// paragraph a line, an attachment note in every third, a note and copies in
+// all, the barcode in every other.
+std::string BodyOfLines(int n) {
+  std::string body;
+  for (int i = 1; i <= n; ++i) body += (i > 1 ? "\\n" : "") + std::string("正文第") + std::to_string(i) + "段。";
+  return body;
+}
+
+std::vector<MadeDocument> SweepDocuments() {
+  std::vector<MadeDocument> list;
+  const std::pair<Kind, const char*> kinds[] = {{Kind::Letter, "letter"}, {Kind::Order, "order"}, {Kind::Minutes, "minutes"}};
+  for (const auto& [kind, name] : kinds)
+    for (int n : {6, 12, 16, 20, 24}) {
+      std::string number = std::to_string(100000 * (1 + static_cast<int>(kind)) + n);
+      std::string common = std::string(R"("body": ")") + BodyOfLines(n) + R"(", "copyRecipients": "市委办公厅", "note": "此件公开发布",
+          "copies": "30", "barcode": )" + (n % 2 ? "false" : "true") + R"(, "barcodeRecord": {"number": "ZX)" + number + R"("}, )" +
+          (n % 3 == 0 ? R"("attachmentNames": ["示例清单"], )" : "");
+      std::string request;
+      if (kind == Kind::Letter)
+        request = R"({"kind": "letter", "agencyCode": "示政函", "numberYear": "2026", "serialNumber": ")" + std::to_string(n) +
+                  R"(", "secrecyLevel": "秘密", "copyNumber": "12", "title": "关于示例工作的函", "mainRecipients": "示例县人民政府", )" +
+                  common + R"("dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日"})";
+      else if (kind == Kind::Order)
+        request = R"({"kind": "order", "orderNumber": ")" + std::to_string(n) + R"(", "signerTitle": "市长", "signerName": "张三", )" +
+                  common + R"("dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日"})";
+      else
+        request = R"({"kind": "minutes", "meetingName": "示例市人民政府常务会议", )" + common +
+                  R"("present": "张三、李四、王五、赵六、孙七、周八、吴九、郑十、冯十一、陈十二、褚十三、卫十四、蒋十五",
+                     "onLeave": "沈十六", "attending": "市政府办公厅、市财政局"})";
+      list.push_back({std::string(name) + "-" + std::to_string(n), kind, Paper::Plain, request});
+    }
+  return list;
+}
 
 const std::vector<MadeDocument>& MadeDocuments() {
   static const std::string letter =
@@ -66,7 +101,8 @@ const std::vector<MadeDocument>& MadeDocuments() {
       R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "12", "title": "关于做好冬季安全生产工作的通知",
           "mainRecipients": "各区人民政府", "body": "为切实做好冬季安全生产工作，保障人民群众生命财产安全，现就有关事项通知如下。\n一、高度重视冬季安全生产工作。",
           "copyRecipients": "市委办公厅", )" + std::string(kDate) + "}";
-  static const std::vector<MadeDocument> documents = {
+  static const std::vector<MadeDocument> documents = [&] {
+    std::vector<MadeDocument> list = {
       {"letter", Kind::Letter, Paper::Plain, letter},
       {"order", Kind::Order, Paper::Plain, order},
       {"minutes", Kind::Minutes, Paper::Plain, minutes},
@@ -75,7 +111,10 @@ const std::vector<MadeDocument>& MadeDocuments() {
       {"order-pre", Kind::Order, Paper::Preprinted, order},
       {"minutes-pre", Kind::Minutes, Paper::Preprinted, minutes},
       {"notice-pre", Kind::Document, Paper::Preprinted, notice},
-  };
+    };
+    for (const MadeDocument& sweep : SweepDocuments()) list.push_back(sweep);
+    return list;
+  }();
   return documents;
 }
 
@@ -228,9 +267,9 @@ class KindCheck : public ::testing::Test {
       ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     for (const MadeDocument& d : MadeDocuments()) {
-      const std::string request = Path(std::string(d.name) + ".json");
+      const std::string request = Path(d.name + ".json");
       ASSERT_EQ(ReplaceFileAtomically(request, d.request), 0);
-      const std::string path = Path(std::string(d.name) + ".docx");
+      const std::string path = Path(d.name + ".docx");
       const auto r = Cli(d.paper, {"generate", QString::fromStdString(request), "--out", QString::fromStdString(path)});
       ASSERT_EQ(r.exitCode, 0) << d.name << r.err;
       (*made)[d.name] = *ReadFileBytes(path);
@@ -339,6 +378,23 @@ TEST_F(KindCheck, EachKindsOwnDocumentPassesItsRules) {
         for (const char* id : {"head.number", "head.separator", "head.separator.gap", "head.mark.position"})
           EXPECT_EQ(Result(report, id).id, "(none)") << id << " applied to " << name;
     }
+  }
+}
+
+// The sweep: every document of each kind passes, its kind judged from the
+// page, wherever the page boundary falls in its closing blocks.
+TEST_F(KindCheck, EachKindsSweepOfBodyLengthsPasses) {
+  for (const MadeDocument& d : SweepDocuments()) {
+    SCOPED_TRACE(d.name);
+    const check::CheckReport report = Measure(d.name, Options(std::nullopt));
+    EXPECT_EQ(report.kind, d.kind);
+    // 24 lines of body do not fit the 22 lines of a page.
+    if (d.name.ends_with("-24")) EXPECT_GE(report.document.pages.size(), 2u);
+    EXPECT_EQ(Failing(report), std::set<std::string>{}) << Failures(report);
+    const char* closing = d.kind == Kind::Letter ? "letter.colophon"
+                          : d.kind == Kind::Order ? "order.signature"
+                                                  : "minutes.attendance";
+    EXPECT_EQ(Result(report, closing).verdict, Verdict::Pass) << closing << ": " << Result(report, closing).measured;
   }
 }
 
