@@ -1,7 +1,7 @@
 # Installs the Debian packages that Vellumark needs, only those missing.
 # Sourced by scripts/run and scripts/test; the package list is the one place
 # that names them.
-VELLUMARK_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 \
+VELLUMARK_BUILD_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev \
 libpugixml-dev libzip-dev zlib1g-dev libfontconfig-dev nlohmann-json3-dev libpoppler-cpp-dev libgtest-dev libgmock-dev libbenchmark-dev \
 libsqlite3-dev libpq-dev fonts-noto-cjk fonts-arphic-ukai fontconfig qt6-translations-l10n libreoffice-dev qt6-pdf-dev"
 VELLUMARK_RUN_PACKAGES="libreoffice-writer-nogui xdg-utils"

@@ -1,4 +1,4 @@
-// vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--party-star] [--layout 2012|template]
+// vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--party-star] [--layout 2012|template] [--seal FILE] [--seal-diameter MM]
 //
 // Writes an issuing-authority profile with the layout of the national
 // format and makes it the active one, so that a new user can generate at
@@ -7,7 +7,9 @@
 // kind. Keys that the profile already holds are kept. A new profile takes
 // the GB/T 9704-2012 layout (bs=2012), an existing one keeps its own;
 // --layout 2012 selects that layout, --layout template returns to the
-// template's own (no bs).
+// template's own (no bs). --seal copies the authority's seal picture (PNG or
+// SVG, checked and decoded first) into the data folder's seals/ and
+// --seal-diameter sets its diameter (30 to 60 mm, 42 when not given).
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "settings/fonts.h"
 #include "settings/inifile.h"
 #include "settings/profile.h"
+#include "settings/sealpicture.h"
 
 namespace {
 
@@ -42,12 +45,12 @@ std::string FontconfigChoice(const char* generic) {
 }
 
 constexpr const char* kUsage =
-    "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--party-star] [--layout 2012|template]";
+    "usage: vellumark-cli init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--party-star] [--layout 2012|template] [--seal FILE] [--seal-diameter MM]";
 
 int InitProfile(const CliArgs& args) {
   std::string name, printingAuthority;
   bool barcode = false, authoritySet = false, preprinted = false, partyStar = false;
-  std::string layout;
+  std::string layout, sealFile, sealDiameter;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--barcode") {
       barcode = true;
@@ -60,6 +63,14 @@ int InitProfile(const CliArgs& args) {
       if (layout != "2012" && layout != "template") {
         std::fprintf(stderr, "vellumark-cli init-profile: --layout is \"2012\" or \"template\", not \"%s\"\n%s\n",
                      layout.c_str(), kUsage);
+        return kUsageExitCode;
+      }
+    } else if (args[i] == "--seal" && i + 1 < args.size()) {
+      sealFile = args[++i];
+    } else if (args[i] == "--seal-diameter" && i + 1 < args.size()) {
+      sealDiameter = args[++i];
+      if (!seal::DiameterOf(sealDiameter) || sealDiameter.empty()) {
+        std::fprintf(stderr, "vellumark-cli init-profile: %s\n%s\n", seal::DiameterRefusal(sealDiameter).c_str(), kUsage);
         return kUsageExitCode;
       }
     } else if (args[i] == "--printing-authority" && i + 1 < args.size()) {
@@ -82,6 +93,9 @@ int InitProfile(const CliArgs& args) {
     throw VmError("\"" + cp936::ToUtf8(name) + "\" cannot be the name of an issuing-authority profile.");
 
   CommandLineStartValues start = RunCommandLineStartUp();
+  // The seal first: a picture that cannot be used leaves the profile as it
+  // was.
+  const std::string storedSeal = sealFile.empty() ? "" : seal::StoreSealPicture(start.session.dataFolder, sealFile);
   // The standard fonts: what the profile names, else what the settings
   // window's rule finds, else the family's stand-in, else the system's
   // Chinese serif (for 黑体 sans-serif) face.
@@ -118,6 +132,8 @@ int InitProfile(const CliArgs& args) {
   }
   if (preprinted) settings.WriteString(name, "tyzd", "1");
   if (partyStar) settings.WriteString(name, "wjx", "1");
+  if (!storedSeal.empty()) settings.WriteString(name, seal::kPictureKey, cp936::FromUtf8(storedSeal));
+  if (!sealDiameter.empty()) settings.WriteString(name, seal::kDiameterKey, sealDiameter);
   if (layout == "2012" || (layout.empty() && newProfile))
     settings.WriteString(name, profile::kLayoutKey, profile::kStandardLayoutValue);
   if (layout == "template") settings.DeleteKey(name, profile::kLayoutKey);
@@ -127,7 +143,7 @@ int InitProfile(const CliArgs& args) {
 }
 
 const CliCommandRegistration kRegistration("init-profile",
-                                           "init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--party-star] [--layout 2012|template]",
+                                           "init-profile NAME [--printing-authority TEXT] [--barcode] [--preprinted] [--party-star] [--layout 2012|template] [--seal FILE] [--seal-diameter MM]",
                                            InitProfile);
 
 }  // namespace

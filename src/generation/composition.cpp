@@ -155,6 +155,21 @@ std::vector<std::string> SignerNames(std::string_view typed) {
 
 double TextWidthCharacters(std::string_view gbk) { return static_cast<double>(gbk.size()) / 2; }
 
+double GridWidthCharacters(std::string_view gbk) {
+  double cells = 0;
+  size_t asciiRun = 0;
+  for (size_t i = 0; i < gbk.size();) {
+    if (static_cast<unsigned char>(gbk[i]) < 0x80) {
+      ++asciiRun, ++i;
+      continue;
+    }
+    cells += static_cast<double>((asciiRun + 1) / 2) + 1;
+    asciiRun = 0;
+    i += 2;
+  }
+  return cells + static_cast<double>((asciiRun + 1) / 2);
+}
+
 namespace {
 // Characters as the word processor counts them (a Chinese character is one).
 size_t CharacterCountOf(std::string_view gbk) {

@@ -35,7 +35,8 @@ struct FieldUse {
 // stands 20 mm below the type area's top, room for two marking lines: it
 // carries no copy number. Signers stand
 // beside the 文件 format's number only, and authorities issue jointly in
-// it only.
+// it only. The authority's seal presses on its signature, which the
+// minutes have not; an order bears its signer's signature seal instead.
 const FieldUse kFieldUses[] = {
     {"agencyCode", kDocument | kLetter},
     {"numberYear", kDocument | kLetter},
@@ -57,6 +58,9 @@ const FieldUse kFieldUses[] = {
     {"present", kMinutes},
     {"onLeave", kMinutes},
     {"attending", kMinutes},
+    {"seal", kDocument | kLetter},
+    {"jointSeals", kDocument},
+    {"signatureSeal", kOrder},
 };
 
 }  // namespace
@@ -112,6 +116,9 @@ void DropUnusedFields(DocumentRequest& r) {
   if (!KindUsesField(r.kind, "dateYear")) r.dateYearIndex = r.dateMonthIndex = r.dateDayIndex = -1;
   if (!KindUsesField(r.kind, "signers")) r.signers.clear();
   if (!KindUsesField(r.kind, "jointAuthorities")) r.jointAuthorities.clear();
+  if (!KindUsesField(r.kind, "seal")) r.seal = false;
+  if (!KindUsesField(r.kind, "jointSeals")) r.jointSeals.clear();
+  if (!KindUsesField(r.kind, "signatureSeal")) r.signatureSeal.clear();
 }
 
 std::string KindMarkText(const DocumentRequest& request, std::string_view authority) {

@@ -46,4 +46,10 @@ struct DocumentRequest {
   // The minutes' meeting name, and the units and names present, on leave
   // and attending, as typed.
   std::string meetingName, present, onLeave, attending;
+  // Seals (加盖印章): the active profile's seal on its signature; the joint
+  // authorities' seal pictures, one for each, in their order (file-system
+  // paths); an order's signer's signature seal picture.
+  bool seal = false;
+  std::vector<std::string> jointSeals;
+  std::string signatureSeal;
 };

@@ -12,6 +12,7 @@
 #include "generation/preflight.h"
 #include "generation/requestfile.h"
 #include "generation/runprofile.h"
+#include "generation/seals.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -329,8 +330,10 @@ void WriteSignature(wp::Document& document, const DocumentRequest& request, cons
 // lines (13 and 14) stand between it and the signature block.
 void WriteAttachmentNote(wp::Document& document, const DocumentRequest& request) {
   // The blank lines above the signature block, and the attachment note
-  // written in front of them with their format, keep with it.
-  KeepOnOnePage(document, kAttachmentNoteParagraph, kAttachmentNoteParagraph + 1, true);
+  // written in front of them with their format, keep with it. (A closing
+  // block may have left one of them only; its own lines keep as it says.)
+  for (int n = kAttachmentNoteParagraph; n <= kAttachmentNoteParagraph + 1; ++n)
+    if (Para(document, n).Text() == "\r") KeepOnOnePage(document, n, n, true);
   const std::vector<gen::AttachmentNoteLine> lines = gen::AttachmentNoteFor(request.attachmentNames);
   if (lines.empty()) return;
   std::string text;
@@ -526,8 +529,102 @@ void WriteDocumentHead(wp::Document& document, const DocumentRequest& request, c
                    signerLines * gen::kGridLinePitchPoints + markGrowth);
 }
 
-// The 文件 format's closing block: the signature.
-void WriteDocumentClosing(wp::Document& document, const DocumentRequest& request, const RunProfile& profile) {
+// The empty lines between the line above the signature (the body's last
+// or the attachment note) and the signature's first line made `wanted`:
+// the template leaves 12 (below the body), 13 and 14, and the attachment
+// note stands between 12 and 13. Paragraph 13 stays, where the note goes.
+// Gives the signature's first paragraph.
+int SetEmptyLinesAboveSignature(wp::Document& document, bool attachmentNote, int wanted) {
+  int have = attachmentNote ? 2 : 3;
+  int last = kSignatureParagraph - 1;
+  for (; have > wanted && last > kAttachmentNoteParagraph - (attachmentNote ? 0 : 1); --have) Para(document, last--).Delete();
+  for (; have < wanted; ++have) Para(document, last++).InsertBefore("\r");
+  return last + 1;
+}
+
+// The ASCII characters (a date's digits) of paragraph `n`, which reads
+// `gbk`, half a character wide each whichever face stands in for the
+// body's Latin one: on the character grid a run of them then takes half as
+// many cells as it has characters (gen::GridWidthCharacters), so that a
+// seal can be centred on the line.
+void SetAsciiHalfWidth(wp::Document& document, int n, std::string_view gbk) {
+  size_t character = 0, runStart = 0, runLength = 0;
+  auto flush = [&] {
+    if (runLength == 0) return;
+    wp::Font font = Para(document, n).Characters(runStart, runLength).Font();
+    font.SetNameAscii(gen::HalfEmSpaceFace());
+    font.SetSpacing(gen::kHalfEmSpacingPoints);
+    runLength = 0;
+  };
+  for (size_t i = 0; i < gbk.size(); ++character) {
+    const bool ascii = static_cast<unsigned char>(gbk[i]) < 0x80;
+    i += ascii ? 1 : 2;
+    if (!ascii) {
+      flush();
+      continue;
+    }
+    if (runLength == 0) runStart = character;
+    ++runLength;
+  }
+  flush();
+}
+
+// A seal picture floating in front of the text (which shows through its
+// clear parts), anchored in paragraph `anchor` so that it moves with it:
+// its centre `centreX` points from the type area's left edge and
+// `centreFromAnchorTop` points below the paragraph's top; its width is the
+// diameter.
+void PressSeal(wp::Document& document, int anchor, const seal::Picture& picture, double diameterPoints,
+               double centreX, double centreFromAnchorTop) {
+  wp::InlineShape inlinePicture =
+      document.InlineShapes().AddPicture(wp::Picture{picture.png, picture.widthPixels, picture.heightPixels},
+                                         Para(document, anchor));
+  wp::Shape shape = inlinePicture.ConvertToShape();
+  const double height = diameterPoints * picture.heightPixels / std::max(1, picture.widthPixels);
+  shape.SetWidth(diameterPoints);
+  shape.SetHeight(height);
+  shape.SetLockAnchor(true);
+  shape.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionMargin);
+  shape.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionParagraph);
+  shape.SetLeft(centreX - diameterPoints / 2);
+  shape.SetTop(centreFromAnchorTop - height / 2);
+}
+
+// The signature under the authority's seal (7.3.5.1): the date 右空四字,
+// the name centred above it, the seal centred on both with their middle a
+// little below its centre, its top within half a line of the line above;
+// the block, the seal anchored in it, and the note below kept on one page.
+void WriteSealedSignature(wp::Document& document, const DocumentRequest& request, const std::string& authority,
+                          const gen::RunSeals& seals) {
+  const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
+  const double diameter = seals.diameterMm * kPointsPerMm;
+  const gen::SealRows rows = gen::PlaceSealRows(diameter, gen::kGridLinePitchPoints);
+  const int name = SetEmptyLinesAboveSignature(document, !gen::AttachmentNoteFor(request.attachmentNames).empty(),
+                                               rows.emptyLines);
+  const gen::SealedSignature block = gen::SealedSignatureBlock(authority, date);
+  Para(document, name).InsertBefore(authority + "\r" + date);
+  auto place = [&](int n, const gen::SignatureLine& line) {
+    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
+    format.SetAlignment(wp::wdAlignParagraphRight);
+    format.SetCharacterUnitRightIndent(line.rightIndent);
+    if (line.scalingPercent != 100) Para(document, n).Font().SetScaling(line.scalingPercent);
+  };
+  place(name, block.lines.authorities.front());
+  place(name + 1, block.lines.date);
+  SetAsciiHalfWidth(document, name, authority);
+  SetAsciiHalfWidth(document, name + 1, date);
+  KeepOnOnePage(document, name, name + 1 + (request.note.empty() ? 0 : 1), false);
+  wp::PageSetup page = document.PageSetup();
+  const double lineWidth = page.PageWidth() - page.LeftMargin() - page.RightMargin();
+  PressSeal(document, name, *seals.own, diameter, lineWidth - block.dateMiddle * BodyCharacterPoints(document),
+            rows.topFromNameLine + diameter / 2);
+}
+
+// The 文件 format's closing block: the signature, under the seal when the
+// run presses one.
+void WriteDocumentClosing(wp::Document& document, const DocumentRequest& request, const RunProfile& profile,
+                          const gen::RunSeals& seals) {
+  if (seals.own && request.jointAuthorities.empty()) return WriteSealedSignature(document, request, profile.name, seals);
   WriteSignature(document, request, profile.name);
 }
 
@@ -712,7 +809,8 @@ void WriteSignatureSealOrName(wp::Document& document, int paragraph, const Docum
 // The order's closing (7.3.5.3): the signer's seal (or name) two lines
 // below the body, 右空四字, the date one line below it, 右空四字; the block
 // and the note under it on one page.
-void WriteOrderClosing(wp::Document& document, const DocumentRequest& request, const RunProfile&) {
+void WriteOrderClosing(wp::Document& document, const DocumentRequest& request, const RunProfile&,
+                       const gen::RunSeals&) {
   const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
   // Two empty lines above the seal: under a note the template's two
   // (13, 14); under the body its closing empty paragraph and the first of
@@ -730,7 +828,8 @@ void WriteOrderClosing(wp::Document& document, const DocumentRequest& request, c
 // attachment note), then "出席：", "请假：", "列席：" two characters in, in
 // 三号黑体, each followed by its names in the body's face, wrapped lines
 // under the first character after the colon; kept on one page.
-void WriteMinutesClosing(wp::Document& document, const DocumentRequest& request, const RunProfile& profile) {
+void WriteMinutesClosing(wp::Document& document, const DocumentRequest& request, const RunProfile& profile,
+                         const gen::RunSeals&) {
   const std::vector<gen::AttendanceLine> lines = gen::AttendanceLines(request);
   // One empty line above the lists: under a note the first of the
   // template's two (13, 14); under the body its closing empty paragraph.
@@ -776,7 +875,7 @@ struct KindSteps {
   gen::Kind kind;
   // The kind's own layout; null: the profile's.
   const gen::PageLayout& (*layout)();
-  void (*closing)(wp::Document&, const DocumentRequest&, const RunProfile&);
+  void (*closing)(wp::Document&, const DocumentRequest&, const RunProfile&, const gen::RunSeals&);
   void (*head)(wp::Document&, const DocumentRequest&, const RunProfile&, const gen::PageLayout&, const HeadTexts&);
 };
 
@@ -965,7 +1064,7 @@ std::vector<UnreadAttachment> MakeDocument(wp::Application& app, std::optional<w
                                            const Session& session, const DocumentRequest& request,
                                            const RunProfile& profile, GenerationHost& host, const std::string& body,
                                            const std::string& secrecy, const std::string& urgency,
-                                           const std::string& copyNumber) {
+                                           const std::string& copyNumber, const gen::RunSeals& seals) {
   const std::string title = gen::TitleText(request.title);
   const std::string recipients = gen::MainRecipientsText(request.mainRecipients);
   const std::string printingLine = gen::PrintingLine(profile.printingAuthority, request.printingDate);
@@ -979,7 +1078,7 @@ std::vector<UnreadAttachment> MakeDocument(wp::Application& app, std::optional<w
   if (!request.note.empty()) Para(*document, kNoteParagraph).InsertBefore(gen::NoteParagraph(request.note));
   std::vector<UnreadAttachment> unread = WriteAttachmentPages(*document, request, profile, layout, session.fontNames.heiti,
                                                               kNoteParagraph + (request.note.empty() ? 0 : 1));
-  steps.closing(*document, request, profile);
+  steps.closing(*document, request, profile, seals);
   WriteAttachmentNote(*document, request);
   WriteBodyRecipientsTitle(*document, body, recipients, title, profile, layout);
   steps.head(*document, request, profile, layout,
@@ -1036,8 +1135,9 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
         session.settingsPath);
     host.ApplyRequestBarcodeFields(*barcodeToCheck);
   }
-  const PreflightFindings preflight =
+  PreflightFindings preflight =
       PreflightRun(session, request, host, documentRegister, barcodeToCheck ? &*barcodeToCheck : nullptr);
+  const gen::RunSeals seals = gen::ReadRunSeals(session, request, profile, preflight.errors);
   if (!preflight.errors.empty()) throw VmError(preflight.ErrorMessage());
   if (!preflight.warnings.empty() && !host.ConfirmWarnings(preflight.warnings)) return GenerationOutcome::Cancelled;
 
@@ -1075,7 +1175,7 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
     wp::Application app(session.opener);
     std::optional<wp::Document> document;
     try {
-      unread = MakeDocument(app, document, session, request, profile, host, body, secrecy, urgency, copyNumber);
+      unread = MakeDocument(app, document, session, request, profile, host, body, secrecy, urgency, copyNumber, seals);
     } catch (...) {
       // The error that stopped the run is the one reported.
       try {

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/linetext.h"
 #include "register/documentregister.h"
+#include "settings/sealpicture.h"
 #include "wordprocessor/package.h"
 
 namespace {
@@ -112,7 +113,8 @@ const char* const kRequestFields[] = {
     "secrecyLevel", "secrecyPeriod", "urgency", "agencyCode", "numberYear", "serialNumber", "dateYear",
     "dateMonth", "dateDay", "title", "mainRecipients", "copyRecipients", "attachmentNames", "attachmentPaths",
     "note", "body", "printingDate", "copies", "barcode", "barcodeRecord", "copyNumber", "signers", "jointAuthorities",
-    "kind", "orderNumber", "orderWord", "signerTitle", "signerName", "meetingName", "present", "onLeave", "attending"};
+    "kind", "orderNumber", "orderWord", "signerTitle", "signerName", "meetingName", "present", "onLeave", "attending",
+    "seal", "jointSeals", "signatureSeal"};
 
 std::string ItemList(const char* const* items, int count) {
   std::string text;
@@ -244,6 +246,35 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
     r.attachmentPaths[k] = path.is_absolute() || base.empty() ? paths[k] : (base / path).string();
   }
 
+  // Seal pictures are files beside the request, as attachments are; an
+  // address stays as it is, for the run to refuse.
+  auto besideRequest = [&](const std::string& path) {
+    return path.empty() || seal::IsUrl(path) || std::filesystem::path(path).is_absolute() || base.empty()
+               ? path
+               : (base / path).string();
+  };
+  if (auto found = root.find("seal"); found != root.end()) {
+    if (!found->is_boolean()) p.Fail("seal", "must be true or false, not " + RequestParser::TypeName(*found) + ".");
+    r.seal = found->get<bool>();
+  }
+  const std::vector<std::string> jointSeals = p.TextList(root, "jointSeals", SIZE_MAX);
+  for (size_t i = 0; i < jointSeals.size(); ++i) {
+    if (jointSeals[i].empty()) p.Fail("jointSeals[" + std::to_string(i) + "]", "must name a picture file.");
+    r.jointSeals.push_back(besideRequest(jointSeals[i]));
+  }
+  if (!r.jointSeals.empty() && r.jointSeals.size() != r.jointAuthorities.size())
+    p.Fail("jointSeals", "must name one picture for each of the " + std::to_string(r.jointAuthorities.size()) +
+                             " joint authorities, in their order; it names " + std::to_string(r.jointSeals.size()) + ".");
+  if (!r.jointSeals.empty() && !r.seal)
+    p.Fail("jointSeals", "needs \"seal\": true: the seals of joint issuing are the authority's own and one for each joint authority.");
+  // A path is the file system's bytes (UTF-8), not a text of the document.
+  if (auto found = root.find("signatureSeal"); found != root.end()) {
+    if (!found->is_string())
+      p.Fail("signatureSeal", "must be a picture's path (a text in double quotes), not " + RequestParser::TypeName(*found) + ".");
+    p.CheckCharacters("signatureSeal", found->get<std::string>(), Lines::One);
+    r.signatureSeal = besideRequest(found->get<std::string>());
+  }
+
   std::string body;
   p.Text(root, "body", body, "", Lines::Many);
   // Each line (and each CR within one) becomes a paragraph of the document:
@@ -354,6 +385,10 @@ std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confi
   text("present", r.present);
   text("onLeave", r.onLeave);
   text("attending", r.attending);
+  // The seals only when asked for: a request without them reads as before.
+  if (r.seal) root["seal"] = true;
+  if (!r.jointSeals.empty()) root["jointSeals"] = r.jointSeals;
+  if (!r.signatureSeal.empty()) root["signatureSeal"] = r.signatureSeal;
   // Only the fields the kind uses, so that the file is read back.
   for (const char* field : gen::KindDependentFields())
     if (!gen::KindUsesField(r.kind, field)) root.erase(field);

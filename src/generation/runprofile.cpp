@@ -3,6 +3,7 @@
 #include "generation/documentrequest.h"
 #include "settings/inifile.h"
 #include "settings/profile.h"
+#include "settings/sealpicture.h"
 
 bool RunProfile::IsUnset() const { return name == profile::NoProfileName(); }
 
@@ -41,5 +42,7 @@ RunProfile ReadRunProfile(const IniFile& settings, const fonts::StandardFontName
   p.bs = settings.ReadString(p.name, "bs", "");
   p.tyzd = settings.ReadBool(p.name, "tyzd", false);
   p.wjx = settings.ReadBool(p.name, "wjx", false);
+  p.seal = settings.ReadString(p.name, seal::kPictureKey, "");
+  p.sealDiameter = settings.ReadString(p.name, seal::kDiameterKey, "");
   return p;
 }

@@ -27,6 +27,9 @@ struct RunProfile {
   bool tyzd = false;
   // 分隔线加五角星: a star in the middle of the separator line.
   bool wjx = false;
+  // The seal: its stored file (seal::kPictureKey, "seals/…" in the data
+  // folder) and its diameter in millimetres as the profile holds it.
+  std::string seal, sealDiameter;
 
   // True when no profile is set (the name is "发文机关标识").
   bool IsUnset() const;

@@ -13,8 +13,6 @@
 
 #include "platform/errors.h"
 
-namespace {
-
 int WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
@@ -29,7 +27,6 @@ int WriteAll(int fd, std::string_view bytes) {
   }
   return 0;
 }
-}  // namespace
 
 namespace {
 

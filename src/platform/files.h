@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// Writes all of `bytes` to `fd`, again after an interruption; 0 or the
+// errno of the failure.
+int WriteAll(int fd, std::string_view bytes);
+
 // Reads the whole file. On failure returns nullopt and sets `errnoOut`.
 // The file is opened without blocking (a FIFO never holds the read up), and
 // only a regular file is read: a folder gives EISDIR, any other kind of file

@@ -451,6 +451,16 @@ InlineShape InlineShapes::Item(int n) const {
   return InlineShape(doc_, pictures[static_cast<size_t>(n - 1)]);
 }
 
+InlineShape InlineShapes::AddPicture(const Picture& picture, const Range& range) {
+  doc_->CheckOpen();
+  const pugi::xml_node paragraph = range.FirstParagraphNode();
+  if (!paragraph || !doc_->IsMainParagraph(paragraph))
+    throw VmError("A picture is added to a paragraph of the main text only.");
+  const pugi::xml_node run =
+      InsertPicture(*doc_, paragraph, pugi::xml_node(), false, picture.png, picture.widthPixels, picture.heightPixels);
+  return InlineShape(doc_, run.child("w:drawing").child("wp:inline"));
+}
+
 // ---------------------------------------------------------------- pictures
 
 pugi::xml_node InsertPicture(DocumentState& st, pugi::xml_node paragraph, pugi::xml_node after, bool atEnd,

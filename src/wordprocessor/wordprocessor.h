@@ -218,6 +218,9 @@ class Range {
   Range Characters(size_t first, size_t count) const;
   // Paragraph n (from 1) of the range, as a range of its own.
   Range ParagraphItem(int n) const;
+  // The main-text paragraph the range begins in (null for a text box's
+  // text).
+  pugi::xml_node FirstParagraphNode() const { return paragraph_; }
 
   // The story: the main text (the document's body) or a text box's content.
   Range(std::shared_ptr<DocumentState> doc, pugi::xml_node paragraph, pugi::xml_node textBoxContent,
@@ -350,6 +353,9 @@ class InlineShapes {
  public:
   int Count() const;
   InlineShape Item(int n) const;
+  // InlineShapes.AddPicture: `picture` at the start of the range's (main
+  // text) paragraph, in front of its text, as an inline picture.
+  InlineShape AddPicture(const Picture& picture, const Range& range);
   explicit InlineShapes(std::shared_ptr<DocumentState> doc);
 
  private:

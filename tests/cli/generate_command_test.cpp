@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "settings/inifile.h"
 #include "support/printedpdf.h"
+#include "support/sealpictures.h"
 #include "support/wptest.h"
 #include "wordprocessor/officeconverter.h"
 
@@ -428,4 +429,39 @@ TEST_F(CliCommand, CopyNumbersWriteOneNumberedDocumentPerCopy) {
     EXPECT_NE(r.err.find("usage: vellumark-cli generate"), std::string::npos) << range << ": " << r.err;
     EXPECT_FALSE(QFile::exists(Out("bad"))) << range;
   }
+}
+
+// init-profile --seal: the picture checked, copied into the data folder's
+// seals/ and named in the profile with its diameter; a picture that cannot
+// be used, or a diameter out of range, leaves the profile as it was.
+TEST_F(CliCommand, InitProfileKeepsTheSealInTheDataFolder) {
+  const QString png = home.filePath("seal.png");
+  ASSERT_TRUE(SealImage(300).save(png, "PNG"));
+  ASSERT_TRUE(QFile(home.filePath("broken.png")).open(QIODevice::WriteOnly));
+  const std::string name = cp936::FromUtf8("示例市人民政府");
+
+  const auto refused = Run({"init-profile", "示例市人民政府", "--seal", home.filePath("broken.png")});
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_NE(refused.err.find("无法使用"), std::string::npos) << refused.err;
+  EXPECT_EQ(IniFile(Data("kvx.ini")).ReadString(name, "yz", ""), "");
+  const auto tooLarge = Run({"init-profile", "示例市人民政府", "--seal", png, "--seal-diameter", "70"});
+  EXPECT_EQ(tooLarge.exitCode, 2);
+  EXPECT_NE(tooLarge.err.find("印章直径应为 30 至 60"), std::string::npos) << tooLarge.err;
+
+  const auto init = Run({"init-profile", "示例市人民政府", "--seal", png, "--seal-diameter", "45"});
+  ASSERT_EQ(init.exitCode, 0) << init.err;
+  IniFile ini(Data("kvx.ini"));
+  const std::string stored = ini.ReadString(name, "yz", "");
+  EXPECT_EQ(stored.rfind("seals/seal-", 0), 0u) << stored;
+  EXPECT_EQ(ini.ReadString(name, "yzzj", ""), "45");
+  QFile original(png), kept(QString::fromStdString(Data(stored.c_str())));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), original.readAll());
+  // The original may go: the run uses the copy.
+  original.close();
+  ASSERT_TRUE(QFile::remove(png));
+  WriteRequest("sealed.json", R"({"seal": true, "title": "关于示例工作的通知", "body": "正文。"})");
+  const auto generated = Run({"generate", home.filePath("sealed.json"), "--out", Out("sealed.docx")});
+  EXPECT_EQ(generated.exitCode, 0) << generated.err;
+  EXPECT_TRUE(QFile::exists(Out("sealed.docx")));
 }

@@ -26,41 +26,7 @@ constexpr double kCharacterMm = (kTypeRight - kTypeLeft) / 28;
 constexpr double kPitchMm = 579 / 20.0 / kMm;
 constexpr double kDpi = 200;
 
-// A printed line in millimetres: the words sharing a top, joined.
-struct Line {
-  int page = 0;
-  double left = 0, top = 0, right = 0, bottom = 0;
-  QString text;
-};
-
-std::vector<Line> LinesOf(const QString& pdf) {
-  std::vector<Line> lines;
-  const int pages = PdfPageCount(pdf);
-  for (int p = 1; p <= pages; ++p) {
-    std::vector<PdfWord> words = PdfPageWords(pdf, p);
-    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
-      return std::abs(a.yMin - b.yMin) > 3 ? a.yMin < b.yMin : a.xMin < b.xMin;
-    });
-    const size_t first = lines.size();
-    for (const PdfWord& w : words) {
-      if (lines.size() == first || std::abs(lines.back().top * kMm - w.yMin) > 3) {
-        lines.push_back({p, w.xMin / kMm, w.yMin / kMm, w.xMax / kMm, w.yMax / kMm, w.text});
-        continue;
-      }
-      Line& l = lines.back();
-      l.left = std::min(l.left, w.xMin / kMm), l.right = std::max(l.right, w.xMax / kMm);
-      l.bottom = std::max(l.bottom, w.yMax / kMm);
-      l.text += w.text;
-    }
-  }
-  return lines;
-}
-
-const Line* Find(const std::vector<Line>& lines, const QString& text, bool containing = false) {
-  for (const Line& l : lines)
-    if (containing ? l.text.contains(text) : l.text == text) return &l;
-  return nullptr;
-}
+using Line = PrintedLine;
 
 bool IsRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110; }
 bool IsDark(QRgb c) { return qRed(c) < 120 && qGreen(c) < 120 && qBlue(c) < 120; }
@@ -157,15 +123,15 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
   for (int n = kFirstLength; n <= kLastLength; ++n) {
     SCOPED_TRACE(kind + ", body of " + std::to_string(n) + " lines");
     const QString pdf = folder + QString("/d%1.pdf").arg(n, 2, 10, QChar('0'));
-    const std::vector<Line> lines = LinesOf(pdf);
+    const std::vector<Line> lines = PrintedLinesOf(pdf);
     ASSERT_FALSE(lines.empty());
     const int pages = lines.back().page;
-    const Line* lastBody = Find(lines, QString("正文第%1段。").arg(n));
-    const Line* copyTo = Find(lines, "抄送：市委办公厅。");
+    const Line* lastBody = FindPrintedLine(lines, QString("正文第%1段。").arg(n));
+    const Line* copyTo = FindPrintedLine(lines, "抄送：市委办公厅。");
     ASSERT_TRUE(lastBody && copyTo);
     // The line the closing block is measured from: the body's last or the
     // attachment note.
-    const Line* aboveClosing = HasAttachmentNote(n) ? Find(lines, "附件：示例清单") : lastBody;
+    const Line* aboveClosing = HasAttachmentNote(n) ? FindPrintedLine(lines, "附件：示例清单") : lastBody;
     ASSERT_NE(aboveClosing, nullptr);
     if (HasAttachmentNote(n)) EXPECT_NEAR(aboveClosing->top - lastBody->top, 2 * kPitchMm, 1.5);
     EXPECT_EQ(copyTo->page, pages);
@@ -175,7 +141,7 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
     ASSERT_FALSE(red.empty());
     const double markInkTop = red.front().top;
     // The page number: none on a letter's first page.
-    const Line* pageOne = Find(lines, "—1—");
+    const Line* pageOne = FindPrintedLine(lines, "—1—");
     std::vector<Band> rules;
     for (const Band& b : red)
       if (b.run > 100) rules.push_back(b);
@@ -183,7 +149,7 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
     if (kind == "letter") {
       EXPECT_NEAR(markInkTop, 30, 1);
       EXPECT_EQ(pageOne, nullptr);
-      if (pages > 1) EXPECT_NE(Find(lines, "—2—"), nullptr);
+      if (pages > 1) EXPECT_NE(FindPrintedLine(lines, "—2—"), nullptr);
       // Four lines, 170 mm long and centred: thick above thin under the
       // mark, thin above thick with the lower edge 20 mm above the bottom.
       ASSERT_EQ(rules.size(), 4u);
@@ -205,13 +171,13 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
       for (const Band& b : dark)
         if (b.top > rules[1].bottom) { textTop = b.top; break; }
       EXPECT_NEAR(textTop - rules[1].bottom, gen::kSevenEighthsOfSanhaoMm, 0.5);
-      const Line* copyNumber = Find(lines, "000012", true);
+      const Line* copyNumber = FindPrintedLine(lines, "000012", true);
       ASSERT_NE(copyNumber, nullptr);
       EXPECT_NEAR(copyNumber->left, kTypeLeft, 1);
       EXPECT_NEAR(copyNumber->right, kTypeRight, 1);  // the number ends the line
-      const Line* title = Find(lines, "关于示例工作的函");
+      const Line* title = FindPrintedLine(lines, "关于示例工作的函");
       ASSERT_NE(title, nullptr);
-      const Line* secrecy = Find(lines, "秘密", true);
+      const Line* secrecy = FindPrintedLine(lines, "秘密", true);
       ASSERT_NE(secrecy, nullptr);
       EXPECT_NEAR(title->top - secrecy->top, 3 * kPitchMm, 2.5);
       std::cout << kind << " n=" << n << " mark " << markInkTop << "-" << markBottom << " rules " << rules[0].top
@@ -224,14 +190,14 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
       EXPECT_NE(pageOne, nullptr);
     }
     if (kind == "order") {
-      const Line* number = Find(lines, QString("第%1号").arg(n));
-      const Line* signer = Find(lines, "市长张三", true);
-      const Line* date = Find(lines, "2026年3月5日");
+      const Line* number = FindPrintedLine(lines, QString("第%1号").arg(n));
+      const Line* signer = FindPrintedLine(lines, "市长张三", true);
+      const Line* date = FindPrintedLine(lines, "2026年3月5日");
       ASSERT_TRUE(number && signer && date);
       EXPECT_NEAR((number->left + number->right) / 2, (kTypeLeft + kTypeRight) / 2, 1);
       double markBottom = red.back().bottom;
       EXPECT_NEAR(number->top - markBottom, 2 * kPitchMm, 4);
-      const Line* body1 = Find(lines, "正文第1段。");
+      const Line* body1 = FindPrintedLine(lines, "正文第1段。");
       EXPECT_NEAR(body1->top - number->top, 3 * kPitchMm, 2);
       // Seal (the name in its place) two lines below the body, date one
       // line below it, both four characters from the right edge.
@@ -245,9 +211,9 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
                 << " body1 " << body1->top << "\n";
     }
     if (kind == "minutes") {
-      const Line* present = Find(lines, "出席：", true);
-      const Line* onLeave = Find(lines, "请假：沈十六");
-      const Line* attending = Find(lines, "列席：", true);
+      const Line* present = FindPrintedLine(lines, "出席：", true);
+      const Line* onLeave = FindPrintedLine(lines, "请假：沈十六");
+      const Line* attending = FindPrintedLine(lines, "列席：", true);
       ASSERT_TRUE(present && onLeave && attending);
       EXPECT_EQ(present->page, aboveClosing->page);
       EXPECT_EQ(attending->page, present->page);
@@ -258,7 +224,7 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
       const Line* wrapped = &present[1];
       EXPECT_NEAR(wrapped->left, kTypeLeft + 5 * kCharacterMm, 1);
       EXPECT_NEAR(onLeave->top - wrapped->top, kPitchMm, 1.5);
-      const Line* body1 = Find(lines, "正文第1段。");
+      const Line* body1 = FindPrintedLine(lines, "正文第1段。");
       std::cout << kind << " n=" << n << " mark " << markInkTop << "-" << red.back().bottom << " body1 "
                 << body1->top << "\n";
     }

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "support/process.h"
@@ -73,4 +75,73 @@ inline std::vector<PdfWord> WordsOfBboxText(const QString& bbox) {
 inline std::vector<PdfWord> PdfPageWords(const QString& pdf, int page) {
   const QString p = QString::number(page);
   return WordsOfBboxText(QString::fromUtf8(RunProcess("pdftotext", {"-bbox", "-f", p, "-l", p, pdf, "-"}).out));
+}
+
+// A printed line in millimetres from the page's top left: the words of a
+// page sharing a top (within 3 points), joined left to right.
+struct PrintedLine {
+  int page = 0;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  QString text;
+};
+
+inline std::vector<PrintedLine> PrintedLinesOf(const QString& pdf) {
+  constexpr double kMm = 72 / 25.4;
+  std::vector<PrintedLine> lines;
+  const int pages = PdfPageCount(pdf);
+  for (int p = 1; p <= pages; ++p) {
+    std::vector<PdfWord> words = PdfPageWords(pdf, p);
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+      return std::abs(a.yMin - b.yMin) > 3 ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    const size_t first = lines.size();
+    for (const PdfWord& w : words) {
+      if (lines.size() == first || std::abs(lines.back().top * kMm - w.yMin) > 3) {
+        lines.push_back({p, w.xMin / kMm, w.yMin / kMm, w.xMax / kMm, w.yMax / kMm, w.text});
+        continue;
+      }
+      PrintedLine& l = lines.back();
+      l.left = std::min(l.left, w.xMin / kMm), l.right = std::max(l.right, w.xMax / kMm);
+      l.bottom = std::max(l.bottom, w.yMax / kMm);
+      l.text += w.text;
+    }
+  }
+  return lines;
+}
+
+// The first line that reads `text` (or holds it, when `containing`).
+inline const PrintedLine* FindPrintedLine(const std::vector<PrintedLine>& lines, const QString& text,
+                                          bool containing = false) {
+  for (const PrintedLine& l : lines)
+    if (containing ? l.text.contains(text) : l.text == text) return &l;
+  return nullptr;
+}
+
+// A picture placed on a page, in millimetres from the page's top left, as
+// pdftohtml reads the PDF (whole points).
+struct PrintedPicture {
+  int page = 0;
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+// Every picture of the PDF; pdftohtml writes the pictures' files into
+// `scratchFolder`.
+inline std::vector<PrintedPicture> PrintedPicturesOf(const QString& pdf, const QString& scratchFolder) {
+  constexpr double kMm = 72 / 25.4;
+  const QString xml = QString::fromUtf8(
+      RunProcess("pdftohtml", {"-xml", "-stdout", "-q", "-zoom", "1", pdf}, {.workingDir = scratchFolder}).out);
+  static const QRegularExpression tag(
+      R"re(<page number="(\d+)"|<image top="(-?[\d.]+)" left="(-?[\d.]+)" width="([\d.]+)" height="([\d.]+)")re");
+  std::vector<PrintedPicture> pictures;
+  int page = 0;
+  for (auto it = tag.globalMatch(xml); it.hasNext();) {
+    const auto m = it.next();
+    if (!m.captured(1).isEmpty()) {
+      page = m.captured(1).toInt();
+      continue;
+    }
+    pictures.push_back({page, m.captured(3).toDouble() / kMm, m.captured(2).toDouble() / kMm,
+                        m.captured(4).toDouble() / kMm, m.captured(5).toDouble() / kMm});
+  }
+  return pictures;
 }
