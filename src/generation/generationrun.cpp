@@ -67,6 +67,14 @@ double BodyCharacterPoints(wp::Document& document) {
   return base.Size() + base.Spacing();
 }
 
+// The number of characters of a code page 936 text as the word processor
+// counts them.
+size_t CharacterCount(std::string_view gbk) {
+  size_t count = 0;
+  for (size_t i = 0; i < gbk.size(); ++count) i += static_cast<unsigned char>(gbk[i]) >= 0x81 ? 2 : 1;
+  return count;
+}
+
 // Run step 10: the word processor, the new document, its options, margins
 // and base style.
 // `made` holds the new document as soon as it is made.
@@ -590,41 +598,69 @@ void PressSeal(wp::Document& document, int anchor, const seal::Picture& picture,
   shape.SetTop(centreFromAnchorTop - height / 2);
 }
 
-// The signature under the authority's seal (7.3.5.1): the date 右空四字,
-// the name centred above it, the seal centred on both with their middle a
-// little below its centre, its top within half a line of the line above;
-// the block, the seal anchored in it, and the note below kept on one page.
+// The signature under the seals (7.3.5.1), for one authority or several
+// issuing jointly (gen::PlaceSealedSignature): each row's names at centre
+// tab stops over their seals, the rows far enough apart that their seals
+// stay clear, the date on the line below the last row, 右空四字; the first
+// row's seals' top within half a line of the line above. The block, the
+// seals anchored in its rows and the note below stay on one page.
 void WriteSealedSignature(wp::Document& document, const DocumentRequest& request, const std::string& authority,
                           const gen::RunSeals& seals) {
   const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
+  std::vector<std::string> authorities = {authority};
+  authorities.insert(authorities.end(), request.jointAuthorities.begin(), request.jointAuthorities.end());
+  std::vector<const seal::Picture*> pictures = {&*seals.own};
+  for (const seal::Picture& picture : seals.joint) pictures.push_back(&picture);
   const double diameter = seals.diameterMm * kPointsPerMm;
   const gen::SealRows rows = gen::PlaceSealRows(diameter, gen::kGridLinePitchPoints);
-  const int name = SetEmptyLinesAboveSignature(document, !gen::AttachmentNoteFor(request.attachmentNames).empty(),
-                                               rows.emptyLines);
-  const gen::SealedSignature block = gen::SealedSignatureBlock(authority, date);
-  Para(document, name).InsertBefore(authority + "\r" + date);
-  auto place = [&](int n, const gen::SignatureLine& line) {
-    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
-    format.SetAlignment(wp::wdAlignParagraphRight);
-    format.SetCharacterUnitRightIndent(line.rightIndent);
-    if (line.scalingPercent != 100) Para(document, n).Font().SetScaling(line.scalingPercent);
-  };
-  place(name, block.lines.authorities.front());
-  place(name + 1, block.lines.date);
-  SetAsciiHalfWidth(document, name, authority);
-  SetAsciiHalfWidth(document, name + 1, date);
-  KeepOnOnePage(document, name, name + 1 + (request.note.empty() ? 0 : 1), false);
   wp::PageSetup page = document.PageSetup();
-  const double lineWidth = page.PageWidth() - page.LeftMargin() - page.RightMargin();
-  PressSeal(document, name, *seals.own, diameter, lineWidth - block.dateMiddle * BodyCharacterPoints(document),
-            rows.topFromNameLine + diameter / 2);
+  const gen::SealedSignature block =
+      gen::PlaceSealedSignature(authorities, date, page.PageWidth() - page.LeftMargin() - page.RightMargin(),
+                                BodyCharacterPoints(document), diameter);
+  const int first = SetEmptyLinesAboveSignature(document, !gen::AttachmentNoteFor(request.attachmentNames).empty(),
+                                                rows.emptyLines);
+  // Each row's line, the empty lines between rows, and the date.
+  std::vector<std::string> rowTexts(static_cast<size_t>(block.rows));
+  for (size_t i = 0; i < authorities.size(); ++i) rowTexts[static_cast<size_t>(block.names[i].row)] += "\t" + authorities[i];
+  std::string text;
+  for (int r = 0; r < block.rows; ++r)
+    text += rowTexts[static_cast<size_t>(r)] + std::string(r + 1 < block.rows ? rows.linesPerRow : 1, '\r');
+  Para(document, first).InsertBefore(text + date);
+  auto rowParagraph = [&](int row) { return first + row * rows.linesPerRow; };
+  const int dateParagraph = rowParagraph(block.rows - 1) + 1;
+  for (int n = first; n < dateParagraph; ++n) {
+    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
+    format.SetAlignment(wp::wdAlignParagraphLeft);
+    format.SetCharacterUnitLeftIndent(0);
+    format.SetCharacterUnitFirstLineIndent(0);
+    format.SetCharacterUnitRightIndent(0);
+  }
+  std::vector<size_t> at(static_cast<size_t>(block.rows), 0);  // characters written into each row so far
+  for (size_t i = 0; i < authorities.size(); ++i) {
+    const gen::SealedName& name = block.names[i];
+    const int paragraph = rowParagraph(name.row);
+    Para(document, paragraph).ParagraphFormat().AddTabStop(name.centre, wp::wdAlignTabCenter);
+    size_t& position = at[static_cast<size_t>(name.row)];
+    const size_t characters = CharacterCount(authorities[i]);
+    if (name.scalingPercent != 100)
+      Para(document, paragraph).Characters(position + 1, characters).Font().SetScaling(name.scalingPercent);
+    position += 1 + characters;
+  }
+  wp::ParagraphFormat dateFormat = Para(document, dateParagraph).ParagraphFormat();
+  dateFormat.SetAlignment(wp::wdAlignParagraphRight);
+  dateFormat.SetCharacterUnitRightIndent(block.dateRightIndent);
+  SetAsciiHalfWidth(document, dateParagraph, date);
+  KeepOnOnePage(document, first, dateParagraph + (request.note.empty() ? 0 : 1), false);
+  for (size_t i = 0; i < authorities.size(); ++i)
+    PressSeal(document, rowParagraph(block.names[i].row), *pictures[i], diameter, block.names[i].centre,
+              rows.topFromNameLine + diameter / 2);
 }
 
 // The 文件 format's closing block: the signature, under the seal when the
 // run presses one.
 void WriteDocumentClosing(wp::Document& document, const DocumentRequest& request, const RunProfile& profile,
                           const gen::RunSeals& seals) {
-  if (seals.own && request.jointAuthorities.empty()) return WriteSealedSignature(document, request, profile.name, seals);
+  if (seals.own) return WriteSealedSignature(document, request, profile.name, seals);
   WriteSignature(document, request, profile.name);
 }
 
@@ -731,14 +767,6 @@ double DrawDoubleLines(wp::Document& document, const RunProfile& profile, double
   return upperTop + pair;
 }
 
-// The number of characters of a code page 936 text as the word processor
-// counts them.
-size_t CharacterCount(std::string_view gbk) {
-  size_t count = 0;
-  for (size_t i = 0; i < gbk.size(); ++count) i += static_cast<unsigned char>(gbk[i]) >= 0x81 ? 2 : 1;
-  return count;
-}
-
 // The letter's head (10.1): the authority's name, the double lines, then
 // the markings flush left and the document number flush right on the first
 // of their lines, 7/8 of a 三号 character below the upper double line; the
@@ -796,21 +824,24 @@ void WriteMinutesHead(wp::Document& document, const DocumentRequest& request, co
   WriteSpecialHeadLines(document, layout, head, markBottom, "\r");
 }
 
-// The signer's signature seal in the order's signature line, where it ends
-// four characters from the right edge. Until the seal's picture is given,
-// the signer's name stands in its place; the title (职务) stands two
-// characters to its left, on the seal's middle.
-void WriteSignatureSealOrName(wp::Document& document, int paragraph, const DocumentRequest& request) {
+// The order's signature line without a seal picture: the signer's name
+// where the seal would stand, four characters from the right edge, the
+// title (职务) two characters to its left.
+void WriteSignerName(wp::Document& document, int paragraph, const DocumentRequest& request) {
   const std::string gap = "　　"_cp936;
   Para(document, paragraph).InsertBefore(request.signerTitle.empty() ? request.signerName
                                                                      : request.signerTitle + gap + request.signerName);
 }
 
-// The order's closing (7.3.5.3): the signer's seal (or name) two lines
-// below the body, 右空四字, the date one line below it, 右空四字; the block
-// and the note under it on one page.
+// The order's closing (7.3.5.3): the signer's signature seal (without a
+// picture, the name in its place) two lines below the body, 右空四字, the
+// date one empty line below it, 右空四字; the block and the note under it
+// on one page. With the seal, the title stands on a line of its own
+// between two spacers as high as the seal leaves above and below it, so
+// that it is centred on the seal, two characters to its left; the seal is
+// anchored in the title's line.
 void WriteOrderClosing(wp::Document& document, const DocumentRequest& request, const RunProfile&,
-                       const gen::RunSeals&) {
+                       const gen::RunSeals& seals) {
   const std::string date = gen::SignatureDate(request.dateYear, request.dateMonth, request.dateDay);
   // Two empty lines above the seal: under a note the template's two
   // (13, 14); under the body its closing empty paragraph and the first of
@@ -819,9 +850,31 @@ void WriteOrderClosing(wp::Document& document, const DocumentRequest& request, c
   if (gen::AttachmentNoteFor(request.attachmentNames).empty()) Para(document, --seal).Delete();
   Para(document, seal).ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
   Para(document, seal).ParagraphFormat().SetCharacterUnitRightIndent(4);
-  Para(document, seal).InsertBefore("\r\r" + date);
-  WriteSignatureSealOrName(document, seal, request);
-  KeepOnOnePage(document, seal, seal + 2 + (request.note.empty() ? 0 : 1), false);
+  if (!seals.signature) {
+    Para(document, seal).InsertBefore("\r\r" + date);
+    WriteSignerName(document, seal, request);
+    KeepOnOnePage(document, seal, seal + 2 + (request.note.empty() ? 0 : 1), false);
+    return;
+  }
+  const seal::Picture& picture = *seals.signature;
+  const double width = seals.diameterMm * kPointsPerMm;
+  const double height = width * picture.heightPixels / std::max(1, picture.widthPixels);
+  const double spacer = std::max(gen::kHairlinePoints, (height - gen::kGridLinePitchPoints) / 2);
+  // Spacer, title, spacer, the empty line, the date.
+  Para(document, seal).InsertBefore("\r" + request.signerTitle + "\r\r\r" + date);
+  for (int n : {seal, seal + 2}) {
+    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
+    format.SetDisableLineHeightGrid(true);
+    format.SetLineSpacingRule(wp::wdLineSpaceExactly);
+    format.SetLineSpacing(spacer);
+  }
+  const double character = BodyCharacterPoints(document);
+  Para(document, seal + 1).ParagraphFormat().SetCharacterUnitRightIndent(4 + width / character + 2);
+  SetAsciiHalfWidth(document, seal + 4, date);
+  KeepOnOnePage(document, seal, seal + 4 + (request.note.empty() ? 0 : 1), false);
+  wp::PageSetup page = document.PageSetup();
+  const double lineWidth = page.PageWidth() - page.LeftMargin() - page.RightMargin();
+  PressSeal(document, seal + 1, picture, width, lineWidth - 4 * character - width / 2, gen::kGridLinePitchPoints / 2);
 }
 
 // The minutes' closing (10.3): one empty line below the body (or the

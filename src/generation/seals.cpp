@@ -28,11 +28,17 @@ std::optional<seal::Picture> ReadInto(const std::string& path, std::vector<std::
 RunSeals ReadRunSeals(const Session& session, const DocumentRequest& request, const RunProfile& profile,
                       std::vector<std::string>& errors) {
   RunSeals seals;
-  if (request.seal) {
+  if (request.seal || !request.signatureSeal.empty()) {
     const std::optional<int> diameter = seal::DiameterOf(profile.sealDiameter);
     if (!diameter) errors.push_back("发文机关“" + cp936::ToUtf8(profile.name) + "”的" +
                                     seal::DiameterRefusal(cp936::ToUtf8(profile.sealDiameter)));
     else seals.diameterMm = *diameter;
+  }
+  if (request.seal) {
+    if (request.jointSeals.size() != request.jointAuthorities.size())
+      errors.push_back("联合行文加盖印章，须为每个联合发文机关给出印章图片：联合发文机关 " +
+                       std::to_string(request.jointAuthorities.size()) + " 个，印章图片 " +
+                       std::to_string(request.jointSeals.size()) + " 枚。");
     if (profile.seal.empty())
       errors.push_back("发文机关“" + cp936::ToUtf8(profile.name) +
                        "”还没有印章图片：请在系统设置的“印章…”中选择，或不加盖印章。");
@@ -60,21 +66,31 @@ SealRows PlaceSealRows(double diameterPoints, double linePitchPoints) {
   return rows;
 }
 
-SealedSignature SealedSignatureBlock(std::string_view authority, std::string_view date) {
-  constexpr double kDateRightIndent = 4;
+SealedSignature PlaceSealedSignature(const std::vector<std::string>& authorities, std::string_view date,
+                                     double lineWidthPoints, double characterPoints, double diameterPoints) {
   SealedSignature block;
-  const double dateWidth = GridWidthCharacters(date), nameWidth = GridWidthCharacters(authority);
-  block.dateMiddle = kDateRightIndent + dateWidth / 2;
-  block.lines.date = SignatureLine{kDateRightIndent, 100};
-  SignatureLine name{block.dateMiddle - nameWidth / 2, 100};
-  if (name.rightIndent < 0 && nameWidth > 0) {
-    // Centred on the date's middle, as wide as twice the room to the
-    // right end, half a character to spare so that it never breaks.
-    const double room = 2 * block.dateMiddle - 0.5;
-    name.scalingPercent = std::max(1, static_cast<int>(std::floor(100 * room / nameWidth)));
-    name.rightIndent = block.dateMiddle - nameWidth * name.scalingPercent / 100 / 2;
+  const double c = characterPoints;
+  const double lastCentre = lineWidthPoints - (block.dateRightIndent + GridWidthCharacters(date) / 2) * c;
+  const double pitch = diameterPoints + kSealGapMm * kPointsPerMm;
+  const int count = static_cast<int>(authorities.size());
+  const int columns = std::clamp(1 + static_cast<int>(std::floor((lastCentre - diameterPoints / 2) / pitch)), 1,
+                                 std::max(count, 1));
+  block.rows = (count + columns - 1) / columns;
+  const int fullRows = block.rows - 1, inLastRow = count - fullRows * columns;
+  // A name's room: between its neighbours' (a character clear of each), or
+  // for one authority the line on both sides of its centre.
+  const double room = count == 1 ? 2 * std::min(lastCentre, lineWidthPoints - lastCentre) : pitch - c;
+  for (int i = 0; i < count; ++i) {
+    SealedName name;
+    name.row = i / columns;
+    const int column = name.row < fullRows ? i % columns : columns - inLastRow + (i - fullRows * columns);
+    name.centre = lastCentre - (columns - 1 - column) * pitch;
+    const double width = GridWidthCharacters(authorities[static_cast<size_t>(i)]) * c;
+    // Half a character to spare, so that a condensed name never breaks.
+    if (width > room - c / 2 && width > 0)
+      name.scalingPercent = std::max(1, static_cast<int>(std::floor(100 * (room - c / 2) / width)));
+    block.names.push_back(name);
   }
-  block.lines.authorities.push_back(name);
   return block;
 }
 

@@ -49,16 +49,27 @@ struct SealRows {
 };
 SealRows PlaceSealRows(double diameterPoints, double linePitchPoints);
 
-// The signature under a seal (7.3.5.1): the date 右空四字 and the name
-// centred above it, in characters of the body's line from the right edge;
-// a name too long to stand centred on the date within the line is
-// condensed to fit. `dateMiddle`: the date's middle from the line's right
-// end, in characters, where the seal's centre stands.
-struct SealedSignature {
-  SignatureLayout lines;
-  double dateMiddle = 0;
+// The names and the date under their seals (7.3.5.1): the date 右空四字;
+// one seal on each name, the seals in columns `diameter + kSealGapMm`
+// apart, the last column's centre on the date's middle (so that the last
+// seal presses on the last name and the date), as many columns as the
+// type area holds to its left; the rows full from the first, the last
+// row's names in the rightmost columns. Each name is centred on its
+// seal, condensed when it is too wide for its room (between its
+// neighbours, or within the line for one authority). One authority is
+// the case of one column.
+struct SealedName {
+  int row = 0;
+  double centre = 0;  // points from the type area's left edge
+  int scalingPercent = 100;
 };
-SealedSignature SealedSignatureBlock(std::string_view authority, std::string_view date);
+struct SealedSignature {
+  std::vector<SealedName> names;  // in the authorities' order
+  int rows = 1;
+  double dateRightIndent = 4;  // characters
+};
+SealedSignature PlaceSealedSignature(const std::vector<std::string>& authorities, std::string_view date,
+                                     double lineWidthPoints, double characterPoints, double diameterPoints);
 
 // The clear space kept between two seals side by side or above each
 // other (mm).

@@ -46,6 +46,8 @@ TEST_F(SealRefusals, AnUnusableSealStopsTheRunBeforeAnyNumberIsTaken) {
       {"a folder", "folder.png", "", document + R"("body": "正文。"})", "文件夹"},
       {"a FIFO", "fifo.png", "", document + R"("body": "正文。"})", "不是普通文件"},
       {"diameter out of range", "good.png", "70", document + R"("body": "正文。"})", "印章直径应为 30 至 60"},
+      {"joint issuing without the joint authorities' seals", "good.png", "",
+       document + R"("jointAuthorities": ["示例市财政局"], "body": "正文。"})", "须为每个联合发文机关给出印章图片"},
       {"signature seal from a URL", "", "", order + R"("signatureSeal": "http://example.com/seal.png", "body": "正文。"})",
        "不能是网址"},
   };
