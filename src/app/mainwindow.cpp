@@ -61,6 +61,9 @@
 #include "widgets/screenfit.h"
 #include "register/registerlogindialog.h"
 #include "session/session.h"
+#include "settings/inifile.h"
+#include "settings/sealpicture.h"
+#include "widgets/filedialogs.h"
 
 QDate LocalToday() { return QDate::currentDate(); }
 
@@ -260,6 +263,10 @@ void TForm2::BuildControls() {
   qfbox = NewBox(GroupBox11, "qfbox", {"设置机关代字..."});
   qfbox->setToolTip("上行文的签发人，多个签发人之间用“、”分隔");
   Button10 = NewButton(GroupBox11, "Button10", "...", "设置签发人");
+  sealBox = new QCheckBox("加盖印章", p);
+  sealBox->setObjectName("sealBox");
+  sealBox->setToolTip("在落款处加盖发文机关印章（系统设置“印章…”中的图片）；联合行文时各机关各盖一枚");
+  signatureSealButton = NewButton(p, "signatureSealButton", "签名章…", "选择签发人签名章图片（PNG 或 SVG）；取消选择即不用签名章");
   jointAuthoritiesEdit = new QPlainTextEdit(p);
   jointAuthoritiesEdit->setObjectName("jointAuthoritiesEdit");
   jointAuthoritiesEdit->setToolTip("与本机关联合行文的其他机关，每行一个，按排列顺序");
@@ -295,6 +302,7 @@ void TForm2::BuildControls() {
   connect(ComboBox1, &QComboBox::activated, this, &TForm2::ComboBox1Change);
   connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
   connect(Button10, &QPushButton::clicked, this, &TForm2::Button10Click);
+  connect(signatureSealButton, &QPushButton::clicked, this, &TForm2::SignatureSealClick);
   connect(qfbox->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { signersBeforePick_ = text; });
   connect(qfbox, &QComboBox::activated, this, &TForm2::qfboxPick);
   connect(Button7, &QPushButton::clicked, this, &TForm2::Button7Click);
@@ -346,6 +354,8 @@ void TForm2::BuildLayout() {
   labelled(orderGrid, 0, 2, "标志", orderWordBox);
   labelled(orderGrid, 1, 0, "签发人职务", signerTitleEdit);
   labelled(orderGrid, 1, 2, "签发人姓名", signerNameEdit);
+  signatureSealButton->setParent(orderGroup);
+  orderGrid->addWidget(signatureSealButton, 2, 3);
 
   minutesGroup = NewGroup(Panel1, "纪要");
   minutesGroup->setObjectName("GroupBoxMinutes");
@@ -415,6 +425,8 @@ void TForm2::BuildLayout() {
   dateRow->addWidget(ComboBox10, 4);
   dateRow->addWidget(ComboBox11, 3);
   dateRow->addWidget(ComboBox12, 3);
+  sealBox->setParent(date);
+  dateRow->addWidget(sealBox);
 
   auto* title = NewGroup(Panel1, "公文标题");
   title->setObjectName("GroupBox4");
@@ -461,7 +473,7 @@ void TForm2::BuildLayout() {
     left->addWidget(g);
   kindFields_ = {{copyNumberLabel, "copyNumber"}, {copyNumberEdit, "copyNumber"}, {number, "agencyCode"},
                  {GroupBox11, "signers"},         {joint, "jointAuthorities"},      {date, "dateYear"},
-                 {title, "title"},                {mainTo, "mainRecipients"}};
+                 {title, "title"},                {mainTo, "mainRecipients"},      {sealBox, "seal"}};
   ApplyKind();
   left->addStretch();
   for (QWidget* w : {static_cast<QWidget*>(ComboBox13), static_cast<QWidget*>(ComboBox14),
@@ -612,11 +624,12 @@ void TForm2::PreviewButtonClick() {
 }
 
 void TForm2::SetTabOrder() {
-  QWidget* order[] = {kindBox, orderNumberEdit, orderWordBox, signerTitleEdit, signerNameEdit, meetingNameEdit,
+  QWidget* order[] = {kindBox, orderNumberEdit, orderWordBox, signerTitleEdit, signerNameEdit, signatureSealButton,
+                      meetingNameEdit,
                       presentEdit, onLeaveEdit, attendingEdit,
                       ComboBox13, ComboBox14, ComboBox15, copyNumberEdit, ComboBox1, Button6, Edit1,  Edit4,
                       qfbox,      Button10,   jointAuthoritiesEdit,
-                      ComboBox10, ComboBox11, ComboBox12, Edit7,     Edit11,  Button7, Edit9,
+                      ComboBox10, ComboBox11, ComboBox12, sealBox,   Edit7,   Edit11,  Button7, Edit9,
                       Button2,    fj,         Button9,    Edit5,     Button8, ButtonDraft, ButtonUndoDraft, Memo2, Edit15,
                       Button1,    Button3,    Button5};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
@@ -718,6 +731,20 @@ DocumentRequest TForm2::CurrentRequest() const {
     const std::string name = gen::TrimmedName(TrimControlChars(ToGbk(line)));
     if (!name.empty()) r.jointAuthorities.push_back(name);
   }
+  r.seal = sealBox->isChecked();
+  if (r.seal && !r.jointAuthorities.empty()) {
+    // Each joint authority's seal: its own profile's, else the one picked.
+    const IniFile settings(session_.settingsPath);
+    for (const std::string& name : r.jointAuthorities) {
+      std::string path = seal::ProfileSealPath(settings, session_.dataFolder, name);
+      if (path.empty())
+        if (const auto picked = pickedJointSeals_.find(name); picked != pickedJointSeals_.end()) path = picked->second;
+      if (path.empty()) break;  // the run names what is missing
+      r.jointSeals.push_back(path);
+    }
+    if (r.jointSeals.size() != r.jointAuthorities.size()) r.jointSeals.clear();
+  }
+  r.signatureSeal = signatureSeal_;
   // The greyed fields keep their text in the window, not in the request.
   gen::DropUnusedFields(r);
   return r;
@@ -908,7 +935,7 @@ void TForm2::Button11Click() {
 }
 
 void TForm2::ButtonPdfClick() {
-  if (!actions_.exportPdf) return;
+  if (!actions_.exportPdf || !PickJointSeals()) return;
   const DocumentRequest request = CurrentRequest();
   QString name = FromGbk(request.title).simplified();
   name.replace(QRegularExpression(R"([/\\:*?"<>|])"), " ");
@@ -921,8 +948,30 @@ void TForm2::ButtonPdfClick() {
   if (result.completed) DocumentMade(result);
 }
 
+bool TForm2::PickJointSeals() {
+  if (!sealBox->isChecked() || !sealBox->isEnabled()) return true;
+  const DocumentRequest request = CurrentRequest();
+  const IniFile settings(session_.settingsPath);
+  for (const std::string& name : request.jointAuthorities) {
+    if (!seal::ProfileSealPath(settings, session_.dataFolder, name).empty() || pickedJointSeals_.count(name)) continue;
+    const QString path = ChooseFileToOpen(this, "选择“" + FromGbk(name) + "”的印章图片",
+                                          "印章图片 (*.png *.svg);;所有文件 (*)");
+    if (path.isEmpty()) return false;
+    pickedJointSeals_[name] = ToFileSystemPath(path);
+  }
+  return true;
+}
+
+void TForm2::SignatureSealClick() {
+  const QString path = ChooseFileToOpen(this, "选择签发人签名章图片", "印章图片 (*.png *.svg);;所有文件 (*)");
+  signatureSeal_ = path.isEmpty() ? std::string() : ToFileSystemPath(path);
+  signatureSealButton->setText(signatureSeal_.empty() ? "签名章…" : "签名章✓");
+  signatureSealButton->setToolTip(signatureSeal_.empty() ? "选择签发人签名章图片（PNG 或 SVG）；取消选择即不用签名章"
+                                                         : FromFileSystemPath(signatureSeal_));
+}
+
 void TForm2::Button5Click() {
-  if (!actions_.generate) return;
+  if (!actions_.generate || !PickJointSeals()) return;
   GenerationResult result;
   ReportErrors(this, [&] { result = actions_.generate(*this, CurrentRequest()); });
   if (!result.completed) return;
@@ -990,6 +1039,7 @@ FormFields TForm2::CurrentFields() const {
   f["attachmentNames"] = text(fj->toPlainText());
   f["attachmentPaths"] = text(fj2->toPlainText());
   f["jointAuthorities"] = text(jointAuthoritiesEdit->toPlainText());
+  f["seal"] = sealBox->isChecked() ? "1" : "";
   f["body"] = text(Memo2->toPlainText());
   f["kind"] = gen::RequestName(ChosenKind());
   f["orderWord"] = text(orderWordBox->currentText());
@@ -1014,6 +1064,7 @@ void TForm2::ApplyFields(const FormFields& fields) {
   fj->setPlainText(text("attachmentNames"));
   fj2->setPlainText(text("attachmentPaths"));
   jointAuthoritiesEdit->setPlainText(text("jointAuthorities"));
+  sealBox->setChecked(text("seal") == "1");
   Memo2->setPlainText(text("body"));
   // A draft without a kind is a 文件 format's.
   const std::optional<gen::Kind> kind = gen::KindOfRequestName(text("kind").toStdString());

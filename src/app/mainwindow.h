@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,6 +178,11 @@ class TForm2 : public QWidget {
   QPushButton* Button10;
   // "联合发文机关": the authorities issuing with the profile's, one a line.
   QPlainTextEdit* jointAuthoritiesEdit;
+  // "加盖印章": the profile's seal on the signature (and the joint
+  // authorities' on theirs).
+  QCheckBox* sealBox;
+  // "签名章…": an order's signer's signature seal picture.
+  QPushButton* signatureSealButton;
   QTextEdit* RichEdit1;
   QPlainTextEdit* Memo1;
   QPushButton* Button4;
@@ -208,6 +214,11 @@ class TForm2 : public QWidget {
   void ShowRecentDocuments(const std::vector<std::string>& paths);
   void ShowWritten(const std::string& written);
   void ProposeNextSerialNumber();
+  // Before a run with seals: the joint authorities' seal pictures that no
+  // profile holds, each asked for once in a file dialog. False when the
+  // user cancels one.
+  bool PickJointSeals();
+  void SignatureSealClick();
   // The form's fields by their names in the draft.
   std::vector<std::pair<const char*, QLineEdit*>> FieldLineEdits() const;
   std::vector<std::pair<const char*, QComboBox*>> FieldBoxes() const;
@@ -235,6 +246,10 @@ class TForm2 : public QWidget {
   // The window's parts that hold a field some kinds leave unused, by the
   // field's name in a request file.
   std::vector<std::pair<QWidget*, const char*>> kindFields_;
+  // Seal pictures picked for joint authorities without a profile of their
+  // own (by name, code page 936), and an order's signature seal.
+  std::map<std::string, std::string> pickedJointSeals_;
+  std::string signatureSeal_;
 };
 
 // Replaces the items of an editable box with the lines of a pick-list

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "settings/profile.h"
+#include "settings/sealpicture.h"
 
 using namespace cp936::literals;
 
@@ -184,6 +185,8 @@ void Load(const IniFile& ini, std::string_view section, LoadKind kind, std::stri
   f.layout2012 = profile::UsesStandardLayout(ini, section);
   f.partyStar = ini.ReadBool(section, "wjx", false);
   f.preprinted = ini.ReadBool(section, "tyzd", false);
+  f.seal = ini.ReadString(section, seal::kPictureKey, "");
+  f.sealDiameter = ini.ReadString(section, seal::kDiameterKey, "");
   f.wps = text("wwww", "") == "wps";
 }
 
@@ -214,6 +217,10 @@ void Save(IniFile& ini, std::string_view section, const Fields& f, const fonts::
   if (f.layout2012) ini.WriteString(section, profile::kLayoutKey, profile::kStandardLayoutValue);
   else ini.DeleteKey(section, profile::kLayoutKey);
   // Keys only a choice writes: a profile without them reads as off.
+  for (const auto& [key, value] : {std::pair{seal::kPictureKey, &f.seal}, std::pair{seal::kDiameterKey, &f.sealDiameter}}) {
+    if (!value->empty()) ini.WriteString(section, key, *value);
+    else ini.DeleteKey(section, key);
+  }
   for (const auto& [key, on] : {std::pair{"wjx", f.partyStar}, std::pair{"tyzd", f.preprinted}}) {
     if (on) ini.WriteString(section, key, "1");
     else ini.DeleteKey(section, key);

@@ -41,6 +41,9 @@ struct Fields {
   bool layout2012 = false;   // ComboBox10 "版式": "GB/T 9704-2012" (bs=2012), else "模板版式"
   bool partyStar = false;    // CheckBox4 "分隔线加五角星" (wjx=1)
   bool preprinted = false;   // CheckBox5 "红头纸套印" (tyzd=1)
+  // "印章…": the seal's copy in the data folder (yz, "seals/…") and its
+  // diameter in millimetres (yzzj, SealDiameter).
+  std::string seal, sealDiameter;
   // ComboBox4 to ComboBox7: the standard-font boxes, which show the
   // standard names of 小标宋, 黑体, 仿宋 and 楷体.
   std::string xiaobiaosongBox, heitiBox, fangsongBox, kaitiBox;

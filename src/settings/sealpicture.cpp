@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/helperprogram.h"
+#include "settings/inifile.h"
 
 namespace seal {
 namespace {
@@ -183,6 +185,11 @@ std::string StoreSealPicture(const std::string& dataFolder, const std::string& s
   if (const int writeError = ReplaceFileAtomically(target, *bytes))
     throw VmError("印章图片无法存入 " + target + "：" + SystemReason(writeError));
   return name;
+}
+
+std::string ProfileSealPath(const IniFile& settings, const std::string& dataFolder, std::string_view authorityGbk) {
+  if (authorityGbk.empty() || !settings.SectionExists(authorityGbk)) return "";
+  return StoredSealPath(dataFolder, cp936::ToUtf8(settings.ReadString(authorityGbk, kPictureKey, "")));
 }
 
 std::string StoredSealPath(const std::string& dataFolder, const std::string& stored) {

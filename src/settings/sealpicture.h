@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+class IniFile;
+
 namespace seal {
 
 // Profile keys: the seal's file (a name in the data folder, "seals/…") and
@@ -61,6 +63,11 @@ std::string DiameterRefusal(std::string_view text);  // UTF-8, Chinese
 // ("seals/seal-….png" or ".svg"). Fails as ReadSealPicture does, or when
 // the copy cannot be written.
 std::string StoreSealPicture(const std::string& dataFolder, const std::string& source);
+
+// The seal file of the profile named `authorityGbk` in `settings`, when
+// that profile exists and holds one (joint issuing takes each joint
+// authority's seal from its own profile); empty otherwise.
+std::string ProfileSealPath(const IniFile& settings, const std::string& dataFolder, std::string_view authorityGbk);
 
 // The file a profile's stored name stands for: a name in the data folder,
 // or an absolute path as it stands.

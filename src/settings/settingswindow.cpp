@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include "platform/applicationtitle.h"
@@ -29,6 +30,7 @@
 #include "platform/qtext.h"
 #include "settings/inifile.h"
 #include "settings/profile.h"
+#include "settings/sealpicture.h"
 
 using profileform::Fields;
 
@@ -101,6 +103,10 @@ QString SettingsDialogs::AskFontFile(QWidget* parent, const QString& filter) {
 void SettingsDialogs::Inform(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, parent);
   box.exec();
+}
+
+QString SettingsDialogs::AskSealFile(QWidget* parent) {
+  return ChooseFileToOpen(parent, U("选择印章图片"), U("印章图片 (*.png *.svg);;所有文件 (*)"));
 }
 
 void SettingsDialogs::Refuse(QWidget* parent, const QString& text) {
@@ -282,6 +288,24 @@ void TForm10::BuildControls() {
   CheckBox4->setToolTip(U("版头分隔线正中加一颗红色五角星（党委机关公文）"));
   CheckBox5 = check(Panel1, "CheckBox5", "红头纸套印", 196, 181);
   CheckBox5->setToolTip(U("文档不印标志、分隔线和信函的红色双线，留出其位置，用于已印好版头的红头纸"));
+  // The authority's seal: a small preview, the picker and the diameter.
+  label(Panel1, "印章：", 330, 183, "LabelSeal");
+  SealPreview = new QLabel(Panel1);
+  SealPreview->setObjectName("SealPreview");
+  SealPreview->setGeometry(370, 176, 28, 28);
+  SealPreview->setAlignment(Qt::AlignCenter);
+  ButtonSeal = new QPushButton(U("印章…"), Panel1);
+  ButtonSeal->setObjectName("ButtonSeal");
+  ButtonSeal->setGeometry(402, 178, 60, 25);
+  ButtonSeal->setAutoDefault(false);
+  ButtonSeal->setToolTip(U("选择印章图片（透明底的 PNG 或 SVG），复制到数据文件夹保存"));
+  label(Panel1, "直径：", 470, 183, "LabelSealDiameter");
+  SealDiameter = new QSpinBox(Panel1);
+  SealDiameter->setObjectName("SealDiameter");
+  SealDiameter->setGeometry(508, 179, 70, 22);
+  SealDiameter->setRange(seal::kMinDiameterMm, seal::kMaxDiameterMm);
+  SealDiameter->setValue(seal::kDefaultDiameterMm);
+  SealDiameter->setSuffix(U(" 毫米"));
 
   // The page layout, picked from its two items.
   label(Panel1, "版式：", 16, 231, "Label5");
@@ -349,7 +373,7 @@ void TForm10::BuildControls() {
   // The tab order follows the window's reading order.
   QWidget* order[] = {ComboBox8, SpeedButton1, Edit1, ComboBox1, CheckBox1, CheckBox3, Edit4,
                       Edit2, Edit5, ComboBox9, ComboBox4, ComboBox5, ComboBox6, ComboBox7,
-                      CheckBox2, CheckBox4, CheckBox5, ComboBox10, ButtonRegister, Button9, Button7, Button6, Button2};
+                      CheckBox2, CheckBox4, CheckBox5, ButtonSeal, SealDiameter, ComboBox10, ButtonRegister, Button9, Button7, Button6, Button2};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm10::SpeedButton1Click);
@@ -358,6 +382,7 @@ void TForm10::BuildControls() {
   connect(Button2, &QPushButton::clicked, this, &TForm10::Button2Click);
   connect(Button7, &QPushButton::clicked, this, &TForm10::Button7Click);
   connect(Button6, &QPushButton::clicked, this, &TForm10::Button6Click);
+  connect(ButtonSeal, &QPushButton::clicked, this, &TForm10::ButtonSealClick);
   connect(ButtonRegister, &QPushButton::clicked, this, [this] {
     if (openRegisterSettings_) openRegisterSettings_();
   });
@@ -419,6 +444,8 @@ Fields TForm10::Collect() const {
   f.layout2012 = ComboBox10->currentIndex() == 1;
   f.partyStar = CheckBox4->isChecked();
   f.preprinted = CheckBox5->isChecked();
+  f.seal = seal_;
+  f.sealDiameter = std::to_string(SealDiameter->value());
   f.xiaobiaosongBox = ToGbk(ComboBox4->currentText());
   f.heitiBox = ToGbk(ComboBox5->currentText());
   f.fangsongBox = ToGbk(ComboBox6->currentText());
@@ -449,10 +476,45 @@ void TForm10::Show(const Fields& f) {
   ComboBox10->setCurrentIndex(f.layout2012 ? 1 : 0);
   CheckBox4->setChecked(f.partyStar);
   CheckBox5->setChecked(f.preprinted);
+  seal_ = f.seal;
+  SealDiameter->setValue(seal::DiameterOf(f.sealDiameter).value_or(seal::kDefaultDiameterMm));
+  ShowSeal();
   SetBoxText(ComboBox4, FromGbk(f.xiaobiaosongBox));
   SetBoxText(ComboBox5, FromGbk(f.heitiBox));
   SetBoxText(ComboBox6, FromGbk(f.fangsongBox));
   SetBoxText(ComboBox7, FromGbk(f.kaitiBox));
+}
+
+void TForm10::ButtonSealClick() {
+  const QString path = dialogs_->AskSealFile(this);
+  if (path.isEmpty()) return;
+  try {
+    seal_ = seal::StoreSealPicture(session_.dataFolder, path.toStdString());
+  } catch (const VmError& error) {
+    dialogs_->Refuse(this, QString::fromUtf8(error.what()));
+    return;
+  }
+  ShowSeal();
+}
+
+void TForm10::ShowSeal() {
+  SealPreview->clear();
+  if (seal_.empty()) {
+    SealPreview->setText(U("无"));
+    SealPreview->setToolTip(U("未设置印章"));
+    return;
+  }
+  const std::string path = seal::StoredSealPath(session_.dataFolder, seal_);
+  try {
+    const seal::Picture picture = seal::ReadSealPicture(path);
+    const QImage image = QImage::fromData(QByteArray::fromStdString(picture.png), "PNG");
+    SealPreview->setPixmap(QPixmap::fromImage(
+        image.scaled(SealPreview->size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    SealPreview->setToolTip(QString::fromStdString(path));
+  } catch (const VmError& error) {
+    SealPreview->setText(U("！"));
+    SealPreview->setToolTip(QString::fromUtf8(error.what()));
+  }
 }
 
 // Opening -----------------------------------------------------------------------

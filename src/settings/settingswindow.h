@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QSpinBox;
 
 // The boxes and dialogs that the settings window shows. The window asks
 // through this interface so that another implementation can answer them
@@ -45,6 +46,9 @@ class SettingsDialogs {
   virtual void ReportError(QWidget* parent, const QString& text);
   // The delete confirmation: warning icon, Yes and No. True for Yes.
   virtual bool ConfirmDelete(QWidget* parent, const QString& caption, const QString& text);
+  // The seal picture's file dialog (PNG or SVG); an empty text when
+  // cancelled.
+  virtual QString AskSealFile(QWidget* parent);
   // The input box; nothing when cancelled.
   virtual std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                          const QString& text);
@@ -93,6 +97,9 @@ class TForm10 : public QDialog {
   QCheckBox* CheckBox2;
   QCheckBox* CheckBox4;   // "分隔线加五角星" (the party committees' separator)
   QCheckBox* CheckBox5;   // "红头纸套印" (paper with the red head printed)
+  QLabel* SealPreview;        // the profile's seal, small
+  QPushButton* ButtonSeal;    // "印章…": picks the seal picture, copies it into seals/
+  QSpinBox* SealDiameter;     // its diameter, 30 to 60 mm
   QComboBox* ComboBox10;  // "版式": the page layout
   QLabel* LayoutNote;     // which layout, and what the template layout differs in
   QPushButton* ButtonRegister;  // "登记库…": the register's server
@@ -146,6 +153,10 @@ class TForm10 : public QDialog {
   void TakeInstalledFont();
   QWidget* PromptOwner();
   void SaveProfile();
+  void ButtonSealClick();
+  // Shows the seal `seal_` names (or that there is none).
+  void ShowSeal();
+  std::string seal_;  // the profile's seal, as stored (yz)
 
   profileform::Fields Collect() const;
   void Show(const profileform::Fields& fields);

@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheForm) {
   auto w = Start();
   w->show();
   QWidget* expected[] = {w->kindBox, w->ComboBox13, w->ComboBox14, w->ComboBox15, w->copyNumberEdit, w->ComboBox1, w->Button6, w->Edit1,
-                         w->Edit4,      w->qfbox,      w->Button10,   w->jointAuthoritiesEdit,     w->ComboBox10, w->ComboBox11, w->ComboBox12, w->Edit7,  w->Edit11,
+                         w->Edit4,      w->qfbox,      w->Button10,   w->jointAuthoritiesEdit,     w->ComboBox10, w->ComboBox11, w->ComboBox12, w->sealBox, w->Edit7,  w->Edit11,
                          w->Button7,    w->Edit9,      w->Button2,    w->fj,         w->Button9, w->Edit5,
                          w->Button8,    w->ButtonDraft, w->ButtonUndoDraft, w->Memo2, w->Edit15,     w->Button1,    w->Button3, w->Button5};
   for (size_t i = 1; i < std::size(expected); ++i) {
@@ -790,3 +790,32 @@ TEST_F(MainWindowTest, ProgramButtonsOpenTheSettingsWindowAndCarryTheirIcons) {
   for (const char* icon : {"edit-cut", "edit-copy", "edit-paste", "edit-delete", "edit-select-all"})
     EXPECT_TRUE(QFile::exists(QString(":/icons/%1.svg").arg(icon))) << icon;
 }
+
+// "加盖印章": the request's seal switch, greyed where a kind has no seal;
+// a joint authority's seal comes from its own profile, and one without a
+// profile's seal leaves the list empty for the run to name.
+TEST_F(MainWindowTest, SealBoxAsksForTheSealsAndTakesJointSealsFromTheirProfiles) {
+  PutTemplate();
+  Put("kvx.ini", G("[kvx]\r\nfwjg=示例市人民政府\r\n[示例市人民政府]\r\nyz=seals/own.png\r\n"
+                   "[示例市财政局]\r\nyz=seals/finance.png\r\n"));
+  ModalAnswers answers;
+  auto w = Start();
+  EXPECT_EQ(w->sealBox->text(), QString("加盖印章"));
+  EXPECT_FALSE(w->CurrentRequest().seal);
+  w->sealBox->setChecked(true);
+  EXPECT_TRUE(w->CurrentRequest().seal);
+  w->jointAuthoritiesEdit->setPlainText(QString("示例市财政局"));
+  EXPECT_EQ(w->CurrentRequest().jointSeals, std::vector<std::string>{KvxFile("seals/finance.png")});
+  w->jointAuthoritiesEdit->setPlainText(QString("示例市财政局\n示例市教育局"));
+  EXPECT_TRUE(w->CurrentRequest().jointSeals.empty());
+  // An order has the signer's signature seal instead; the minutes none.
+  for (const char* kind : {"命令格式", "纪要格式"}) {
+    w->kindBox->setCurrentIndex(w->kindBox->findText(QString::fromUtf8(kind)));
+    EXPECT_FALSE(w->sealBox->isEnabled()) << kind;
+    EXPECT_FALSE(w->CurrentRequest().seal) << kind;
+  }
+  w->kindBox->setCurrentIndex(w->kindBox->findText(QString("文件格式")));
+  EXPECT_TRUE(w->sealBox->isEnabled());
+  EXPECT_TRUE(w->sealBox->isChecked());
+}
+

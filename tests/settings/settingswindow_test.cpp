@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <deque>
 
+#include "support/sealpictures.h"
 #include "support/keys.h"
 #include "support/fontfixture.h"
 #include "platform/codepage.h"
@@ -46,6 +48,7 @@ class ScriptedDialogs : public SettingsDialogs {
   std::deque<Answer> missingFontAnswers;  // default: 使用替代字体
   std::deque<bool> dontAskAgain;          // default: not ticked
   std::deque<QString> fontFiles;        // default: cancelled
+  std::deque<QString> sealFiles;        // default: cancelled
   std::deque<std::optional<QString>> texts;
   std::deque<bool> deleteAnswers;  // default: No
   std::vector<QWidget*> owners;    // the window each prompt and file dialog stood over
@@ -62,6 +65,7 @@ class ScriptedDialogs : public SettingsDialogs {
     log.push_back("file dialog " + filter);
     return Next(fontFiles, QString());
   }
+  QString AskSealFile(QWidget*) override { return Next(sealFiles, QString()); }
   void Inform(QWidget*, const QString& text) override { log.push_back("inform " + text); }
   void Refuse(QWidget*, const QString& text) override { log.push_back("refuse " + text); }
   void ReportError(QWidget*, const QString& text) override { log.push_back("error " + text); }
@@ -889,6 +893,48 @@ TEST_F(SettingsWindowTest, FailedWriteIsReportedAndConfirmStillCloses) {
                                                         std::strerror(ENOENT)));
   EXPECT_EQ(session_.templateFolder, "unchanged");
   EXPECT_EQ(w->result(), QDialog::Accepted);
+}
+
+// "印章…": the picture checked and copied into the data folder's seals/,
+// shown small, saved with the profile and its diameter; a picture that
+// cannot be used is refused and changes nothing.
+TEST_F(SettingsWindowTest, SealIsPickedCopiedShownAndSavedWithItsDiameter) {
+  QTemporaryDir pictures;
+  const QString good = pictures.filePath("印章.png"), bad = pictures.filePath("bad.png");
+  ASSERT_TRUE(WriteSealPng(good, 400));
+  ASSERT_TRUE(WriteFileBytes(bad, "not a picture"));
+  auto w = Open();
+  dialogs_.texts = {U("甲机关")};
+  w->SpeedButton1->click();
+  EXPECT_EQ(w->SealPreview->text(), U("无"));
+  EXPECT_EQ(w->SealDiameter->value(), 42);
+
+  dialogs_.sealFiles = {bad};
+  w->ButtonSeal->click();
+  ASSERT_FALSE(dialogs_.log.empty());
+  EXPECT_TRUE(dialogs_.log.back().startsWith(U("refuse 印章图片 "))) << dialogs_.log.back().toStdString();
+  EXPECT_EQ(w->SealPreview->text(), U("无"));
+
+  dialogs_.sealFiles = {good};
+  w->ButtonSeal->click();
+  ASSERT_FALSE(w->SealPreview->pixmap().isNull());
+  w->SealDiameter->setValue(50);
+  w->Button9->click();
+  const std::string stored = Value("甲机关", "yz");
+  EXPECT_EQ(stored.rfind("seals/seal-", 0), 0u) << stored;
+  EXPECT_EQ(Value("甲机关", "yzzj"), "50");
+  QFile original(good), kept(QString::fromStdString(dataFolder_ + "/" + stored));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), original.readAll());
+
+  w = Open();
+  Choose(w->ComboBox8, U("甲机关"));
+  EXPECT_EQ(w->SealDiameter->value(), 50);
+  EXPECT_FALSE(w->SealPreview->pixmap().isNull());
+  if (const char* shots = std::getenv("VELLUMARK_SCREENSHOTS")) {
+    w->show();
+    w->grab().save(QString(shots) + "/settings-seal.png");
+  }
 }
 
 }  // namespace
