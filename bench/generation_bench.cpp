@@ -32,23 +32,7 @@ class QuietHost : public CommandLineHost {
   void Print(const std::string&) override {}
 };
 
-struct Setup {
-  QTemporaryDir dir;
-  Session session;
-  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
-  Setup() {
-    BenchApplication();
-    session.dataFolder = dir.path().toStdString();
-    session.settingsPath = Path("kvx.ini");
-    session.templateFolder = dir.path().toStdString();
-    ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
-    IniFile ini(session.settingsPath);
-    const std::string name = cp936::FromUtf8("示例市人民政府");
-    ini.WriteString("kvx", "fwjg", name);
-    ini.WriteString(name, "name", cp936::FromUtf8("示例市人民政府办公厅"));
-    session.fontNames.heiti = cp936::FromUtf8("黑体");
-  }
-};
+using Setup = BenchSetup;
 
 std::string OnePageRequest() {
   return R"({"secrecyLevel": "秘密", "urgency": "特急", "agencyCode": "示政", "serialNumber": "5",

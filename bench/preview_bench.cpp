@@ -34,22 +34,9 @@
 
 namespace {
 
-struct Setup {
-  QTemporaryDir dir;
-  Session session;
-  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
-  Setup() {
-    BenchApplication();
-    session.dataFolder = dir.path().toStdString();
-    session.settingsPath = Path("kvx.ini");
-    session.templateFolder = dir.path().toStdString();
-    ReplaceFileAtomically(Path("free.kvx"), wp::EmbeddedTemplateBytes());
-    IniFile ini(session.settingsPath);
-    const std::string name = cp936::FromUtf8("示例市人民政府");
-    ini.WriteString("kvx", "fwjg", name);
-    session.fontNames.heiti = cp936::FromUtf8("黑体");
-    wp::SetConverterFolder(Path("converter"));
-  }
+// The office converts in a folder of the set-up's own.
+struct Setup : BenchSetup {
+  Setup() { wp::SetConverterFolder(Path("converter")); }
   ~Setup() {
     wp::StopOffice();
     wp::SetConverterFolder("");
@@ -110,6 +97,33 @@ double OfficeResidentMegabytes() {
   return kilobytes / 1024;
 }
 
+// The preview's document as it makes it, as .docx bytes, without the
+// conversion.
+std::string PreviewDocx(const Session& session, const DocumentRequest& request) {
+  struct KeepHost : GenerationHost {
+    void ReportNoProfile() override {}
+    bool ConfirmBarcode(const gen::BarcodePrefill&) override { return false; }
+    void PasteBarcodePicture(wp::Selection&) override {}
+    std::optional<BarcodeRecord> ConfirmedBarcode() const override { return std::nullopt; }
+    bool StoresNumbers() const override { return false; }
+    std::string ShowDocument(wp::Application& app, wp::Document& document) override {
+      docx = document.SaveToBytes();
+      app.Quit(wp::wdDoNotSaveChanges);
+      return {};
+    }
+    void Warn(const std::string&) override {}
+    std::string docx;
+  } host;
+  RunGeneration(session, PreviewRequest(request), host, gen::LocalToday(), nullptr);
+  return host.docx;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void ChangeToShownPage(benchmark::State& state, bool warm) {
   Setup setup;
   const DocumentRequest request = Request(static_cast<int>(state.range(0)));
@@ -131,13 +145,39 @@ void ChangeToShownPage(benchmark::State& state, bool warm) {
     pages = ShowFirstPage(made.pdf);
     milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
-  std::sort(milliseconds.begin(), milliseconds.end());
   state.counters["pages"] = pages;
-  if (!milliseconds.empty()) state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+  if (!milliseconds.empty()) state.counters["median_ms"] = Median(milliseconds);
   state.counters["office_MB"] = OfficeResidentMegabytes();
 }
 
 void BM_ChangeToShownPage_Warm(benchmark::State& state) { ChangeToShownPage(state, true); }
+
+// Where the warm time goes: the medians of its three stages, the document
+// made in memory (generate_ms), converted by the running office
+// (convert_ms) and page 1 rendered (render_ms).
+void BM_ChangeToShownPage_WarmStages(benchmark::State& state) {
+  Setup setup;
+  const DocumentRequest request = Request(static_cast<int>(state.range(0)));
+  ShowFirstPage(MakePreview(setup.session, request).pdf);
+  std::vector<double> generate, convert, render;
+  auto since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    const std::string docx = PreviewDocx(setup.session, request);
+    generate.push_back(since(start));
+    start = std::chrono::steady_clock::now();
+    const std::string pdf = wp::PrintReadyPdf(docx, "preview");
+    convert.push_back(since(start));
+    start = std::chrono::steady_clock::now();
+    ShowFirstPage(pdf);
+    render.push_back(since(start));
+  }
+  state.counters["generate_ms"] = Median(generate);
+  state.counters["convert_ms"] = Median(convert);
+  state.counters["render_ms"] = Median(render);
+}
 void BM_ChangeToShownPage_ColdOffice(benchmark::State& state) { ChangeToShownPage(state, false); }
 
 // The way before the shared office: the same document, a new soffice
@@ -150,22 +190,7 @@ void BM_ChangeToShownPage_SofficeConvertTo(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir work;
     // The document made as the preview makes it, then written for soffice.
-    struct KeepHost : GenerationHost {
-      void ReportNoProfile() override {}
-      bool ConfirmBarcode(const gen::BarcodePrefill&) override { return false; }
-      void PasteBarcodePicture(wp::Selection&) override {}
-      std::optional<BarcodeRecord> ConfirmedBarcode() const override { return std::nullopt; }
-      bool StoresNumbers() const override { return false; }
-      std::string ShowDocument(wp::Application& app, wp::Document& document) override {
-        docx = document.SaveToBytes();
-        app.Quit(wp::wdDoNotSaveChanges);
-        return {};
-      }
-      void Warn(const std::string&) override {}
-      std::string docx;
-    } host;
-    RunGeneration(setup.session, PreviewRequest(request), host, gen::LocalToday(), nullptr);
-    ReplaceFileAtomically(work.filePath("d.docx").toStdString(), host.docx);
+    ReplaceFileAtomically(work.filePath("d.docx").toStdString(), PreviewDocx(setup.session, request));
     QProcess process;
     process.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(),
                             "--headless", "--norestore", "--convert-to", "pdf", "--outdir", work.path(),
@@ -184,5 +209,6 @@ void BM_ChangeToShownPage_SofficeConvertTo(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ChangeToShownPage_Warm)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ChangeToShownPage_WarmStages)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ChangeToShownPage_ColdOffice)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ChangeToShownPage_SofficeConvertTo)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -101,7 +101,10 @@ std::string ReadInputFile(const std::string& path, size_t maxBytes, const std::s
   return bytes;
 }
 
-int WriteTemporaryFileBeside(const std::string& path, std::string_view bytes, std::string& temporary) {
+namespace {
+
+// WriteTemporaryFileBeside, flushed to disk when `durable`.
+int WriteTemporaryFile(const std::string& path, std::string_view bytes, std::string& temporary, bool durable) {
   std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" +
                      std::to_string(std::random_device{}() & 0xFFFFF);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -110,7 +113,7 @@ int WriteTemporaryFileBeside(const std::string& path, std::string_view bytes, st
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   int error = WriteAll(fd, bytes);
-  if (!error && ::fsync(fd) != 0) error = errno;
+  if (!error && durable && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;
   if (error) {
     ::unlink(temp.c_str());
@@ -120,9 +123,9 @@ int WriteTemporaryFileBeside(const std::string& path, std::string_view bytes, st
   return 0;
 }
 
-int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+int ReplaceFile(const std::string& path, std::string_view bytes, bool durable) {
   std::string temp;
-  int error = WriteTemporaryFileBeside(path, bytes, temp);
+  int error = WriteTemporaryFile(path, bytes, temp, durable);
   if (error) return error;
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     error = errno;
@@ -130,6 +133,16 @@ int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   }
   return error;
 }
+
+}  // namespace
+
+int WriteTemporaryFileBeside(const std::string& path, std::string_view bytes, std::string& temporary) {
+  return WriteTemporaryFile(path, bytes, temporary, true);
+}
+
+int ReplaceFileAtomically(const std::string& path, std::string_view bytes) { return ReplaceFile(path, bytes, true); }
+
+int ReplaceScratchFile(const std::string& path, std::string_view bytes) { return ReplaceFile(path, bytes, false); }
 
 int CheckCanWriteBeside(const std::string& path) {
   struct stat st {};

@@ -30,6 +30,11 @@ std::string ReadInputFile(const std::string& path, size_t maxBytes, const std::s
 // the failure (the old file is then untouched).
 int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
+// As ReplaceFileAtomically, without waiting for the disk: for a scratch
+// file that nothing needs after a crash of the machine (a conversion's
+// input, the converter's state), written where each write counts.
+int ReplaceScratchFile(const std::string& path, std::string_view bytes);
+
 // Writes `bytes` to a new temporary file "<path>.tmp<pid>-<random>" beside
 // `path`, flushed to disk, with the permissions of the file at `path` when
 // there is one. Returns 0 and sets `temporary`, or the errno of the failure

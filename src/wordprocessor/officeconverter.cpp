@@ -142,7 +142,7 @@ std::optional<OfficeState> ReadState(const std::string& folder) {
 // Rewriting the state also marks the office as used now: the keeper takes
 // the file's time as the last use.
 void WriteState(const std::string& folder, const OfficeState& state) {
-  ReplaceFileAtomically(StatePath(folder), std::to_string(state.keeper) + " " + std::to_string(state.office) + " " +
+  ReplaceScratchFile(StatePath(folder), std::to_string(state.keeper) + " " + std::to_string(state.office) + " " +
                                                std::to_string(state.conversions) + " " + state.pipe + "\n");
 }
 
@@ -497,7 +497,7 @@ OfficeResult ConvertInOffice(const OfficeJob& job, const std::function<bool()>& 
   JobFolder work(settings.folder);
   const std::string input = work.Path() + "/document" + (job.extension.empty() ? "" : "." + job.extension);
   const std::string output = work.Path() + "/converted";
-  if (work.Path().empty() || ReplaceFileAtomically(input, job.bytes) != 0) {
+  if (work.Path().empty() || ReplaceScratchFile(input, job.bytes) != 0) {
     result.failure = ConversionFailure::NoTemporaryFolder;
     result.detail = settings.folder;
     return result;
