@@ -97,25 +97,9 @@ double OfficeResidentMegabytes() {
   return kilobytes / 1024;
 }
 
-// The preview's document as it makes it, as .docx bytes, without the
-// conversion.
+// The preview's document as .docx bytes, without the conversion.
 std::string PreviewDocx(const Session& session, const DocumentRequest& request) {
-  struct KeepHost : GenerationHost {
-    void ReportNoProfile() override {}
-    bool ConfirmBarcode(const gen::BarcodePrefill&) override { return false; }
-    void PasteBarcodePicture(wp::Selection&) override {}
-    std::optional<BarcodeRecord> ConfirmedBarcode() const override { return std::nullopt; }
-    bool StoresNumbers() const override { return false; }
-    std::string ShowDocument(wp::Application& app, wp::Document& document) override {
-      docx = document.SaveToBytes();
-      app.Quit(wp::wdDoNotSaveChanges);
-      return {};
-    }
-    void Warn(const std::string&) override {}
-    std::string docx;
-  } host;
-  RunGeneration(session, PreviewRequest(request), host, gen::LocalToday(), nullptr);
-  return host.docx;
+  return MakePreviewDocx(session, request).value_or("");
 }
 
 double Median(std::vector<double> values) {

@@ -35,18 +35,24 @@ DocumentRequest PreviewRequest(DocumentRequest request) {
   return request;
 }
 
+std::optional<std::string> MakePreviewDocx(const Session& session, const DocumentRequest& request) {
+  PreviewHost host;
+  // No register: a preview records nothing and takes no number.
+  if (RunGeneration(session, PreviewRequest(request), host, gen::LocalToday(), nullptr) == GenerationOutcome::NoProfile)
+    return std::nullopt;
+  return std::move(host.docx);
+}
+
 PreviewResult MakePreview(const Session& session, const DocumentRequest& request,
                           const std::function<bool()>& cancelled) {
   PreviewResult result;
-  const DocumentRequest dry = PreviewRequest(request);
-  PreviewHost host;
   try {
-    // No register: a preview records nothing and takes no number.
-    if (RunGeneration(session, dry, host, gen::LocalToday(), nullptr) == GenerationOutcome::NoProfile) {
+    const std::optional<std::string> docx = MakePreviewDocx(session, request);
+    if (!docx) {
       result.message = "请先设置发文单位信息（系统设置），才能预览。";
       return result;
     }
-    result.pdf = wp::PrintReadyPdf(host.docx, cp936::ToUtf8(dry.title), cancelled);
+    result.pdf = wp::PrintReadyPdf(*docx, cp936::ToUtf8(request.title), cancelled);
   } catch (const VmError& error) {
     result.message = error.what();
   } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 // nothing to the settings file or the pick lists: the number shown is the
 // one typed, or a placeholder.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "generation/documentrequest.h"
@@ -17,6 +18,11 @@ constexpr const char* kPreviewSerialPlaceholderUtf8 = "×";
 // The request as a preview runs it: no barcode, the serial number as typed
 // or the placeholder.
 DocumentRequest PreviewRequest(DocumentRequest request);
+
+// The preview's document as .docx bytes, made by the dry run of
+// PreviewRequest(request), before any conversion; nothing when no profile
+// is set. Fails as the run does (VmError).
+std::optional<std::string> MakePreviewDocx(const Session& session, const DocumentRequest& request);
 
 struct PreviewResult {
   std::string pdf;      // the pages, when made
