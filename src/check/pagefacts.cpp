@@ -724,9 +724,21 @@ DocumentFacts FindFacts(const PrintedDocument& document, std::optional<Kind> kin
     const Row& date = f.At(*f.date);
     // A signature stands in the right half of its line, over the date; one
     // line per authority when they issue jointly.
+    // An order's signers, one a line, may carry titles long enough to reach
+    // into the left half: their lines follow each other, one empty line
+    // over the date, and none starts a paragraph.
+    const double pitch = f.linePitch > 0 ? f.linePitch : kBlockHeight / kLinesPerPage;
     while (closingAt > 0 && rest[closingAt - 1].page == f.date->page) {
       const Row& row = f.At(rest[closingAt - 1]);
-      if (row.box.x0 <= (kBlockLeft + kBlockRight) / 2 - 40 || row.box.x1 <= date.box.x0) break;
+      if (row.box.x1 <= date.box.x0) break;
+      if (f.kind == Kind::Order) {
+        const Row& below = f.At(rest[closingAt]);
+        const double gap = below.box.y0 - row.box.y0;
+        if (gap > (closingAt == dateAt ? 2.5 : 1.5) * pitch || row.box.x0 < kBlockLeft + 3 * f.bodySizePt * kMillimetresPerPoint)
+          break;
+      } else if (row.box.x0 <= (kBlockLeft + kBlockRight) / 2 - 40) {
+        break;
+      }
       f.signature = rest[--closingAt];
     }
     if (dateAt + 1 < rest.size() && !inColophon(rest[dateAt + 1])) {

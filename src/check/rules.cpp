@@ -1256,36 +1256,54 @@ Finding OrderNumber(const DocumentFacts& facts) {
 
 // GB/T 9704-2012 7.3.5.3: the signer's seal (or name) two lines under the
 // text, four characters from the right; the title two characters to its
-// left; the date one line under it, four characters from the right.
+// left; the date one line under it, four characters from the right. A
+// joint order's signers one a line under the first, seals (names) and
+// titles aligned.
 Finding OrderSignature(const DocumentFacts& facts) {
   if (!facts.signature || !facts.date) return NotFound("未找到签发人和成文日期");
-  const Row& signer = facts.At(*facts.signature);
   const Row& date = facts.At(*facts.date);
-  const double right = facts.FactsOf(signer.page).BlockRight();
+  const PageFacts& page = facts.FactsOf(date.page);
+  const double right = page.BlockRight();
   const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  std::vector<const Row*> signers;
+  for (size_t i = facts.signature->index; i < facts.date->index; ++i) signers.push_back(&page.rows[i]);
+  const Row& first = *signers.front();
+  const Row& last = *signers.back();
   Finding f;
-  f.page = signer.page;
-  const Word& name = *signer.words.back();
-  const double nameInset = right - name.box.x1, dateInset = right - date.end;
+  f.page = first.page;
+  // The seal (the name) is each line's last word, the title the words before.
+  double nameRight = 0;
+  for (const Row* signer : signers) nameRight = std::max(nameRight, signer->words.back()->box.x1);
+  const double nameInset = right - nameRight, dateInset = right - date.end;
   f.measured = "签名右空 " + Characters(nameInset) + "，日期右空 " + Characters(dateInset);
-  if (!Near(nameInset, 4 * kCharacter, 1)) Fail(f, signer.page, name.box, "签发人签名应右空四字");
+  if (!Near(nameInset, 4 * kCharacter, 1)) Fail(f, first.page, first.words.back()->box, "签发人签名应右空四字");
   if (!Near(dateInset, 4 * kCharacter, 1)) Fail(f, date.page, date.box, "成文日期应右空四字");
-  if (signer.words.size() > 1) {
-    const Word& title = *signer.words[signer.words.size() - 2];
-    const double gap = name.box.x0 - title.box.x1;
-    f.measured += "，职务距签名 " + Characters(gap);
-    if (!Near(gap, 2 * kCharacter, 1)) Fail(f, signer.page, title.box, "职务应在签名左空二字");
+  for (size_t i = 0; i < signers.size(); ++i) {
+    const Row* signer = signers[i];
+    const Word& name = *signer->words.back();
+    if (signer->words.size() > 1) {
+      const Word& title = *signer->words[signer->words.size() - 2];
+      const double gap = name.box.x0 - title.box.x1;
+      if (i == 0) f.measured += "，职务距签名 " + Characters(gap);
+      if (!Near(gap, 2 * kCharacter, 1)) Fail(f, signer->page, title.box, "职务应在签名左空二字");
+      const Word& firstTitle = *first.words[first.words.size() > 1 ? first.words.size() - 2 : 0];
+      if (first.words.size() > 1 && !Near(title.box.x1, firstTitle.box.x1, 1))
+        Fail(f, signer->page, title.box, "联合署名的职务应上下对齐");
+    }
+    if (!Near(name.box.x0, first.words.back()->box.x0, 1)) Fail(f, signer->page, name.box, "联合署名的签名应上下对齐");
+    if (i > 0 && !Near(signer->box.y0 - signers[i - 1]->box.y0, pitch, pitch / 3))
+      Fail(f, signer->page, signer->box, "联合署名应每行一个机关，依次向下");
   }
-  const double dateBelow = date.box.y0 - signer.box.y0;
+  if (signers.size() > 1) f.measured += "，联合署名 " + std::to_string(signers.size()) + " 行";
+  const double dateBelow = date.box.y0 - last.box.y0;
   f.measured += "，日期在签名下 " + Mm(dateBelow);
-  if (date.page != signer.page || !Near(dateBelow, 2 * pitch, pitch / 3))
-    Fail(f, date.page, date.box, "成文日期应在签名下空一行");
+  if (!Near(dateBelow, 2 * pitch, pitch / 3)) Fail(f, date.page, date.box, "成文日期应在签名下空一行");
   // The line above: the attachment note's last, else the text's.
   const std::vector<RowRef>& above = facts.attachmentNote.empty() ? facts.body : facts.attachmentNote;
-  if (!above.empty() && above.back().page == signer.page) {
-    const double below = signer.box.y0 - facts.At(above.back()).box.y0;
+  if (!above.empty() && above.back().page == first.page) {
+    const double below = first.box.y0 - facts.At(above.back()).box.y0;
     f.measured += "，距正文 " + Mm(below);
-    if (!Near(below, 3 * pitch, pitch / 3)) Fail(f, signer.page, signer.box, "签名应在正文下空二行");
+    if (!Near(below, 3 * pitch, pitch / 3)) Fail(f, first.page, first.box, "签名应在正文下空二行");
   }
   return f;
 }

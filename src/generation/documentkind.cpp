@@ -54,6 +54,7 @@ const FieldUse kFieldUses[] = {
     {"orderWord", kOrder},
     {"signerTitle", kOrder},
     {"signerName", kOrder},
+    {"jointSigners", kOrder},
     {"meetingName", kMinutes},
     {"present", kMinutes},
     {"onLeave", kMinutes},
@@ -119,6 +120,19 @@ void DropUnusedFields(DocumentRequest& r) {
   if (!KindUsesField(r.kind, "seal")) r.seal = false;
   if (!KindUsesField(r.kind, "jointSeals")) r.jointSeals.clear();
   if (!KindUsesField(r.kind, "signatureSeal")) r.signatureSeal.clear();
+  if (!KindUsesField(r.kind, "jointSigners")) r.jointSigners.clear();
+}
+
+std::vector<OrderSigner> OrderSigners(const DocumentRequest& request) {
+  std::vector<OrderSigner> signers = {{request.signerTitle, request.signerName}};
+  signers.insert(signers.end(), request.jointSigners.begin(), request.jointSigners.end());
+  return signers;
+}
+
+double WidestSignerName(const std::vector<OrderSigner>& signers) {
+  size_t bytes = 0;
+  for (const OrderSigner& signer : signers) bytes = std::max(bytes, signer.name.size());
+  return static_cast<double>(bytes) / 2;
 }
 
 std::string KindMarkText(const DocumentRequest& request, std::string_view authority) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct DocumentRequest;
+struct OrderSigner;
 
 namespace gen {
 
@@ -35,6 +36,13 @@ const std::vector<const char*>& KindDependentFields();
 // Empties the request's fields that its kind does not use, so that the
 // run, the register and a request file written from it see none of them.
 void DropUnusedFields(DocumentRequest& request);
+
+// An order's signers, one a row: the first (signerTitle, signerName), then
+// a joint order's further signers.
+std::vector<OrderSigner> OrderSigners(const DocumentRequest& request);
+// The widest of their names in characters (a code page 936 double-byte
+// character is one, a single byte half of one).
+double WidestSignerName(const std::vector<OrderSigner>& signers);
 
 // The mark's text: the 文件 format's (the authority's mark), a letter's
 // (the authority's full name), an order's (the name and "令" or "命令"),

@@ -8,6 +8,13 @@
 
 #include "generation/documentkind.h"
 
+// A signer of an order: the title (职务, in full) and the name, code page
+// 936.
+struct OrderSigner {
+  std::string title, name;
+  bool operator==(const OrderSigner&) const = default;
+};
+
 struct DocumentRequest {
   // The kind of document (文种格式): the 文件 format or a special format.
   gen::Kind kind = gen::Kind::Document;
@@ -43,6 +50,8 @@ struct DocumentRequest {
   // An order's number (digits), its word ("令" when empty, or "命令"), and
   // its signer's title (职务) and name.
   std::string orderNumber, orderWord, signerTitle, signerName;
+  // A joint order's further signers, one a row under the first, in order.
+  std::vector<OrderSigner> jointSigners;
   // The minutes' meeting name, and the units and names present, on leave
   // and attending, as typed.
   std::string meetingName, present, onLeave, attending;

@@ -824,13 +824,28 @@ void WriteMinutesHead(wp::Document& document, const DocumentRequest& request, co
   WriteSpecialHeadLines(document, layout, head, markBottom, "\r");
 }
 
-// The order's signature line without a seal picture: the signer's name
-// where the seal would stand, four characters from the right edge, the
-// title (职务) two characters to its left.
+// The order's signature lines without a seal picture: one signer a line
+// (a joint order's after the first), each name where the seal would stand,
+// the names aligned at their left, the widest ending four characters from
+// the right edge; each title (职务) ends two characters left of the names,
+// the titles aligned at their right. `paragraph` is the first line's.
 void WriteSignerName(wp::Document& document, int paragraph, const DocumentRequest& request) {
-  const std::string gap = "　　"_cp936;
-  Para(document, paragraph).InsertBefore(request.signerTitle.empty() ? request.signerName
-                                                                     : request.signerTitle + gap + request.signerName);
+  const std::vector<OrderSigner> signers = gen::OrderSigners(request);
+  std::string lines;
+  for (size_t i = 0; i < signers.size(); ++i)
+    lines += (i ? "\r" : "") + std::string("\t") + signers[i].title + "\t" + signers[i].name;
+  Para(document, paragraph).InsertBefore(lines);
+  wp::PageSetup page = document.PageSetup();
+  const double character = BodyCharacterPoints(document);
+  const double names = page.PageWidth() - page.LeftMargin() - page.RightMargin() -
+                       (4 + gen::WidestSignerName(signers)) * character;
+  for (int n = paragraph; n < paragraph + static_cast<int>(signers.size()); ++n) {
+    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
+    format.SetAlignment(wp::wdAlignParagraphLeft);
+    format.SetCharacterUnitRightIndent(0);
+    format.AddTabStop(names - 2 * character, wp::wdAlignTabRight);
+    format.AddTabStop(names, wp::wdAlignTabLeft);
+  }
 }
 
 // The order's closing (7.3.5.3): the signer's signature seal (without a
@@ -853,7 +868,8 @@ void WriteOrderClosing(wp::Document& document, const DocumentRequest& request, c
   if (!seals.signature) {
     Para(document, seal).InsertBefore("\r\r" + date);
     WriteSignerName(document, seal, request);
-    KeepOnOnePage(document, seal, seal + 2 + (request.note.empty() ? 0 : 1), false);
+    const int signers = static_cast<int>(gen::OrderSigners(request).size());
+    KeepOnOnePage(document, seal, seal + signers + 1 + (request.note.empty() ? 0 : 1), false);
     return;
   }
   const seal::Picture& picture = *seals.signature;

@@ -67,7 +67,7 @@ class RequestParser {
         list.emplace_back();
         continue;
       }
-      if (!entry.is_string()) Fail(where, "must be a text, not " + TypeName(entry) + ".");
+      if (!entry.is_string()) Fail(where, "must be a text, not " + RequestParser::TypeName(entry) + ".");
       std::string text = entry.get<std::string>();
       CheckCharacters(where, text, Lines::One);
       list.push_back(text);
@@ -113,8 +113,8 @@ const char* const kRequestFields[] = {
     "secrecyLevel", "secrecyPeriod", "urgency", "agencyCode", "numberYear", "serialNumber", "dateYear",
     "dateMonth", "dateDay", "title", "mainRecipients", "copyRecipients", "attachmentNames", "attachmentPaths",
     "note", "body", "printingDate", "copies", "barcode", "barcodeRecord", "copyNumber", "signers", "jointAuthorities",
-    "kind", "orderNumber", "orderWord", "signerTitle", "signerName", "meetingName", "present", "onLeave", "attending",
-    "seal", "jointSeals", "signatureSeal"};
+    "kind", "orderNumber", "orderWord", "signerTitle", "signerName", "jointSigners", "meetingName", "present", "onLeave",
+    "attending", "seal", "jointSeals", "signatureSeal"};
 
 std::string ItemList(const char* const* items, int count) {
   std::string text;
@@ -226,6 +226,29 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
   if (!r.orderWord.empty() && !gen::IsOrderWord(r.orderWord)) p.Fail("orderWord", "must be \"令\" or \"命令\" (empty: \"令\").");
   p.Text(root, "signerTitle", r.signerTitle);
   p.Text(root, "signerName", r.signerName);
+  // A joint order's further signers: each an object with the signer's full
+  // title and name, under a first signer who has both.
+  if (const auto joint = root.find("jointSigners"); joint != root.end()) {
+    if (!joint->is_array())
+      p.Fail("jointSigners", "must be a list of signers ({\"title\": ..., \"name\": ...}), not " + RequestParser::TypeName(*joint) + ".");
+    for (size_t i = 0; i < joint->size(); ++i) {
+      const json& entry = (*joint)[i];
+      const std::string where = "jointSigners[" + std::to_string(i) + "]";
+      if (!entry.is_object()) p.Fail(where, "must be a signer ({\"title\": ..., \"name\": ...}), not " + RequestParser::TypeName(entry) + ".");
+      for (const auto& item : entry.items())
+        if (item.key() != "title" && item.key() != "name") p.Fail(where + "." + item.key(), "is not a signer's field (\"title\", \"name\").");
+      OrderSigner signer;
+      p.Text(entry, "title", signer.title, where + ".");
+      p.Text(entry, "name", signer.name, where + ".");
+      for (auto [key, value] : {std::pair{"title", &signer.title}, std::pair{"name", &signer.name}})
+        if (value->empty() || gen::TrimmedName(*value) != *value)
+          p.Fail(where + "." + key, key == std::string("title") ? "must be the signer's full title, not empty, without blanks around it."
+                                                               : "must be the signer's name, not empty, without blanks around it.");
+      r.jointSigners.push_back(signer);
+    }
+    if (!r.jointSigners.empty() && (r.signerTitle.empty() || r.signerName.empty()))
+      p.Fail("jointSigners", "needs the first signer's \"signerTitle\" and \"signerName\".");
+  }
   p.Text(root, "meetingName", r.meetingName);
   p.Text(root, "present", r.present);
   p.Text(root, "onLeave", r.onLeave);
@@ -274,6 +297,10 @@ RequestFile ParseRequestFile(std::string_view jsonText, const std::string& shown
     p.CheckCharacters("signatureSeal", found->get<std::string>(), Lines::One);
     r.signatureSeal = besideRequest(found->get<std::string>());
   }
+  // One seal picture stands for one signer: a joint order's signers stand
+  // by name.
+  if (!r.signatureSeal.empty() && !r.jointSigners.empty())
+    p.Fail("jointSigners", "cannot be combined with \"signatureSeal\": a joint order's signers are printed by name.");
 
   std::string body;
   p.Text(root, "body", body, "", Lines::Many);
@@ -381,6 +408,10 @@ std::string RequestFileJson(const DocumentRequest& r, const BarcodeRecord* confi
   text("orderWord", r.orderWord);
   text("signerTitle", r.signerTitle);
   text("signerName", r.signerName);
+  json signers = json::array();
+  for (const OrderSigner& signer : r.jointSigners)
+    signers.push_back({{"title", cp936::ToUtf8(signer.title)}, {"name", cp936::ToUtf8(signer.name)}});
+  root["jointSigners"] = signers;
   text("meetingName", r.meetingName);
   text("present", r.present);
   text("onLeave", r.onLeave);

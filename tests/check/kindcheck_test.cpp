@@ -91,6 +91,13 @@ const std::vector<MadeDocument>& MadeDocuments() {
       R"({"kind": "order", "orderNumber": "5", "signerTitle": "市长", "signerName": "张三",
           "body": "《示例市城市管理办法》已经2026年2月20日市人民政府第10次常务会议通过，现予公布，自2026年4月1日起施行。", )" +
       std::string(kDate) + "}";
+  // Three authorities' signers, titles in full of three lengths, names of
+  // two and three characters.
+  static const std::string jointOrder =
+      R"({"kind": "order", "orderNumber": "6", "signerTitle": "示例市人民政府市长", "signerName": "张三",
+          "jointSigners": [{"title": "示例市财政局局长", "name": "李四"}, {"title": "示例市发展和改革委员会主任", "name": "欧阳五"}],
+          "body": "《示例市城市管理办法》已经2026年2月20日市人民政府第10次常务会议通过，现予公布，自2026年4月1日起施行。", )" +
+      std::string(kDate) + "}";
   // The names present wrap onto a second line.
   static const std::string minutes =
       R"({"kind": "minutes", "meetingName": "示例市人民政府常务会议",
@@ -105,6 +112,7 @@ const std::vector<MadeDocument>& MadeDocuments() {
     std::vector<MadeDocument> list = {
       {"letter", Kind::Letter, Paper::Plain, letter},
       {"order", Kind::Order, Paper::Plain, order},
+      {"order-joint", Kind::Order, Paper::Plain, jointOrder},
       {"minutes", Kind::Minutes, Paper::Plain, minutes},
       {"star", Kind::Document, Paper::Star, notice},
       {"letter-pre", Kind::Letter, Paper::Preprinted, letter},
@@ -220,9 +228,21 @@ const std::vector<SpoiledCase>& SpoiledCases() {
       {"order-number-left", "order", {InParagraphOf("第5号", "<w:jc w:val=\"center\"/>", "<w:jc w:val=\"left\"/>")},
        {"order.number"}},
       {"order-document-number", "order", {Replace("<w:t>第5号</w:t>", "<w:t>示政〔2026〕5号</w:t>")}, {"order.number"}},
-      // The signer's name two characters from the right, the date where it was.
-      {"order-signature", "order", {InParagraphOf("张三</w:t>", "<w:ind w:right=\"1260\"/>", "<w:ind w:right=\"630\"/>")},
+      // The signer's name one character further right (three characters
+      // from the edge), the date where it was.
+      {"order-signature", "order",
+       {[](std::string& xml) {
+         const auto [start, end] = ParagraphOf(xml, "张三</w:t>");
+         ASSERT_NE(start, std::string::npos);
+         const std::string tab = "<w:tab w:val=\"left\" w:pos=\"";
+         const size_t at = xml.find(tab, start) + tab.size();
+         ASSERT_LT(at, end);
+         const size_t close = xml.find('"', at);
+         xml.replace(at, close - at, std::to_string(std::stoi(xml.substr(at, close - at)) + 315));
+       }},
        {"order.signature"}},
+      // A joint order's second name one character right of the others.
+      {"order-joint-name", "order-joint", {Replace("<w:t>李四</w:t>", "<w:t>\u3000李四</w:t>")}, {"order.signature"}},
       {"minutes-mark", "minutes", {MoveShape("name=\"发文机关标志\"", true, 5 * kEmuPerMm)}, {"minutes.mark.position"}},
       // "出席：" in the names' face, not 黑体.
       {"minutes-attendance-face", "minutes",
@@ -362,6 +382,7 @@ TEST_F(KindCheck, EachKindsOwnDocumentPassesItsRules) {
        {"letter.mark.position", "letter.lines.upper", "letter.lines.lower", "letter.markings", "letter.number",
         "letter.pagenumber", "letter.colophon", "main.title", "main.signature.place", "colophon.copyto"}},
       {"order", {"order.mark.position", "order.number", "order.signature", "main.date", "colophon.rules"}},
+      {"order-joint", {"order.signature", "margin.left"}},
       {"minutes", {"minutes.mark.position", "minutes.attendance", "colophon.copyto", "colophon.rules"}},
       {"star", {"head.separator", "head.separator.star", "head.number", "head.mark.position"}},
   };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "generation/documentkind.h"
+#include "generation/documentrequest.h"
 #include "generation/requestfile.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -86,14 +87,50 @@ TEST(DocumentKindRequest, BadKindsAndOrderValuesAreRefused) {
     EXPECT_NE(ErrorOf(c.json).find(std::string("field \"") + c.field + "\""), std::string::npos) << c.json;
 }
 
+// A joint order: one signer a row under the first, each with the full
+// title and the name.
+TEST(DocumentKindRequest, AJointOrdersSignersAreReadAndRefusedByField) {
+  const DocumentRequest order = ParseRequestFile(
+      R"({"kind": "order", "orderNumber": "3", "signerTitle": "示例市人民政府市长", "signerName": "张三",
+          "jointSigners": [{"title": "示例市财政局局长", "name": "李四"}, {"name": "王五", "title": "示例市教育局局长"}]})",
+      "/req/j.json", kToday).request;
+  const std::vector<OrderSigner> expected = {
+      {G("示例市人民政府市长"), G("张三")}, {G("示例市财政局局长"), G("李四")}, {G("示例市教育局局长"), G("王五")}};
+  EXPECT_EQ(gen::OrderSigners(order), expected);
+  EXPECT_EQ(gen::WidestSignerName(expected), 2);
+
+  const std::string first = R"({"kind": "order", "signerTitle": "市长", "signerName": "张三", )";
+  const struct {
+    std::string json;
+    const char* field;
+  } refused[] = {
+      {first + R"("jointSigners": {"title": "局长", "name": "李四"}})", "jointSigners"},
+      {first + R"("jointSigners": ["李四"]})", "jointSigners[0]"},
+      {first + R"("jointSigners": [{"title": "局长"}]})", "jointSigners[0].name"},
+      {first + R"("jointSigners": [{"title": "", "name": "李四"}]})", "jointSigners[0].title"},
+      {first + R"("jointSigners": [{"title": "局长", "name": " 李四"}]})", "jointSigners[0].name"},
+      {first + R"("jointSigners": [{"title": "局长", "name": "李四"}, {"title": "局长", "name": "王五", "seal": "x"}]})",
+       "jointSigners[1].seal"},
+      {R"({"kind": "order", "signerName": "张三", "jointSigners": [{"title": "局长", "name": "李四"}]})", "jointSigners"},
+      {R"({"jointSigners": [{"title": "局长", "name": "李四"}]})", "jointSigners"},
+      {first + R"("signatureSeal": "seal.png", "jointSigners": [{"title": "局长", "name": "李四"}]})", "jointSigners"},
+  };
+  for (const auto& c : refused)
+    EXPECT_NE(ErrorOf(c.json).find(std::string("field \"") + c.field + "\""), std::string::npos)
+        << c.json << "\n" << ErrorOf(c.json);
+}
+
 TEST(DocumentKindRequest, AWrittenRequestReadsBackTheSame) {
   for (const char* json : {
            R"({"kind": "order", "orderNumber": "7", "signerTitle": "市长", "signerName": "张三", "body": "公布。"})",
+           R"({"kind": "order", "orderNumber": "8", "signerTitle": "市长", "signerName": "张三",
+               "jointSigners": [{"title": "示例市财政局局长", "name": "李四"}]})",
            R"({"kind": "minutes", "meetingName": "常务会议", "present": "张三", "onLeave": "李四", "attending": "王五"})",
            R"({"kind": "letter", "agencyCode": "示政函", "serialNumber": "3", "title": "关于示例的函"})"}) {
     const DocumentRequest first = ParseRequestFile(json, "/req/a.json", kToday).request;
     const DocumentRequest again = ParseRequestFile(RequestFileJson(first, nullptr), "/req/b.json", kToday).request;
     EXPECT_EQ(again.kind, first.kind) << json;
+    EXPECT_EQ(again.jointSigners, first.jointSigners) << json;
     for (auto member : {&DocumentRequest::orderNumber, &DocumentRequest::signerTitle, &DocumentRequest::signerName,
                         &DocumentRequest::meetingName, &DocumentRequest::present, &DocumentRequest::onLeave,
                         &DocumentRequest::attending, &DocumentRequest::agencyCode, &DocumentRequest::title})
@@ -109,12 +146,17 @@ TEST(DocumentKindRequest, TheWindowsRequestDropsWhatItsKindDoesNotUse) {
   r.signers = {G("张三")};
   r.orderNumber = "5";
   r.meetingName = G("常务会议");
+  r.jointSigners = {{G("局长"), G("李四")}};
   gen::DropUnusedFields(r);
   EXPECT_TRUE(r.agencyCode.empty());
   EXPECT_TRUE(r.title.empty());
   EXPECT_TRUE(r.signers.empty());
   EXPECT_TRUE(r.meetingName.empty());
   EXPECT_EQ(r.orderNumber, "5");
+  EXPECT_EQ(r.jointSigners.size(), 1u);
+  r.kind = gen::Kind::Document;
+  gen::DropUnusedFields(r);
+  EXPECT_TRUE(r.jointSigners.empty());
 }
 
 }  // namespace
