@@ -1,5 +1,7 @@
 #include "check/rules.h"
 
+#include "check/sealrings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -872,6 +874,105 @@ Finding SignaturePlace(const DocumentFacts& facts) {
   return f;
 }
 
+// --- Seals (GB/T 9704-2012 7.3.5.1) ------------------------------------------
+
+// The seals on the date's page (sealrings), with that page.
+struct SignatureSeals {
+  int page = 0;
+  std::vector<Box> seals;  // reading order: the last presses on the date
+};
+std::optional<SignatureSeals> SealsOfSignature(const DocumentFacts& facts) {
+  if (!facts.date) return std::nullopt;
+  const int page = facts.date->page;
+  std::vector<Box> seals = SealsOnPage(facts.PageAt(page));
+  if (seals.empty()) return std::nullopt;
+  return SignatureSeals{page, std::move(seals)};
+}
+
+double SealCentreX(const Box& seal) { return (seal.x0 + seal.x1) / 2; }
+
+// The first row of seals within one line under the text above it (the
+// body's last line or the attachment note).
+Finding SealNearText(const DocumentFacts& facts) {
+  const std::optional<SignatureSeals> s = SealsOfSignature(facts);
+  if (!s) return NotFound("无印章");
+  const Box& first = s->seals.front();
+  const Row* above = nullptr;
+  for (const Row& row : facts.FactsOf(s->page).rows)
+    if (row.box.y1 <= first.y0 + 0.5) above = &row;
+  Finding f;
+  f.page = s->page;
+  if (!above) {
+    f.measured = "印章之上无正文";
+    Fail(f, s->page, first, "印章所在页没有正文");
+    return f;
+  }
+  const double gap = first.y0 - above->box.y1;
+  f.measured = "印章顶端距上方文字 " + Mm(gap);
+  if (gap > standard::kBlockHeight / standard::kLinesPerPage + 0.5)
+    Fail(f, s->page, first.United(above->box), "印章顶端距正文超过一行");
+  return f;
+}
+
+// The last seal centred on the date and pressing on it, the date's middle
+// below the seal's centre; with one authority its name too.
+Finding SealOnNameAndDate(const DocumentFacts& facts) {
+  const std::optional<SignatureSeals> s = SealsOfSignature(facts);
+  if (!s) return NotFound("无印章");
+  const Row& date = facts.At(*facts.date);
+  const Box& seal = s->seals.back();
+  const double offCentre = SealCentreX(seal) - (date.box.x0 + date.end) / 2;
+  Finding f;
+  f.page = s->page;
+  f.measured = "印章中心偏离日期中心 " + Mm(offCentre) + "，日期中线在印章中心下 " +
+               Mm(date.box.CentreY() - seal.CentreY());
+  bool pressed = Near(offCentre, 0, 1.5) && date.box.CentreY() > seal.CentreY() && date.box.CentreY() < seal.y1;
+  if (s->seals.size() == 1 && facts.signature && facts.signature->page == s->page) {
+    const Row& name = facts.At(*facts.signature);
+    pressed = pressed && Near((name.box.x0 + name.end) / 2, SealCentreX(seal), 1.5) &&
+              name.box.CentreY() > seal.CentreY() - 1;
+  }
+  if (!pressed) Fail(f, s->page, seal.United(date.box), "印章应居中下压署名和成文日期");
+  return f;
+}
+
+// No two seals touching or overlapping: their centres further apart than
+// their radii together.
+Finding SealsApart(const DocumentFacts& facts) {
+  const std::optional<SignatureSeals> s = SealsOfSignature(facts);
+  if (!s || s->seals.size() < 2) return NotFound("无联合行文印章");
+  Finding f;
+  f.page = s->page;
+  double closest = 1e9;
+  for (size_t i = 0; i < s->seals.size(); ++i)
+    for (size_t j = 0; j < i; ++j) {
+      const Box &a = s->seals[i], &b = s->seals[j];
+      const double clear = std::hypot(SealCentreX(a) - SealCentreX(b), a.CentreY() - b.CentreY()) -
+                           (a.Width() + b.Width()) / 4 - (a.Height() + b.Height()) / 4;
+      closest = std::min(closest, clear);
+      if (clear <= 0) Fail(f, s->page, a.United(b), "印章相交或相切");
+    }
+  f.measured = std::to_string(s->seals.size()) + " 枚印章，最近两枚相距 " + Mm(closest);
+  return f;
+}
+
+// Every seal within the type area's width.
+Finding SealsInTypeArea(const DocumentFacts& facts) {
+  const std::optional<SignatureSeals> s = SealsOfSignature(facts);
+  if (!s) return NotFound("无印章");
+  const PageFacts& page = facts.FactsOf(s->page);
+  Finding f;
+  f.page = s->page;
+  double widest = 0;
+  for (const Box& seal : s->seals) {
+    const double out = std::max(page.blockLeft - seal.x0, seal.x1 - page.BlockRight());
+    widest = std::max(widest, out);
+    if (out > 0.5) Fail(f, s->page, seal, "印章超出版心");
+  }
+  f.measured = widest > 0 ? "印章超出版心 " + Mm(widest) : "印章在版心之内";
+  return f;
+}
+
 // Every paragraph two characters in, its next lines at the left edge: a
 // line at the edge after a line that ended short opens a paragraph
 // without its indent.
@@ -1399,6 +1500,10 @@ const std::vector<Rule>& Rules() {
       {"main.date", "成文日期", "7.3.5.4", "阿拉伯数字，年份全称，月、日不编虚位", true, Date},
       {"main.signature", "署名和成文日期", "7.3.5", "不单独成页，与正文同处一面", true, SignatureWithText, kWithTitle | kOrder},
       {"main.signature.place", "署名和成文日期位置", "7.3.5", "有印章：日期右空四字，署名以日期居中；无印章：署名右空二字，日期首字右移二字", false, SignaturePlace, kWithTitle},
+      {"main.seal.text", "印章与正文", "7.3.5.1", "印章顶端上距正文（或附件说明）一行之内", true, SealNearText, kWithTitle},
+      {"main.seal.place", "印章位置", "7.3.5.1", "印章居中下压署名和成文日期，使其居印章中心偏下", true, SealOnNameAndDate, kWithTitle},
+      {"main.seal.apart", "印章间距", "7.3.5.1", "联合行文的印章排列整齐，互不相交或相切", true, SealsApart, kWithTitle},
+      {"main.seal.area", "印章与版心", "7.3.5.1", "印章两端不超出版心", true, SealsInTypeArea, kWithTitle},
       {"order.signature", "签发人签名章和成文日期", "7.3.5.3", "正文下空二行右空四字签名（章），职务在其左空二字；日期在其下空一行右空四字", true, OrderSignature, kOrder},
       {"minutes.attendance", "出席、请假、列席", "10.3", "正文下空一行，左空二字黑体“出席：”“请假：”“列席：”，回行与冒号后首字对齐", true, MinutesAttendance, kMinutes},
       {"main.note", "附注", "7.3.6", "加圆括号，居左空二字，在成文日期下一行", true, Note},
