@@ -82,9 +82,7 @@ TEST_F(PrintedSeals, SingleAuthoritySealStandsOnNameAndDateWithTheTextAboveIt) {
                               folder + QString("/%1-%2.docx").arg(c.name).arg(n, 2, 10, QChar('0'))));
     }
   }
-  QStringList documents;
-  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
-  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  const ProcessResult converted = ConvertFolderToPdf(folder);
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
 
   for (const SealCase& c : cases) {
@@ -170,9 +168,7 @@ TEST_F(PrintedSeals, JointSealsStandInRowsOnTheirNames) {
       ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")),
                               folder + QString("/%1-%2.docx").arg(c.name).arg(n, 2, 10, QChar('0'))));
     }
-  QStringList documents;
-  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
-  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  const ProcessResult converted = ConvertFolderToPdf(folder);
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
 
   constexpr double kMm = 72 / 25.4;
@@ -270,9 +266,7 @@ TEST_F(PrintedSeals, OrderSignatureSealWithTitleAndDate) {
     ASSERT_EQ(r.error, "") << n;
     ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/o%1.docx").arg(n, 2, 10, QChar('0'))));
   }
-  QStringList documents;
-  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
-  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  const ProcessResult converted = ConvertFolderToPdf(folder);
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
   std::set<int> pages;
   for (int n : lengths) {

@@ -30,6 +30,14 @@ inline ProcessResult ConvertWithLibreOffice(const QStringList& documents, const 
   return RunProcess(soffice, arguments);
 }
 
+// Converts every .docx of `folder` into a PDF beside it, in one soffice
+// call.
+inline ProcessResult ConvertFolderToPdf(const QString& folder) {
+  QStringList documents;
+  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
+  return ConvertWithLibreOffice(documents, "pdf", folder);
+}
+
 // The number of pages of a PDF, 0 when it cannot be read.
 inline int PdfPageCount(const QString& pdf) {
   const QString info = QString::fromUtf8(RunProcess("pdfinfo", {pdf}).out);
