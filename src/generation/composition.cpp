@@ -155,19 +155,18 @@ std::vector<std::string> SignerNames(std::string_view typed) {
 
 double TextWidthCharacters(std::string_view gbk) { return static_cast<double>(gbk.size()) / 2; }
 
-double GridWidthCharacters(std::string_view gbk) {
-  double cells = 0;
-  size_t asciiRun = 0;
+double PrintedWidthCharacters(std::string_view gbk) {
+  constexpr double kAsianLatinSpace = 0.2;
+  double width = 0;
+  bool previousAscii = false;
   for (size_t i = 0; i < gbk.size();) {
-    if (static_cast<unsigned char>(gbk[i]) < 0x80) {
-      ++asciiRun, ++i;
-      continue;
-    }
-    cells += static_cast<double>((asciiRun + 1) / 2) + 1;
-    asciiRun = 0;
-    i += 2;
+    const bool ascii = static_cast<unsigned char>(gbk[i]) < 0x80;
+    if (i > 0 && ascii != previousAscii) width += kAsianLatinSpace;
+    width += ascii ? 0.5 : 1;
+    previousAscii = ascii;
+    i += ascii ? 1 : 2;
   }
-  return cells + static_cast<double>((asciiRun + 1) / 2);
+  return width;
 }
 
 namespace {

@@ -89,10 +89,11 @@ SignerBlock SignerLines(const std::vector<std::string>& signers, std::string_vie
                         double lineCharacters);
 // A name's width in characters: a Chinese character 1, an ASCII one ½.
 double TextWidthCharacters(std::string_view gbk);
-// The width of a line of text on the document's character grid, in grid
-// cells: a Chinese character takes one cell, a run of ASCII characters
-// (digits) two to a cell, its last cell whole.
-double GridWidthCharacters(std::string_view gbk);
+// The printed width of a line of text in characters: a Chinese character
+// takes one, an ASCII character (a date's digit, set half-width) a half,
+// and the word processor sets a fifth of a character between Chinese text
+// and a run of ASCII characters (2026年12月16日 prints 8 characters wide).
+double PrintedWidthCharacters(std::string_view gbk);
 
 // The mark of authorities issuing jointly (GB/T 9704-2012 7.2.4): their
 // names stacked, each spread over the mark's width less "文件" and a

@@ -552,9 +552,8 @@ int SetEmptyLinesAboveSignature(wp::Document& document, bool attachmentNote, int
 
 // The ASCII characters (a date's digits) of paragraph `n`, which reads
 // `gbk`, half a character wide each whichever face stands in for the
-// body's Latin one: on the character grid a run of them then takes half as
-// many cells as it has characters (gen::GridWidthCharacters), so that a
-// seal can be centred on the line.
+// body's Latin one, so that the line's width is known
+// (gen::PrintedWidthCharacters) and a seal can be centred on it.
 void SetAsciiHalfWidth(wp::Document& document, int n, std::string_view gbk) {
   size_t character = 0, runStart = 0, runLength = 0;
   auto flush = [&] {

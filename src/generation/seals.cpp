@@ -70,7 +70,7 @@ SealedSignature PlaceSealedSignature(const std::vector<std::string>& authorities
                                      double lineWidthPoints, double characterPoints, double diameterPoints) {
   SealedSignature block;
   const double c = characterPoints;
-  const double lastCentre = lineWidthPoints - (block.dateRightIndent + GridWidthCharacters(date) / 2) * c;
+  const double lastCentre = lineWidthPoints - (block.dateRightIndent + PrintedWidthCharacters(date) / 2) * c;
   const double pitch = diameterPoints + kSealGapMm * kPointsPerMm;
   const int count = static_cast<int>(authorities.size());
   const int columns = std::clamp(1 + static_cast<int>(std::floor((lastCentre - diameterPoints / 2) / pitch)), 1,
@@ -85,7 +85,7 @@ SealedSignature PlaceSealedSignature(const std::vector<std::string>& authorities
     name.row = i / columns;
     const int column = name.row < fullRows ? i % columns : columns - inLastRow + (i - fullRows * columns);
     name.centre = lastCentre - (columns - 1 - column) * pitch;
-    const double width = GridWidthCharacters(authorities[static_cast<size_t>(i)]) * c;
+    const double width = PrintedWidthCharacters(authorities[static_cast<size_t>(i)]) * c;
     // Half a character to spare, so that a condensed name never breaks.
     if (width > room - c / 2 && width > 0)
       name.scalingPercent = std::max(1, static_cast<int>(std::floor(100 * (room - c / 2) / width)));

@@ -273,3 +273,20 @@ TEST(DateDefaults, PrintingDateAndBoxes) {
   EXPECT_EQ(gen::DayBoxPosition(G("三十一日")), 30);
   EXPECT_EQ(gen::DayBoxPosition(""), -1);
 }
+
+// The widths a seal is centred by, against lines measured on pages printed
+// by LibreOffice (三号, a character 15.78 pt): a fifth of a character stands
+// between Chinese text and each run of digits.
+TEST(SealedSignature, PrintedWidthOfDatesAndNames) {
+  const struct {
+    const char* text;
+    double printedPoints;
+  } lines[] = {
+      {"2026年12月16日", 127.5},
+      {"2026年3月5日", 111.1},
+      {"2026年3月16日", 119.3},
+      {"示例市人民政府", 110.5},
+  };
+  for (const auto& line : lines)
+    EXPECT_NEAR(gen::PrintedWidthCharacters(G(line.text)), line.printedPoints / 15.78, 0.1) << line.text;
+}

@@ -35,14 +35,23 @@ void UseInstalledFonts(Session& session) {
 
 bool HasAttachmentNote(int n) { return n % 3 == 0; }
 
-std::string SealedRequest(int n, const std::string& extra = "") {
+// The dates a signature is printed with: two-digit months and days print
+// wider than single ones, and the seal is centred on the printed date.
+struct SignatureDate {
+  const char* month;
+  const char* day;
+  const char* printed;
+};
+const SignatureDate kMarch5{"三月", "五日", "2026年3月5日"};
+
+std::string SealedRequest(int n, const std::string& extra = "", const SignatureDate& date = kMarch5) {
   std::string body;
   for (int i = 1; i <= n; ++i) body += (i > 1 ? "\\n" : "") + std::string("正文第") + std::to_string(i) + "段。";
   return R"({"seal": true, )" + extra + (HasAttachmentNote(n) ? R"("attachmentNames": ["示例清单"], )" : "") +
          R"("agencyCode": "示政发", "serialNumber": ")" + std::to_string(n) +
          R"(", "title": "关于示例工作的通知", "mainRecipients": "各区人民政府", "body": ")" + body +
          R"(", "note": "此件公开发布", "copyRecipients": "市委办公厅", "copies": "30",
-      "dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日"})";
+      "dateYear": "二○二六年", "dateMonth": ")" + date.month + R"(", "dateDay": ")" + date.day + R"("})";
 }
 
 struct SealCase {
@@ -51,6 +60,7 @@ struct SealCase {
   const char* diameter;  // the profile's yzzj; "" leaves it out (42)
   double diameterMm;
   std::vector<int> lengths;
+  SignatureDate date = kMarch5;
 };
 
 std::vector<int> Range(int first, int last) {
@@ -69,14 +79,14 @@ TEST_F(PrintedSeals, SingleAuthoritySealStandsOnNameAndDateWithTheTextAboveIt) {
   ASSERT_TRUE(WriteFileBytes(QString::fromStdString(Path("seal.svg")), SealSvg()));
   const SealCase cases[] = {
       {"png42", "png", "", 42, Range(1, 24)},
-      {"svg30", "svg", "30", 30, {1, 11, 17, 18, 19, 20}},
-      {"png60", "png", "60", 60, {1, 11, 15, 16, 17, 18}},
+      {"svg30", "svg", "30", 30, {1, 11, 17, 18, 19, 20}, {"十二月", "十六日", "2026年12月16日"}},
+      {"png60", "png", "60", 60, {1, 11, 15, 16, 17, 18}, {"十月", "八日", "2026年10月8日"}},
   };
   for (const SealCase& c : cases) {
     SetKey(seal::kPictureKey, std::string("seal.") + c.picture);  // a name in the data folder
     SetKey(seal::kDiameterKey, c.diameter);
     for (int n : c.lengths) {
-      const auto r = Generate(SealedRequest(n));
+      const auto r = Generate(SealedRequest(n, "", c.date));
       ASSERT_EQ(r.error, "") << c.name << " " << n;
       ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")),
                               folder + QString("/%1-%2.docx").arg(c.name).arg(n, 2, 10, QChar('0'))));
@@ -95,7 +105,7 @@ TEST_F(PrintedSeals, SingleAuthoritySealStandsOnNameAndDateWithTheTextAboveIt) {
       ASSERT_EQ(pictures.size(), 1u) << "one seal in the document";
       const PrintedPicture& seal = pictures.front();
       const PrintedLine* name = FindPrintedLine(lines, "示例市人民政府");
-      const PrintedLine* date = FindPrintedLine(lines, "2026年3月5日");
+      const PrintedLine* date = FindPrintedLine(lines, c.date.printed);
       const PrintedLine* lastBody = FindPrintedLine(lines, QString("正文第%1段。").arg(n));
       const PrintedLine* above = HasAttachmentNote(n) ? FindPrintedLine(lines, "附件：示例清单") : lastBody;
       ASSERT_TRUE(name && date && lastBody && above);
