@@ -24,6 +24,7 @@
 #include "check/layoutcheck.h"
 #include "check/requestedfonts.h"
 #include "platform/files.h"
+#include "support/printbeside.h"
 #include "support/process.h"
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/package.h"
@@ -307,14 +308,8 @@ class KindCheck : public ::testing::Test {
       ASSERT_EQ(ReplaceFileAtomically(path, package.ToZip()), 0);
       paths.push_back(path);
     }
-    // Every document printed in one LibreOffice run.
-    const wp::ConversionResult printed = wp::ConvertWithLibreOffice(paths, "pdf");
-    ASSERT_EQ(printed.failure, wp::ConversionFailure::None) << "LibreOffice is needed to print the documents";
     pdfs = new std::map<std::string, std::string>;
-    for (size_t i = 0; i < paths.size(); ++i) {
-      (*pdfs)[paths[i]] = printed.outputs[i];
-      ASSERT_EQ(ReplaceFileAtomically(paths[i].substr(0, paths[i].size() - 4) + "pdf", printed.outputs[i]), 0);
-    }
+    PrintBesideEachDocument(paths, *pdfs);
   }
   static void TearDownTestSuite() {
     delete pdfs;
