@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <random>
 
 #include "platform/codepage.h"
@@ -66,6 +69,35 @@ bool PngSize(std::string_view png, int& width, int& height) {
   width = static_cast<int>(be32(16));
   height = static_cast<int>(be32(20));
   return width > 0 && height > 0;
+}
+
+// Pictures decoded before, by the bytes they were decoded from: every
+// preview of a sealed document reads its seals again, and decoding starts
+// a helper program, which costs far more than the preview's own work. The
+// bytes are still read and checked on every run.
+class DecodedPictures {
+ public:
+  std::optional<Picture> Find(const std::string& bytes) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [source, picture] : pictures_)
+      if (source == bytes) return picture;
+    return std::nullopt;
+  }
+  void Keep(const std::string& bytes, const Picture& picture) {
+    std::lock_guard lock(mutex_);
+    if (pictures_.size() == kKept) pictures_.erase(pictures_.begin());
+    pictures_.emplace_back(bytes, picture);
+  }
+
+ private:
+  static constexpr size_t kKept = 8;  // a joint issue's seals and a signature seal
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, Picture>> pictures_;
+};
+
+DecodedPictures& Decoded() {
+  static DecodedPictures decoded;
+  return decoded;
 }
 
 }  // namespace
@@ -139,6 +171,7 @@ Picture ReadSealPicture(const std::string& path) {
     if (const std::string reference = ExternalReference(*bytes); !reference.empty())
       throw VmError(Failure(path, "SVG 图片引用了文件以外的内容（" + reference + "），印章图片必须自成一体。"));
   }
+  if (std::optional<Picture> known = Decoded().Find(*bytes)) return *known;
   const HelperOutcome decoded = RunHelperProgram(
       "vellumark-picture", {*format == Format::Png ? "png" : "svg", std::to_string(kMaxPixels)}, *bytes);
   Picture picture;
@@ -148,6 +181,7 @@ Picture ReadSealPicture(const std::string& path) {
     throw VmError(Failure(path, reason.empty() ? "图片无法解码。" : reason));
   }
   picture.png = decoded.out;
+  Decoded().Keep(*bytes, picture);
   return picture;
 }
 
