@@ -24,6 +24,7 @@
 #include "check/checkerror.h"
 #include "check/pageimages.h"
 #include "check/report.h"
+#include "generation/kindnames.h"
 #include "wordprocessor/desktop.h"
 
 namespace {
@@ -67,8 +68,7 @@ TFormCheck::TFormCheck(QWidget* parent) : QDialog(parent) {
   KindBox = new QComboBox(this);
   KindBox->setObjectName("KindBox");
   KindBox->addItem("按页面判断", -1);
-  for (check::Kind kind : {check::Kind::Document, check::Kind::Letter, check::Kind::Order, check::Kind::Minutes})
-    KindBox->addItem(check::KindTitle(kind), static_cast<int>(kind));
+  for (const gen::KindName& k : gen::DocumentKinds()) KindBox->addItem(k.windowItem, static_cast<int>(k.kind));
   PreprintedBox = new QCheckBox("红头纸套印", this);
   PreprintedBox->setObjectName("PreprintedBox");
   PreprintedBox->setToolTip("文档用于已印好红色版头的纸张：标志、分隔线和信函的红色双线不在文档中");

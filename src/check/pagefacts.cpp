@@ -302,32 +302,6 @@ void FindSeparator(DocumentFacts& f, const Page& page, double markBottom) {
 
 }  // namespace
 
-const char* KindKey(Kind kind) {
-  switch (kind) {
-    case Kind::Letter: return "letter";
-    case Kind::Order: return "order";
-    case Kind::Minutes: return "minutes";
-    case Kind::Document: break;
-  }
-  return "document";
-}
-
-const char* KindTitle(Kind kind) {
-  switch (kind) {
-    case Kind::Letter: return "信函格式";
-    case Kind::Order: return "命令格式";
-    case Kind::Minutes: return "纪要格式";
-    case Kind::Document: break;
-  }
-  return "文件格式";
-}
-
-std::optional<Kind> KindOfKey(std::string_view key) {
-  for (Kind kind : {Kind::Document, Kind::Letter, Kind::Order, Kind::Minutes})
-    if (key == KindKey(kind)) return kind;
-  return std::nullopt;
-}
-
 double RuleThickness(const Page& page, const HorizontalRule& rule) {
   // Columns across the rule's middle half; each pixel row counts by how
   // much ink covers it (a red pixel by its green and blue, a grey one by its

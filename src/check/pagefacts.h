@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check/pagecontent.h"
+#include "generation/kindnames.h"
 
 namespace check {
 
@@ -36,12 +37,9 @@ constexpr double kMinutesMarkBelowBlockTop = 35;
 constexpr double kSevenEighthsOfSanhao = 16 * 7.0 / 8 * 25.4 / 72;
 }  // namespace standard
 
-// The kinds of document the check knows: the 文件 format and the special
-// formats of clause 10.
-enum class Kind { Document, Letter, Order, Minutes };
-const char* KindKey(Kind kind);    // "document", "letter", "order", "minutes"
-const char* KindTitle(Kind kind);  // "文件格式", "信函格式", "命令格式", "纪要格式"
-std::optional<Kind> KindOfKey(std::string_view key);
+// The kinds of document the check knows are those the generation makes,
+// with their names (--kind, the report) and titles.
+using gen::Kind;
 
 // One printed line: the words that share a baseline, left to right.
 struct Row {

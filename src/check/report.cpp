@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "generation/kindnames.h"
+
 namespace check {
 namespace {
 
@@ -20,7 +22,7 @@ std::string Pad(const std::string& text, size_t width) {
 }  // namespace
 
 std::string KindLine(const CheckReport& report) {
-  return std::string("文种：") + KindTitle(report.kind) + (report.kindDetected ? "（按页面判断）" : "（按指定）") +
+  return std::string("文种：") + gen::WindowItem(report.kind) + (report.kindDetected ? "（按页面判断）" : "（按指定）") +
          (report.preprinted ? "，红头纸套印" : "");
 }
 
@@ -68,7 +70,7 @@ std::string ReportJson(const CheckReport& report, Layout layout) {
   }
   nlohmann::ordered_json out = {{"file", report.path},
                                 {"layout", LayoutName(layout)},
-                                {"kind", KindKey(report.kind)},
+                                {"kind", gen::RequestName(report.kind)},
                                 {"kindDetected", report.kindDetected},
                                 {"preprinted", report.preprinted},
                                 {"pages", report.document.pages.size()},

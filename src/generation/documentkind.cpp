@@ -66,28 +66,6 @@ const FieldUse kFieldUses[] = {
 
 }  // namespace
 
-const std::vector<KindName>& DocumentKinds() {
-  static const std::vector<KindName> kinds = {
-      {Kind::Document, "document", "文件格式"},
-      {Kind::Letter, "letter", "信函格式"},
-      {Kind::Order, "order", "命令格式"},
-      {Kind::Minutes, "minutes", "纪要格式"},
-  };
-  return kinds;
-}
-
-std::optional<Kind> KindOfRequestName(std::string_view name) {
-  for (const KindName& k : DocumentKinds())
-    if (name == k.requestName) return k.kind;
-  return std::nullopt;
-}
-
-const char* RequestName(Kind kind) {
-  for (const KindName& k : DocumentKinds())
-    if (k.kind == kind) return k.requestName;
-  return "document";
-}
-
 bool KindUsesField(Kind kind, std::string_view field) {
   for (const FieldUse& use : kFieldUses)
     if (field == use.field) return (use.kinds & Bit(kind)) != 0;

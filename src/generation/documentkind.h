@@ -1,30 +1,17 @@
 #pragma once
-// The kinds of document one generation run makes: the 文件 format and the
-// special formats of GB/T 9704-2012 clause 10 (信函, 命令（令）, 纪要). Here
-// as data: the name a request file gives, the window's item, which of the
-// request's fields each kind uses, and the texts only a kind prints.
-// Texts are code page 936 unless said.
-#include <optional>
+// The kinds of document one generation run makes (their names are in
+// generation/kindnames): which of the request's fields each kind uses, and
+// the texts only a kind prints. Texts are code page 936 unless said.
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "generation/kindnames.h"
 
 struct DocumentRequest;
 struct OrderSigner;
 
 namespace gen {
-
-enum class Kind { Document, Letter, Order, Minutes };
-
-struct KindName {
-  Kind kind;
-  const char* requestName;  // "document", "letter", "order", "minutes"
-  const char* windowItem;   // UTF-8: "文件格式", "信函格式", "命令格式", "纪要格式"
-};
-// In the window's order, the 文件 format first.
-const std::vector<KindName>& DocumentKinds();
-std::optional<Kind> KindOfRequestName(std::string_view name);
-const char* RequestName(Kind kind);
 
 // Whether `kind` prints the request field named `field` (its name in a
 // request file). Fields that every kind prints are not listed and answer

@@ -16,6 +16,7 @@
 #include "check/report.h"
 #include "cli/check/checkusage.h"
 #include "cli/command.h"
+#include "generation/kindnames.h"
 #include "platform/applicationtitle.h"
 #include "platform/errors.h"
 
@@ -40,7 +41,7 @@ int Run(const CliArgs& args) {
       else if (value == "template") options.layout = check::Layout::Template;
       else return UsageError();
     } else if (args[i] == "--kind" && i + 1 < args.size()) {
-      options.kind = check::KindOfKey(args[++i]);
+      options.kind = gen::KindOfRequestName(args[++i]);
       if (!options.kind) return UsageError();
     } else if (args[i] == "--preprinted") {
       options.preprinted = true;
