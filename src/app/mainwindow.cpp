@@ -560,10 +560,14 @@ void TForm2::BuildStatusLine() {
   });
 }
 
-void TForm2::ShowWritten(const std::string& written) {
+void TForm2::ShowWritten(const std::string& written, const std::string& barcodeNumber) {
   lastWritten_ = written;
   const QString path = QString::fromStdString(written);
-  statusLabel->setText("已生成：" + path);
+  // The barcode is placed on the page where no one sees it being done: the
+  // line says so, with the number the symbol carries.
+  const QString barcode =
+      barcodeNumber.empty() ? QString() : "（版记已加二维条码，条码编号 " + FromGbk(barcodeNumber) + "）";
+  statusLabel->setText("已生成：" + path + barcode);
   statusLabel->setToolTip(path);
   openFolderButton->setEnabled(!written.empty());
 }
@@ -995,7 +999,7 @@ void TForm2::DocumentMade(const GenerationResult& result) {
   draftChanged_ = true;
   SaveDraft();
   if (!result.written.empty()) {
-    ShowWritten(result.written);
+    ShowWritten(result.written, result.barcodeNumber);
     ReportErrors(this, [&] {
       ShowRecentDocuments(RememberRecentDocument(RecentDocumentsPath(dataFolder_), result.written));
     });

@@ -212,7 +212,8 @@ class TForm2 : public QWidget {
   void FormEdited();
   void RestoreDraft();
   void ShowRecentDocuments(const std::vector<std::string>& paths);
-  void ShowWritten(const std::string& written);
+  // "已生成：PATH", and the barcode put into the colophon when there is one.
+  void ShowWritten(const std::string& written, const std::string& barcodeNumber);
   void ProposeNextSerialNumber();
   // Before a run with seals: the joint authorities' seal pictures that no
   // profile holds, each asked for once in a file dialog. False when the

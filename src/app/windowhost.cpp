@@ -226,5 +226,7 @@ GenerationResult RunGenerationFromWindow(const Session& session, const DocumentR
   result.written = host.Written();
   result.shown = host.Shown();
   result.serialNumber = finished.serialNumber;
+  if (const std::optional<BarcodeRecord> barcode = host.ConfirmedBarcode(); finished.barcode && barcode)
+    result.barcodeNumber = barcode->number;
   return result;
 }

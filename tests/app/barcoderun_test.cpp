@@ -6,7 +6,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,7 +29,6 @@
 
 namespace {
 
-
 class BarcodeRunFromMainWindow : public TempDataHome {
  protected:
   void SetUp() override {
@@ -36,6 +38,27 @@ class BarcodeRunFromMainWindow : public TempDataHome {
   void TearDown() override {
     ReleaseShownDocuments();
     TempDataHome::TearDown();
+  }
+  // The main window shown, its form filled for document 示政〔2024〕5号 with
+  // the barcode, the profile's last confirmed barcode number ZX000123.
+  std::unique_ptr<TForm2> FilledWindow(const char* title) {
+    auto quiet = std::make_unique<ModalAnswers>();
+    auto window = std::make_unique<TForm2>(session_, ProgramActions(), [] { return QDate(2024, 3, 5); });
+    quiet.reset();
+    window->show();
+    {
+      IniFile settings(session_.settingsPath);
+      settings.WriteString("kvx", "fwjg", G("示例市人民政府"));
+      settings.WriteString(G("示例市人民政府"), "name", G("示例市人民政府办公厅"));
+      settings.WriteString(G("示例市人民政府"), "tmbh", "ZX000123");
+    }
+    window->Edit7->setText(QString::fromUtf8(title));
+    window->Edit11->setText(QString::fromUtf8("各区人民政府"));
+    window->ComboBox1->setEditText(QString::fromUtf8("示政"));
+    window->Edit4->setText("5");
+    window->Memo2->setPlainText(QString::fromUtf8("正文第一段。"));
+    window->CheckBox1->setChecked(true);
+    return window;
   }
   std::vector<std::string> shown;
 };
@@ -74,22 +97,8 @@ ColophonSymbol ReadColophon(const std::string& path) {
 }
 
 TEST_F(BarcodeRunFromMainWindow, ConfirmedSymbolGoesIntoTheColophonAndTheNextRunProposesTheNextNumber) {
-  auto quiet = std::make_unique<ModalAnswers>();
-  TForm2 window(session_, ProgramActions(), [] { return QDate(2024, 3, 5); });
-  quiet.reset();
-  window.show();
-  {
-    IniFile settings(session_.settingsPath);
-    settings.WriteString("kvx", "fwjg", G("示例市人民政府"));
-    settings.WriteString(G("示例市人民政府"), "name", G("示例市人民政府办公厅"));
-    settings.WriteString(G("示例市人民政府"), "tmbh", "ZX000123");
-  }
-  window.Edit7->setText(QString::fromUtf8("关于示例工作的通知"));
-  window.Edit11->setText(QString::fromUtf8("各区人民政府"));
-  window.ComboBox1->setEditText(QString::fromUtf8("示政"));
-  window.Edit4->setText("5");
-  window.Memo2->setPlainText(QString::fromUtf8("正文第一段。"));
-  window.CheckBox1->setChecked(true);
+  const std::unique_ptr<TForm2> started = FilledWindow("关于示例工作的通知");
+  TForm2& window = *started;
 
   // Confirmed with "下一步 >>".
   BarcodeWindowSeen seen;
@@ -136,6 +145,54 @@ TEST_F(BarcodeRunFromMainWindow, ConfirmedSymbolGoesIntoTheColophonAndTheNextRun
   EXPECT_EQ(IniFile(session_.settingsPath).ReadString(G("示例市人民政府"), "tmbh", ""), "ZX000124");
   EXPECT_EQ(window.windowOpacity(), 1.0);
   EXPECT_FALSE(window.isMinimized());
+}
+
+// After a run the status line says what was done and where: the document's
+// path, and when the barcode went into its colophon, that and the number
+// the symbol carries. The PDF export reports the same; a run without the
+// barcode claims none.
+TEST_F(BarcodeRunFromMainWindow, StatusLineSaysTheBarcodeWentIntoTheColophonWithItsNumber) {
+  const std::unique_ptr<TForm2> started = FilledWindow("关于示例工作的通知");
+  TForm2& window = *started;
+  const QString pdf = home_.path() + "/导出的公文.pdf";
+  // The barcode window is confirmed as it comes, the PDF's file asked for is `pdf`.
+  const auto confirmEach = [&](QDialog* dialog) {
+    if (auto* form = qobject_cast<TForm2d*>(dialog)) return form->BitBtn3->click();
+    if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+      files->selectFile(pdf);
+      return static_cast<QDialog*>(files)->accept();
+    }
+    dialog->reject();
+  };
+
+  {
+    ModalAnswers answers(confirmEach);
+    window.Button5->click();
+    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  const QString document = QString::fromStdString(shown[0]);
+  EXPECT_EQ(window.statusLabel->text(), "已生成：" + document + "（版记已加二维条码，条码编号 ZX000124）");
+  EXPECT_EQ(window.statusLabel->toolTip(), document);
+
+  window.showNormal();
+  {
+    ModalAnswers answers(confirmEach);
+    window.ButtonPdf->click();
+    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  }
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+  EXPECT_EQ(window.statusLabel->text(), "已生成：" + pdf + "（版记已加二维条码，条码编号 ZX000125）");
+  EXPECT_EQ(window.statusLabel->toolTip(), pdf);
+
+  window.CheckBox1->setChecked(false);
+  {
+    ModalAnswers answers(confirmEach);
+    window.Button5->click();
+    EXPECT_EQ(answers.dialogs, 0);
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(window.statusLabel->text(), "已生成：" + QString::fromStdString(shown[1]));
 }
 
 }  // namespace
