@@ -1,5 +1,6 @@
 #include "barcode/barcoderecord.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -89,11 +90,16 @@ std::optional<BarcodeCheckFailure> CheckBarcodeRecord(const BarcodeRecord& r) {
   return std::nullopt;
 }
 
-std::optional<BarcodeCharacterWarning> CharactersOutsideGbkWarning(const BarcodeRecord& r) {
+std::optional<BarcodeCharacterWarning> CharactersOutsideGbkWarning(const BarcodeRecord& r,
+                                                                   const BarcodeRecord* accepted) {
   std::optional<BarcodeCharacterWarning> warning;
   std::string lines;
   for (const TypedField& field : kTypedFields) {
-    const std::vector<std::string> characters = cp936::CharactersOutsideGbk(r.*field.member);
+    std::vector<std::string> characters = cp936::CharactersOutsideGbk(r.*field.member);
+    if (accepted) {
+      const std::vector<std::string> known = cp936::CharactersOutsideGbk(accepted->*field.member);
+      std::erase_if(characters, [&](const std::string& c) { return std::ranges::find(known, c) != known.end(); });
+    }
     if (characters.empty()) continue;
     if (!warning) warning = BarcodeCharacterWarning{field.control, ""};
     lines += std::string("\n") + field.label + "：";

@@ -38,6 +38,10 @@ struct BarcodePrefill {
   std::string date;            // 10 date digits
   std::string printingAuthority;  // 11 the profile's `name`
   std::string today;           // 12 today's date digits
+  // The clerk already went on despite the characters outside GBK that these
+  // texts hold (the run's warnings before it started): the barcode window
+  // asks only about such characters typed into it since.
+  bool outsideGbkAccepted = false;
 };
 
 // The barcode number after `last`: the trailing digits plus one, padded
@@ -72,7 +76,10 @@ struct BarcodeCharacterWarning {
   const char* control;  // the first such field's control
   std::string message;  // UTF-8: each field with its characters
 };
-std::optional<BarcodeCharacterWarning> CharactersOutsideGbkWarning(const BarcodeRecord& record);
+// With `accepted`, a record the clerk already went on with, a field is named
+// only for the characters it holds that the same field of `accepted` did not.
+std::optional<BarcodeCharacterWarning> CharactersOutsideGbkWarning(const BarcodeRecord& record,
+                                                                   const BarcodeRecord* accepted = nullptr);
 
 // "GB0626-2005^" and the thirteen fields, each followed by "^", closed by
 // "|". The secrecy level and period go together without a separator.

@@ -222,6 +222,7 @@ void TForm2d::Fill(const BarcodePrefill& prefill) {
   const BarcodeRecord record = InitialBarcodeRecord(prefill, session_.settingsPath);
 
   proposedNumber_ = prefill.number;
+  if (prefill.outsideGbkAccepted) acceptedCharacters_ = record;
   Edit1->setText(FromGbk(record.number));
   Edit2->setText(FromGbk(record.issuer));
   Edit3->setText(FromGbk(record.kind));
@@ -361,7 +362,8 @@ void TForm2d::Preview() {
 }
 
 bool TForm2d::GoOnDespiteCharacters() {
-  const std::optional<BarcodeCharacterWarning> warning = CharactersOutsideGbkWarning(Record());
+  const std::optional<BarcodeCharacterWarning> warning =
+      CharactersOutsideGbkWarning(Record(), acceptedCharacters_ ? &*acceptedCharacters_ : nullptr);
   if (!warning) return true;
   if (AskToGoOn(QString::fromStdString(warning->message + "\n\n仍然继续吗？选择“否”返回修改。"))) return true;
   if (QWidget* control = GroupBox1->findChild<QWidget*>(QString::fromLatin1(warning->control)))

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <functional>
+#include <optional>
 
 #include "barcode/barcoderecord.h"
 
@@ -80,8 +81,9 @@ class TForm2d : public QDialog {
   // Restores the markable controls' colour, runs the checks and marks the
   // first failure; true when every check passed.
   bool Check();
-  // Characters outside GBK: the warning, answered "是" to go on or "否" to
-  // go back to the first such field; true to go on.
+  // Characters outside GBK not already accepted before the window opened:
+  // the warning, answered "是" to go on or "否" to go back to the first
+  // such field; true to go on.
   bool GoOnDespiteCharacters();
   void SetMarked(QWidget* control, bool marked);
   // Encodes the payload in the drawing control and puts its print bitmap
@@ -96,6 +98,9 @@ class TForm2d : public QDialog {
   const Session& session_;
   // The barcode number that the generation proposed.
   std::string proposedNumber_;
+  // The prefill's texts when the clerk already went on despite their
+  // characters outside GBK (BarcodePrefill::outsideGbkAccepted).
+  std::optional<BarcodeRecord> acceptedCharacters_;
   bool confirmed_ = false;
 };
 

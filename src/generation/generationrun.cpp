@@ -1216,8 +1216,11 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
 
   // Step 2: the barcode hand-off, 4-6.
   if (request.barcode) {
-    const gen::BarcodePrefill prefill = gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority,
-                                                                runRegister.LastBarcodeNumber(profile.tmbh), today);
+    gen::BarcodePrefill prefill = gen::MakeBarcodePrefill(request, profile.name, profile.printingAuthority,
+                                                          runRegister.LastBarcodeNumber(profile.tmbh), today);
+    // The preflight warned about these texts' characters outside GBK and
+    // the host went on: the clerk is not asked about them a second time.
+    prefill.outsideGbkAccepted = true;
     if (!host.ConfirmBarcode(prefill)) return GenerationOutcome::BarcodeNotConfirmed;
   }
 

@@ -11,8 +11,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/mainwindow.h"
 #include "barcode/barcodewindow.h"
@@ -193,6 +195,62 @@ TEST_F(BarcodeRunFromMainWindow, StatusLineSaysTheBarcodeWentIntoTheColophonWith
   }
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(window.statusLabel->text(), "已生成：" + QString::fromStdString(shown[1]));
+}
+
+// Answers a run's windows as a clerk taking each question's default answer:
+// message boxes are kept and answered with their default button; the
+// barcode window is confirmed with "下一步 >>", and closed when it stays open.
+class DefaultAnswers {
+ public:
+  DefaultAnswers() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible() || modal == last_) return;
+      last_ = modal;
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        boxes << box->text();
+        if (QAbstractButton* answer = box->defaultButton()) answer->click();
+        if (box->isVisible()) box->reject();
+      } else if (auto* form = qobject_cast<TForm2d*>(modal)) {
+        // Seen again, it stayed open after "下一步 >>".
+        if (form == confirming_) return form->reject();
+        confirming_ = form;
+        ++barcodeWindows;
+        // Pressed from the event loop, so that a question it asks is answered too.
+        QTimer::singleShot(0, form->BitBtn3, &QAbstractButton::click);
+      } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      }
+    });
+    timer_.start();
+  }
+  QStringList boxes;
+  int barcodeWindows = 0;
+
+ private:
+  QTimer timer_;
+  QPointer<QWidget> last_;
+  QPointer<TForm2d> confirming_;
+};
+
+// A title with a character outside GBK is asked about once in a run: in the
+// warnings before the run, and not again when the barcode window, holding
+// the same texts, is confirmed. The symbol then carries the character.
+TEST_F(BarcodeRunFromMainWindow, CharactersOutsideGbkInTheTitleAreAskedAboutOnce) {
+  const std::unique_ptr<TForm2> started = FilledWindow("关于𠀀字的通知");
+  TForm2& window = *started;
+
+  DefaultAnswers answers;
+  window.Button5->click();
+  ASSERT_EQ(answers.boxes.size(), 1) << answers.boxes.join("|").toStdString();
+  EXPECT_TRUE(answers.boxes[0].contains(QString::fromUtf8("GBK字符集以外的字符")));
+  EXPECT_TRUE(answers.boxes[0].contains(QString::fromUtf8("文件标题：“𠀀”")));
+  EXPECT_EQ(answers.barcodeWindows, 1);
+  ASSERT_EQ(shown.size(), 1u);
+  const std::optional<std::string> payload = ReadColophon(shown[0]).decoded;
+  ASSERT_TRUE(payload.has_value());
+  EXPECT_NE(payload->find("\x95\x32\x82\x36"), std::string::npos);  // U+20000 in GB 18030
 }
 
 }  // namespace

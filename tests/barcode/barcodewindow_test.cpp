@@ -503,6 +503,33 @@ TEST_F(BarcodeWindow, CharactersOutsideGbkAreConfirmedOnlyAfterTheWarning) {
   EXPECT_NE(payload->find(std::string("\x95\x32\x82\x36")), std::string::npos);  // U+20000 in GB 18030
 }
 
+// Opened by a run whose warnings the clerk already went on with, the window
+// does not ask again about the characters its texts came with; a character
+// typed into it since is asked about, alone.
+TEST_F(BarcodeWindow, CharactersAlreadyAcceptedBeforeTheRunAreNotAskedAgain) {
+  WriteProfile("印发机关", std::nullopt, std::nullopt, "ZX000123");
+  BarcodePrefill prefill = ExampleBarcodePrefill();
+  prefill.title = G("关于𠀀字的通知");
+  prefill.outsideGbkAccepted = true;
+  {
+    TestForm2d form(session_, nullptr, prefill);
+    form.show();
+    form.BitBtn3Click();
+    EXPECT_TRUE(form.questions.empty()) << form.questions[0].toStdString();
+    EXPECT_TRUE(form.Confirmed());
+  }
+  TestForm2d form(session_, nullptr, prefill);
+  form.show();
+  form.Memo1->setPlainText(Q("关于𠀀字的通知"));
+  form.Memo2->setPlainText(Q("备注😀"));
+  form.BitBtn3Click();
+  ASSERT_EQ(form.questions.size(), 1u);
+  EXPECT_TRUE(form.questions[0].contains(Q("自定义字段：“😀”"))) << form.questions[0].toStdString();
+  EXPECT_FALSE(form.questions[0].contains(Q("文件标题"))) << form.questions[0].toStdString();
+  EXPECT_FALSE(form.Confirmed());
+  EXPECT_EQ(form.focusWidget(), form.Memo2);
+}
+
 TEST_F(BarcodeWindow, TheExampleRecordGivesA154By78Symbol) {
   WriteProfile("印发机关", std::nullopt);
   TestForm2d form(session_, nullptr, ExampleBarcodePrefill());
