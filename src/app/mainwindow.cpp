@@ -564,10 +564,11 @@ void TForm2::ShowWritten(const std::string& written, const std::string& barcodeN
   lastWritten_ = written;
   const QString path = QString::fromStdString(written);
   // The barcode is placed on the page where no one sees it being done: the
-  // line says so, with the number the symbol carries.
+  // line says so, with the number the symbol carries, ahead of the path so
+  // that a long path never cuts it off.
   const QString barcode =
       barcodeNumber.empty() ? QString() : "（版记已加二维条码，条码编号 " + FromGbk(barcodeNumber) + "）";
-  statusLabel->setText("已生成：" + path + barcode);
+  statusLabel->setText("已生成" + barcode + "：" + path);
   statusLabel->setToolTip(path);
   openFolderButton->setEnabled(!written.empty());
 }

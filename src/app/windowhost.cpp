@@ -21,9 +21,7 @@
 #include "register/registerlogindialog.h"
 #include "platform/desktopopen.h"
 #include "widgets/notopenedmessage.h"
-#include "settings/inifile.h"
 #include "session/session.h"
-#include "settings/profile.h"
 #include "wordprocessor/desktop.h"
 #include "wordprocessor/wordprocessor.h"
 
@@ -86,15 +84,10 @@ class WindowHost : public GenerationHost {
           ImageOfPrintPicture(ConfirmBarcodeRecordWithoutWindow(*confirmed_, prefill.number, session_.settingsPath)));
       return true;
     }
-    const bool confirmed =
-        WhileTransparent(windows_.mainWindow, [&] { return windows_.barcodeWindow(prefill); });
-    if (confirmed) {
-      // The window stored the number and the maker it confirmed.
-      confirmed_ = InitialBarcodeRecord(prefill, session_.settingsPath);
-      IniFile settings(session_.settingsPath);
-      confirmed_->number = settings.ReadString(profile::ActiveProfileName(settings), "tmbh", "");
-    }
-    return confirmed;
+    // The record as the clerk corrected it: the register keeps it and a
+    // remake prints it, so that both agree with the symbol printed now.
+    confirmed_ = WhileTransparent(windows_.mainWindow, [&] { return windows_.barcodeWindow(prefill); });
+    return confirmed_.has_value();
   }
 
   // The picture of the confirmed symbol is on the clipboard.

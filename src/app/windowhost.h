@@ -4,10 +4,12 @@
 // the barcode window while the main window is transparent, and the finished
 // document shown in the desktop's word processor.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/generationresult.h"
+#include "barcode/barcoderecord.h"
 #include "generation/composition.h"
 #include "generation/documentrequest.h"
 #include "widgets/windowside.h"
@@ -21,10 +23,11 @@ struct GenerationWindows {
   std::function<std::vector<std::string>()> trimBody;
   // The settings window, modal, owned by the main window.
   std::function<void()> settingsWindow;
-  // The barcode window, modal, prefilled with the twelve texts; returns its
-  // answer. Without it the prefill is confirmed as it stands, through the
-  // barcode window's checks.
-  std::function<bool(const gen::BarcodePrefill&)> barcodeWindow;
+  // The barcode window, modal, prefilled with the twelve texts; returns the
+  // record it confirmed (the one its symbol carries), nothing when it was
+  // not confirmed. Without it the prefill is confirmed as it stands, through
+  // the barcode window's checks.
+  std::function<std::optional<BarcodeRecord>(const gen::BarcodePrefill&)> barcodeWindow;
   // Where the finished document is written as a print-ready PDF ("导出PDF…");
   // empty: it is shown in the desktop's word processor.
   std::string pdfPath;

@@ -405,13 +405,15 @@ void TForm2d::MinimiseProgram() {
   showMinimized();
 }
 
-bool ShowBarcodeWindow(const Session& session, QWidget* owner, const BarcodePrefill& prefill) {
+std::optional<BarcodeRecord> ShowBarcodeWindow(const Session& session, QWidget* owner, const BarcodePrefill& prefill) {
   TForm2d form(session, owner, prefill);
   form.exec();
-  return form.Confirmed();
+  if (!form.Confirmed()) return std::nullopt;
+  return form.Record();
 }
 
-bool WhileTransparent(QWidget* mainWindow, const std::function<bool()>& confirm) {
+std::optional<BarcodeRecord> WhileTransparent(QWidget* mainWindow,
+                                              const std::function<std::optional<BarcodeRecord>()>& confirm) {
   // Opaque again however the window ends, an error included.
   struct Transparent {
     QWidget* window;
@@ -425,6 +427,7 @@ bool WhileTransparent(QWidget* mainWindow, const std::function<bool()>& confirm)
   return confirm();
 }
 
-bool ConfirmBarcodeInWindow(const Session& session, QWidget* mainWindow, const BarcodePrefill& prefill) {
+std::optional<BarcodeRecord> ConfirmBarcodeInWindow(const Session& session, QWidget* mainWindow,
+                                                    const BarcodePrefill& prefill) {
   return WhileTransparent(mainWindow, [&] { return ShowBarcodeWindow(session, mainWindow, prefill); });
 }

@@ -108,15 +108,18 @@ class TForm2d : public QDialog {
 // backspace, "-", digits and ASCII letters.
 bool IsBarcodeNumberCharacter(QChar c);
 
-// The barcode window shown modally, owned by `owner`. Returns its answer
-// (Confirmed): when true, the symbol picture is on the clipboard and `tmbh`
-// and `zzdw` are stored.
-bool ShowBarcodeWindow(const Session& session, QWidget* owner, const BarcodePrefill& prefill);
+// The barcode window shown modally, owned by `owner`. Returns the record it
+// confirmed, as its fields held it with the number issued, which the symbol
+// picture on the clipboard carries (`tmbh` and `zzdw` are then stored);
+// nothing when it was not confirmed.
+std::optional<BarcodeRecord> ShowBarcodeWindow(const Session& session, QWidget* owner, const BarcodePrefill& prefill);
 
 // Runs `confirm` with `mainWindow` fully transparent, so that only the
 // barcode window is seen, and makes it opaque again however `confirm` ends.
-bool WhileTransparent(QWidget* mainWindow, const std::function<bool()>& confirm);
+std::optional<BarcodeRecord> WhileTransparent(QWidget* mainWindow,
+                                              const std::function<std::optional<BarcodeRecord>()>& confirm);
 
 // The barcode hand-off of a generation run on the desktop: the barcode
 // window shown while the main window is transparent.
-bool ConfirmBarcodeInWindow(const Session& session, QWidget* mainWindow, const BarcodePrefill& prefill);
+std::optional<BarcodeRecord> ConfirmBarcodeInWindow(const Session& session, QWidget* mainWindow,
+                                                    const BarcodePrefill& prefill);

@@ -17,10 +17,13 @@
 #include <QTimer>
 
 #include "app/mainwindow.h"
+#include "app/windowhost.h"
 #include "barcode/barcodewindow.h"
+#include "generation/requestfile.h"
 #include "support/pdf417_decode.h"
 #include "platform/codepage.h"
 #include "platform/qtext.h"
+#include "register/registerlocation.h"
 #include "settings/inifile.h"
 #include "support/widgettesting.h"
 #include "support/showndocuments.h"
@@ -149,10 +152,64 @@ TEST_F(BarcodeRunFromMainWindow, ConfirmedSymbolGoesIntoTheColophonAndTheNextRun
   EXPECT_FALSE(window.isMinimized());
 }
 
+// The clerk corrects texts in the barcode window: the symbol printed, the
+// request the register keeps and the symbol of a document remade from it
+// all carry the corrected record, never the texts the window opened with.
+TEST_F(BarcodeRunFromMainWindow, TextsCorrectedInTheBarcodeWindowAreThoseStoredAndPrintedAgain) {
+  const std::unique_ptr<TForm2> started = FilledWindow("关于示例工作的通知");
+  TForm2& window = *started;
+
+  std::optional<BarcodeRecord> confirmedInWindow;
+  {
+    ModalAnswers answers([&](QDialog* dialog) {
+      auto* form = qobject_cast<TForm2d*>(dialog);
+      if (!form) return dialog->reject();
+      form->Memo1->setPlainText(QString::fromUtf8("关于示例工作的补充通知"));
+      form->ComboBox2->setCurrentIndex(form->ComboBox2->findText(QString::fromUtf8("加急")));
+      form->BitBtn3->click();
+      confirmedInWindow = form->Record();
+    });
+    window.Button5->click();
+    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  }
+  ASSERT_TRUE(confirmedInWindow.has_value());
+  EXPECT_EQ(confirmedInWindow->number, "ZX000124");
+  ASSERT_EQ(shown.size(), 1u);
+
+  // The printed symbol holds the corrected texts.
+  const std::optional<std::string> printed = ReadColophon(shown[0]).decoded;
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_EQ(*printed, BarcodePayload(*confirmedInWindow));
+  EXPECT_NE(printed->find(G("关于示例工作的补充通知")), std::string::npos);
+  EXPECT_NE(printed->find(G("加急")), std::string::npos);
+
+  // The register's entry keeps the same record in its request.
+  const std::vector<reg::Entry> entries =
+      reg::OpenRegister(reg::ConfiguredLocation(session_.settingsPath))->List();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].title, "关于示例工作的通知");
+  EXPECT_EQ(entries[0].barcodeNumber, std::optional<std::string>("ZX000124"));
+  BarcodeRecord stored;
+  ParseRequestFile(entries[0].requestJson, "登记号 1", gen::LocalToday()).ApplyBarcodeRecord(stored);
+  EXPECT_EQ(stored.title, G("关于示例工作的补充通知"));
+  EXPECT_EQ(stored.urgency, G("加急"));
+  EXPECT_EQ(BarcodePayload(stored), *printed);
+
+  // "重新生成" prints the same symbol as the first document.
+  {
+    ModalAnswers answers;
+    ASSERT_TRUE(RemakeDocumentFromWindow(session_, entries[0].requestJson, "登记号 1", &window));
+    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(ReadColophon(shown[1]).decoded, printed);
+}
+
 // After a run the status line says what was done and where: the document's
 // path, and when the barcode went into its colophon, that and the number
-// the symbol carries. The PDF export reports the same; a run without the
-// barcode claims none.
+// the symbol carries, ahead of the path (which may be too long to show
+// whole). The PDF export reports the same; a run without the barcode claims
+// none.
 TEST_F(BarcodeRunFromMainWindow, StatusLineSaysTheBarcodeWentIntoTheColophonWithItsNumber) {
   const std::unique_ptr<TForm2> started = FilledWindow("关于示例工作的通知");
   TForm2& window = *started;
@@ -174,7 +231,7 @@ TEST_F(BarcodeRunFromMainWindow, StatusLineSaysTheBarcodeWentIntoTheColophonWith
   }
   ASSERT_EQ(shown.size(), 1u);
   const QString document = QString::fromStdString(shown[0]);
-  EXPECT_EQ(window.statusLabel->text(), "已生成：" + document + "（版记已加二维条码，条码编号 ZX000124）");
+  EXPECT_EQ(window.statusLabel->text(), "已生成（版记已加二维条码，条码编号 ZX000124）：" + document);
   EXPECT_EQ(window.statusLabel->toolTip(), document);
 
   window.showNormal();
@@ -184,7 +241,7 @@ TEST_F(BarcodeRunFromMainWindow, StatusLineSaysTheBarcodeWentIntoTheColophonWith
     EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join("|").toStdString();
   }
   ASSERT_TRUE(QFileInfo::exists(pdf));
-  EXPECT_EQ(window.statusLabel->text(), "已生成：" + pdf + "（版记已加二维条码，条码编号 ZX000125）");
+  EXPECT_EQ(window.statusLabel->text(), "已生成（版记已加二维条码，条码编号 ZX000125）：" + pdf);
   EXPECT_EQ(window.statusLabel->toolTip(), pdf);
 
   window.CheckBox1->setChecked(false);

@@ -605,7 +605,7 @@ TEST_F(BarcodeWindow, HandOffMakesTheMainWindowTransparentWhileShown) {
       ownedByMain = form->parentWidget() == &mainWindow;
       (form->*c.click)();
     });
-    EXPECT_EQ(ConfirmBarcodeInWindow(session_, &mainWindow, ExampleBarcodePrefill()), c.confirmed);
+    EXPECT_EQ(ConfirmBarcodeInWindow(session_, &mainWindow, ExampleBarcodePrefill()).has_value(), c.confirmed);
     EXPECT_EQ(opacityWhileShown, 0.0);
     EXPECT_TRUE(ownedByMain);
     EXPECT_EQ(mainWindow.windowOpacity(), 1.0);

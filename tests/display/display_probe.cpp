@@ -90,7 +90,7 @@ int Confirm(QApplication& app, const char* settingsPath) {
     form->BitBtn3->click();
   });
   poll.start();
-  const bool confirmed = ConfirmBarcodeInWindow(session, &main, prefill);
+  const bool confirmed = ConfirmBarcodeInWindow(session, &main, prefill).has_value();
   QApplication::processEvents();
   qApp->sync();
   Print("opacity-after", ServerOpacity(&main));

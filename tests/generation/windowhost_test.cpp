@@ -73,7 +73,7 @@ TEST_F(WindowGeneration, BarcodeWindowWithTheMainWindowTransparent) {
   windows.barcodeWindow = [&](const gen::BarcodePrefill& prefill) {
     opacityWhileOpen = mainWindow.windowOpacity();
     number = prefill.number;
-    return false;  // "<< 上一步"
+    return std::optional<BarcodeRecord>();  // "<< 上一步"
   };
   EXPECT_FALSE(RunGenerationFromWindow(session, WindowRequest("{}", true), windows));
   EXPECT_EQ(opacityWhileOpen, 0.0);
