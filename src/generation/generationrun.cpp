@@ -177,6 +177,114 @@ void PlaceColophonAtBottom(wp::Document& document, int printingParagraph) {
   }
 }
 
+// The template layout's colophon after the text: its two empty lines give
+// way at a page's end, so that the colophon leaves the page only when its
+// own lines do not fit. An empty line, once in the text, would push the
+// colophon on whole; so the colophon becomes one frame (as wide as the type
+// area, placed from the text where it stands) over a spacer that holds only
+// what must fit below the text: the colophon's own lines. The frame
+// carries an empty tail as tall as the bottom margin, for the word
+// processor keeps a frame on its page by moving it up until its bottom is
+// on the page's edge: the colophon's last line then stands on the type
+// area's last. The empty lines are the spacer's space above, which a
+// page's top drops, so that a colophon moved on stands on the new page's
+// first line. Its rules are lines set as characters in hairline paragraphs
+// of the frame, which move with it (shapes anchored in a moved frame stay
+// behind, and a bordered paragraph is no longer framed); the template's
+// rule shapes stay, hidden.
+// Called when every other step has written its paragraphs: the colophon's
+// paragraphs are then the document's last.
+void LetColophonEmptyLinesGiveWay(wp::Document& document, const DocumentRequest& request) {
+  constexpr double kPitch = gen::kGridLinePitchPoints, kHair = gen::kHairlinePoints;
+  constexpr double kOuterRulePoints = 1, kInnerRulePoints = 0.75, kRuleDropPoints = 4.9;
+  const bool copyTo = !request.copyRecipients.empty(), copies = !request.copies.empty();
+  const int lines = 1 + (copyTo ? 1 : 0) + (copies ? 1 : 0);
+  const int lastLine = document.Paragraphs().Count();
+  const int rule = lastLine - lines;  // template paragraph 18, over the copy-to line
+  // Template paragraphs 16 and 17, the empty lines.
+  if (rule < 3 || Para(document, rule - 1).Text() != "\r" || Para(document, rule - 2).Text() != "\r") return;
+
+  // New paragraphs from the bottom up, so that the numbers above stay: the
+  // frame's tail and the spacer's anchor, a hairline under the printing
+  // line and one over it.
+  Para(document, lastLine).InsertAfter("\r\r");
+  const int printingBefore = rule + 1 + (copyTo ? 1 : 0);
+  Para(document, printingBefore + 1).InsertBefore("\r");
+  if (copyTo) Para(document, printingBefore).InsertBefore("\r");
+  const int spacer = rule - 2, frameTop = rule - 1, anchor = document.Paragraphs().Count(), frameTail = anchor - 1;
+  const int printing = printingBefore + (copyTo ? 1 : 0);
+  for (int n : {kUpperColophonRuleShape, kPrintingLineRuleShapes[0], kPrintingLineRuleShapes[1]})
+    document.Shapes().Item(n).Line().SetVisible(false);
+
+  auto exactly = [&](int n, double points, bool offGrid) {
+    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
+    if (offGrid) format.SetDisableLineHeightGrid(true);
+    format.SetLineSpacingRule(wp::wdLineSpaceExactly);
+    format.SetLineSpacing(points);
+  };
+  wp::PageSetup page = document.PageSetup();
+  const double typeWidth = page.PageWidth() - page.LeftMargin() - page.RightMargin();
+  // Lines as wide as the type area: the rules, and the anchor, which the
+  // frame pushes on when the anchor's own indents leave it narrower.
+  auto fullWidth = [&](int n) {
+    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
+    format.SetCharacterUnitLeftIndent(0);
+    format.SetCharacterUnitRightIndent(0);
+    format.SetCharacterUnitFirstLineIndent(0);
+    format.SetAlignment(wp::wdAlignParagraphLeft);
+  };
+  // A rule takes its hairline from the line above it, so that each line
+  // with the rule under it is one grid line high; under a line of text it
+  // stands `drop` points lower than the line's end, and the line is that
+  // much shorter: the text, which sits low in its line, then stands as far
+  // from the rule under it as from the one over it.
+  auto rule_ = [&](int n, double weight, double drop) {
+    fullWidth(n);
+    exactly(n, kHair + drop, true);
+    exactly(n - 1, kPitch - kHair - drop, true);
+    document.InlineShapes().AddHorizontalLine(Para(document, n), typeWidth - 2 * gen::kFrameSlackPoints, weight);
+  };
+
+  // The empty lines above the colophon, and below them one line more (a
+  // hairline when the colophon has a single line): what stands on the
+  // page below the text. Where the colophon's lines and its upper rule's
+  // line need more, the frame moved up would cover the text, and the word
+  // processor moves the anchor, and the frame with it, on to the next page.
+  // The anchor is no taller than one line, for a frame covering more of
+  // its own anchor pushes the anchor on as well.
+  exactly(spacer, kHair, true);
+  Para(document, spacer).ParagraphFormat().SetSpaceBefore(2 * kPitch - 2 * kHair);
+  KeepOnOnePage(document, spacer, spacer, true);
+  fullWidth(anchor);
+  if (lines >= 2) exactly(anchor, kPitch - kHair, false);
+  else exactly(anchor, kHair, true);
+  KeepOnOnePage(document, anchor, anchor, false);
+
+  // In the frame the lines keep to the grid, which sets their text in the
+  // middle of the line, and the rules stand between them: the upper rule
+  // under the first, empty line; the printing line between a thin rule
+  // (over it, when the copy-to line stands above) and a thick one.
+  // The frame's first paragraph keeps to the grid: the word processor
+  // takes a frame whose first paragraph leaves the grid for none.
+  exactly(frameTop, kPitch, false);
+  rule_(rule, kOuterRulePoints, 0);
+  for (int n = rule + 1; n < frameTail; ++n)
+    if (Para(document, n).Text() != "\r") exactly(n, kPitch, false);
+  if (copyTo) rule_(printing - 1, kInnerRulePoints, kRuleDropPoints);
+  rule_(printing + 1, kOuterRulePoints, kRuleDropPoints);
+  exactly(frameTail, page.BottomMargin(), true);
+  for (int n = frameTop; n <= frameTail; ++n) {
+    wp::Frame frame = Para(document, n).AddFrame();
+    frame.SetWidth(typeWidth - gen::kFrameSlackPoints);
+    frame.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionMargin);
+    frame.SetHorizontalPosition(wp::wdFrameCenter);
+    frame.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionParagraph);
+    // The spacer ends a hair short of two lines below the text.
+    frame.SetVerticalPosition(kHair);
+    frame.SetTextWrap(true);
+  }
+}
+
 // Run step 12: copies line, printing line, copy-to line.
 void WriteColophon(wp::Document& document, const DocumentRequest& request, const std::string& printingLine,
                    const gen::PageLayout& layout) {
@@ -1152,6 +1260,7 @@ std::vector<UnreadAttachment> MakeDocument(wp::Application& app, std::optional<w
   steps.head(*document, request, profile, layout,
              HeadTexts{secrecy, urgency, copyNumber, session.fontNames.heiti, markShape});
   if (profile.tyzd) LeaveOutPrintedHead(*document);
+  if (!layout.colophonAtBottom && layout.colophonPrintingLine) LetColophonEmptyLinesGiveWay(*document, request);
   return unread;
 }
 

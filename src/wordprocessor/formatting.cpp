@@ -718,6 +718,17 @@ void ParagraphFormat::SetDisableLineHeightGrid(bool disable) {
   doc_->TouchMain();
 }
 
+void ParagraphFormat::SetSpaceBefore(double points) {
+  const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
+  doc_->CheckOpen();
+  if (!(points >= 0 && points <= 1584)) throw VmError("The paragraph spacing " + Number(points) + " is out of range.");
+  for (pugi::xml_node p : paragraphs_) {
+    SetAttribute(Spacing(p), "w:before", Number(points * 20));
+    ooxml::DropStaleFallbacks(p);
+  }
+  doc_->TouchMain();
+}
+
 void ParagraphFormat::AddTabStop(double points, int alignment) {
   const std::vector<pugi::xml_node> paragraphs_ = Paragraphs();
   doc_->CheckOpen();

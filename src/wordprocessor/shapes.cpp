@@ -461,7 +461,49 @@ InlineShape InlineShapes::AddPicture(const Picture& picture, const Range& range)
   return InlineShape(doc_, run.child("w:drawing").child("wp:inline"));
 }
 
+InlineShape InlineShapes::AddHorizontalLine(const Range& range, double lengthPoints, double weightPoints) {
+  doc_->CheckOpen();
+  pugi::xml_node paragraph = range.FirstParagraphNode();
+  if (!paragraph || !doc_->IsMainParagraph(paragraph)) throw VmError("A line is added to a paragraph of the main text only.");
+  if (!(lengthPoints > 0 && lengthPoints <= 1584) || !(weightPoints > 0 && weightPoints <= 6))
+    throw VmError("The line's length or weight is out of range.");
+  DocumentState& st = *doc_;
+  pugi::xml_node root = st.body.parent();
+  for (const auto& [prefix, uri] :
+       {std::pair<const char*, const char*>{"xmlns:wp", ooxml::kNsWp}, {"xmlns:wps", ooxml::kNsWps}}) {
+    if (!root.attribute(prefix)) root.append_attribute(prefix) = uri;
+  }
+  pugi::xml_node run;
+  if (pugi::xml_node pPr = paragraph.child("w:pPr")) run = paragraph.insert_child_after("w:r", pPr);
+  else run = paragraph.prepend_child("w:r");
+  const std::string cx = std::to_string(std::llround(lengthPoints * 12700));
+  const std::string weight = std::to_string(std::llround(weightPoints * 12700));
+  const std::string id = std::to_string(UnusedDrawingId(st));
+  const std::string xml =
+      "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+      "<wp:extent cx=\"" + cx + "\" cy=\"0\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
+      "<wp:docPr id=\"" + id + "\" name=\"Line " + id + "\"/><wp:cNvGraphicFramePr/>"
+      "<a:graphic xmlns:a=\"" + ooxml::kNsA + "\"><a:graphicData uri=\"" + ooxml::kNsWps + "\">"
+      "<wps:wsp><wps:cNvCnPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"0\"/></a:xfrm>"
+      "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom>"
+      "<a:ln w=\"" + weight + "\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></wps:spPr>"
+      "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing>";
+  pugi::xml_document fragment;
+  fragment.load_buffer(xml.data(), xml.size(), pugi::parse_default);
+  run.append_copy(fragment.first_child());
+  st.TouchMain();
+  return InlineShape(doc_, run.child("w:drawing").child("wp:inline"));
+}
+
 // ---------------------------------------------------------------- pictures
+
+unsigned long long UnusedDrawingId(DocumentState& st) {
+  // Drawing ids are unique within the document.
+  unsigned long long docPrId = 0;
+  pugi::xpath_node_set ids = st.body.select_nodes(".//wp:docPr");
+  for (const pugi::xpath_node& n : ids) docPrId = std::max<unsigned long long>(docPrId, n.node().attribute("id").as_ullong());
+  return docPrId + 1;
+}
 
 pugi::xml_node InsertPicture(DocumentState& st, pugi::xml_node paragraph, pugi::xml_node after, bool atEnd,
                              const std::string& png, int widthPixels, int heightPixels) {
@@ -472,11 +514,7 @@ pugi::xml_node InsertPicture(DocumentState& st, pugi::xml_node paragraph, pugi::
   if (st.mainPartName.rfind("word/", 0) != 0) target = "/" + partName;
   std::string id = st.AddMainRelationship(ooxml::kRelImage, target);
 
-  // Drawing ids are unique within the document.
-  unsigned long long docPrId = 0;
-  pugi::xpath_node_set ids = st.body.select_nodes(".//wp:docPr");
-  for (const pugi::xpath_node& n : ids) docPrId = std::max<unsigned long long>(docPrId, n.node().attribute("id").as_ullong());
-  ++docPrId;
+  const unsigned long long docPrId = UnusedDrawingId(st);
 
   pugi::xml_node root = st.body.parent();
   for (const auto& [prefix, uri] : {std::pair<const char*, const char*>{"xmlns:wp", ooxml::kNsWp}, {"xmlns:r", ooxml::kNsR}}) {

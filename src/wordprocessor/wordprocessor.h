@@ -146,6 +146,8 @@ class ParagraphFormat {
   // exact line spacing stands as given, below a grid line too.
   bool DisableLineHeightGrid() const;
   void SetDisableLineHeightGrid(bool disable);
+  // The space above the paragraph, in points (dropped at a page's top).
+  void SetSpaceBefore(double points);
   // TabStops.Add: a tab stop `points` from the paragraph's left indent,
   // wdAlignTab... left, centre or right; TabStops.ClearAll removes the
   // paragraph's own stops. TabStopPositions: its own stops, in points.
@@ -356,6 +358,11 @@ class InlineShapes {
   // InlineShapes.AddPicture: `picture` at the start of the range's (main
   // text) paragraph, in front of its text, as an inline picture.
   InlineShape AddPicture(const Picture& picture, const Range& range);
+  // A black horizontal line `lengthPoints` long and `weightPoints` thick
+  // at the start of the range's (main text) paragraph, as a character: it
+  // moves with its line wherever the line goes (a frame that the word
+  // processor moves included).
+  InlineShape AddHorizontalLine(const Range& range, double lengthPoints, double weightPoints);
   explicit InlineShapes(std::shared_ptr<DocumentState> doc);
 
  private:

@@ -76,11 +76,11 @@ struct BarcodeWindowSeen {
   std::string payload;
 };
 
-// The one picture of a shown document, decoded, and the text of the
-// paragraph that anchors it.
+// The one picture of a shown document, decoded, and whether the colophon's
+// printing line anchors it.
 struct ColophonSymbol {
   std::optional<std::string> decoded;
-  bool anchoredInLastParagraph = false;
+  bool anchoredInPrintingLine = false;
 };
 
 ColophonSymbol ReadColophon(const std::string& path) {
@@ -96,8 +96,8 @@ ColophonSymbol ReadColophon(const std::string& path) {
   const std::string& xml = package.Get("word/document.xml");
   pugi::xml_document dom;
   dom.load_buffer(xml.data(), xml.size());
-  result.anchoredInLastParagraph =
-      bool(dom.select_node("/w:document/w:body/w:p[last()]//wp:anchor[.//pic:pic]"));
+  result.anchoredInPrintingLine =
+      bool(dom.select_node("/w:document/w:body/w:p[.//w:t[contains(., '印发')]]//wp:anchor[.//pic:pic]"));
   return result;
 }
 
@@ -128,7 +128,7 @@ TEST_F(BarcodeRunFromMainWindow, ConfirmedSymbolGoesIntoTheColophonAndTheNextRun
   ASSERT_EQ(shown.size(), 1u);
   const ColophonSymbol colophon = ReadColophon(shown[0]);
   EXPECT_EQ(colophon.decoded, std::optional<std::string>(seen.payload));
-  EXPECT_TRUE(colophon.anchoredInLastParagraph);
+  EXPECT_TRUE(colophon.anchoredInPrintingLine);
   EXPECT_TRUE(window.isMinimized());
 
   // The next run proposes the next number; "<< 上一步" ends it untouched.

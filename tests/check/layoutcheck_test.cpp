@@ -192,11 +192,12 @@ class LayoutCheck : public ::testing::Test {
          {{"word/footer1.xml", "<w:jc w:val=\"right\"/>", "<w:jc w:val=\"center\"/>"},
           {"word/footer2.xml", "<w:jc w:val=\"left\"/>", "<w:jc w:val=\"center\"/>"}},
          {"pagenumber.side"}},
-        // The first colophon rule 111 mm long in place of 156 mm.
+        // The first colophon rule 111 mm long in place of 156 mm (the
+        // colophon's rules are lines set in its text, the first one first).
         {"colophon",
-         {{"word/document.xml", "<wp:extent cx=\"5616000\" cy=\"0\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"5\"",
-           "<wp:extent cx=\"4000000\" cy=\"0\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"5\""},
-          {"word/document.xml", "<a:ext cx=\"5616000\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"12700\">",
+         {{"word/document.xml", "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"5614035\"",
+           "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"4000000\""},
+          {"word/document.xml", "<a:ext cx=\"5614035\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"12700\">",
            "<a:ext cx=\"4000000\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"12700\">"}},
          {"colophon.rules"}},
         // With signers, the number centred as if there were none.

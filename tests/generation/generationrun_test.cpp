@@ -28,6 +28,14 @@ std::string Spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 double TwipsOfMillimetres(double mm) { return mm * 72.0 / 25.4 * 20.0; }
 
+// The texts of the document's last `count` paragraphs that hold any.
+std::vector<std::string> LastTexts(const Docx& d, size_t count) {
+  std::vector<std::string> texts;
+  for (auto p = d.paragraphs.rbegin(); p != d.paragraphs.rend() && texts.size() < count; ++p)
+    if (!p->text.empty()) texts.insert(texts.begin(), p->text);
+  return texts;
+}
+
 }  // namespace
 
 class GenerationRun : public ::testing::Test, public GenerationFixture {};
@@ -43,8 +51,8 @@ TEST_F(GenerationRun, FullDocumentTopToBottom) {
       "", "秘  密", "特  急", "", "\t", "", "", "示政〔2026〕5号", "", "", "关于示例工作的通知", "",
       "各区人民政府：", "甲", "乙", "丙", "", "附件：1.方案", "2.名单", "3.附表", "", "",
       "示例市人民政府", "2026年3月5日", "    （此件公开发布）", "", "附件1：方案", "", "a1", "a2", "",
-      "附件3：附表", "", "c1", "", "", "", "抄送：市委办公厅。",
-      "示例市人民政府办公厅\t  2026年3月5日印发", "（共印30份）"};
+      "附件3：附表", "", "c1", "", "", "", "抄送：市委办公厅。", "",
+      "示例市人民政府办公厅\t  2026年3月5日印发", "", "（共印30份）", "", ""};
   EXPECT_EQ(r.docx->Texts(), expected);
   const Docx& d = *r.docx;
   // Head block: markings in 黑体, the spacer at exactly 18 points, the number centred.
@@ -76,13 +84,15 @@ TEST_F(GenerationRun, FullDocumentTopToBottom) {
   EXPECT_EQ(d.P(32).eastAsiaFont, "黑体");
   for (int n : {29, 30, 34}) EXPECT_NEAR(d.P(n).firstLineChars, 2, 0.02) << n;
   // Colophon: 14 points; copy-to at 100 % width; copies right-aligned.
+  // Between and under its lines the hairlines of its rules, and under it
+  // the frame's empty tail and the anchor that the frame stands on.
   EXPECT_EQ(d.P(38).scaling, 100);
-  EXPECT_EQ(d.P(39).size, 14);
-  EXPECT_EQ(d.P(40).alignment, "right");
+  EXPECT_EQ(d.P(40).size, 14);
+  EXPECT_EQ(d.P(42).alignment, "right");
   // The colophon lines anchored in template paragraph 19 moved with it to
   // the printing line; the upper one stays in template paragraph 18.
   EXPECT_EQ(d.P(37).anchors, 1);
-  EXPECT_EQ(d.P(39).anchors, 2);
+  EXPECT_EQ(d.P(40).anchors, 2);
   EXPECT_EQ(d.P(1).anchors, 2);
   EXPECT_EQ(d.P(9).anchors, 1);
   // A secret document without a copy number: the one warning.
@@ -148,9 +158,11 @@ TEST_F(GenerationRun, EmptyRequestGivesPlaceholdersAndAnEmptyNumber) {
   EXPECT_EQ(d.P(14).text, "[此处输入正文内容]");
   EXPECT_NEAR(d.P(14).firstLineChars, 2, 0.02);
   // Nothing for attachments, note, copies or copy-to: 19 template
-  // paragraphs, the spacer, the recipients' empty line and the body.
-  EXPECT_EQ(d.paragraphs.size(), 19u + 3u + 1u);
-  EXPECT_EQ(d.paragraphs.back().text.substr(0, 30), "示例市人民政府办公厅");
+  // paragraphs, the spacer, the recipients' empty line and the body; and
+  // with the colophon the hairline of the rule under the printing line,
+  // the frame's tail and its anchor.
+  EXPECT_EQ(d.paragraphs.size(), 19u + 3u + 1u + 3u);
+  EXPECT_EQ(LastTexts(d, 1).front().substr(0, 30), "示例市人民政府办公厅");
   // Spelling is not checked as the user types: the document hides its marks.
   EXPECT_NE(ReadZipPart(Path("out.docx"), "word/settings.xml").find("<w:hideSpellingErrors"), std::string::npos);
 }
@@ -286,18 +298,17 @@ TEST_F(GenerationRun, ColophonLines) {
   for (const auto& c : cases) {
     auto r = Generate(c.json);
     ASSERT_TRUE(r.docx) << r.error;
-    auto texts = r.docx->Texts();
-    std::vector<std::string> tail(texts.end() - static_cast<long>(c.tail.size()), texts.end());
-    EXPECT_EQ(tail, c.tail) << c.json;
+    EXPECT_EQ(LastTexts(*r.docx, c.tail.size()), c.tail) << c.json;
   }
   // Without the key `name` the line begins with 印发机关.
   Ini().DeleteKey(profileName, "name");
   auto r = Generate(R"({"printingDate": "2024年10月12日印发"})");
   ASSERT_TRUE(r.docx);
-  EXPECT_EQ(r.docx->paragraphs.back().text, "印发机关\t2024年10月12日印发");
+  const int printingLine = r.docx->Find("印发机关\t2024年10月12日印发");
+  ASSERT_GT(printingLine, 0);
   // The date at a right tab stop on the line's right end: the type area's
   // right edge less the paragraph's right indent.
-  const DocxParagraph& printing = r.docx->paragraphs.back();
+  const DocxParagraph& printing = r.docx->P(printingLine);
   EXPECT_EQ(printing.alignment, "left");
   ASSERT_EQ(printing.tabs.size(), 1u);
   EXPECT_EQ(printing.tabs[0].first, "right");

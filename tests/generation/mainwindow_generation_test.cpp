@@ -104,10 +104,14 @@ TEST_F(MainWindowGeneration, GenerationFromTheWindow) {
     // LibreOffice picks the import filter by the file's content.
     const QString document = out.filePath("shown.docx");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(opened[0]), document));
-    const ProcessResult convert = ConvertWithLibreOffice({document}, "txt:Text (encoded):UTF8", out.path());
-    QFile text(out.filePath("shown.txt"));
-    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.err;
-    const QString content = QString::fromUtf8(text.readAll());
+    const ProcessResult convert = ConvertWithLibreOffice({document}, "pdf", out.path());
+    const QString pdf = out.filePath("shown.pdf");
+    ASSERT_GT(PdfPageCount(pdf), 0) << convert.err;
+    // The printed words, without the spaces that the page's layout puts
+    // between them.
+    QString content;
+    for (int page = 1; page <= PdfPageCount(pdf); ++page) content += PdfPageText(pdf, page);
+    content.remove(QRegularExpression(R"(\s)"));
     for (const char* expected : c.printedTexts)
       EXPECT_TRUE(content.contains(expected)) << expected << "\n" << content.toStdString();
   }

@@ -324,11 +324,23 @@ TEST_P(PrintedPageSweep, ClosingBlocksStayWholeAndTheBarcodeCoversNothing) {
       EXPECT_NEAR(rules.back(), 297 - 35, 1);
       EXPECT_LT(copies.box.yMax / kMm, rules.back());
     } else if (copyTo.page > aboveColophon.page) {
-      // Moved only because it did not fit: the two blank lines, the upper
-      // rule's line and the colophon's own lines need more than was left.
-      const double needed = 3 * linePitch + (copies.box.yMax - copyTo.box.yMin);
+      // Moved on only because it did not fit: its upper rule's line and
+      // its own lines need more than was left (the two empty lines above
+      // it give way at a page's end); it then opens the new page, its upper
+      // rule's line on the type area's first.
+      const double needed = linePitch + (copies.box.yMax - copyTo.box.yMin);
       EXPECT_GT(aboveColophon.box.yMax + needed, kTypeBottom)
           << "room left above the colophon: " << (kTypeBottom - aboveColophon.box.yMax) / kMm << " mm";
+      EXPECT_NEAR(copyTo.box.yMin, kTypeTop + linePitch, 5 * kMm);
+    } else {
+      // On the text's page: two empty lines and its upper rule's line
+      // between the text and its copy-to line; fewer empty lines only
+      // where its last line then stands on the type area's last.
+      const double below = copyTo.box.yMin - aboveColophon.box.yMin;
+      if (below < 4 * linePitch - 2 * kMm)
+        EXPECT_NEAR(copies.box.yMax, kTypeBottom, 2 * kMm) << "the text's line to the copy-to line: " << below / kMm;
+      else
+        EXPECT_NEAR(below, 4 * linePitch, 2 * kMm);
     }
 
     // The barcode: on the colophon's page only, inside the page below the
