@@ -891,15 +891,22 @@ std::optional<SignatureSeals> SealsOfSignature(const DocumentFacts& facts) {
 
 double SealCentreX(const Box& seal) { return (seal.x0 + seal.x1) / 2; }
 
+// The last row of a page that stands wholly above `top`: the text a seal
+// stands under (the body's last line or the attachment note).
+const Row* RowAbove(const DocumentFacts& facts, int page, double top) {
+  const Row* above = nullptr;
+  for (const Row& row : facts.FactsOf(page).rows)
+    if (row.box.y1 <= top + 0.5) above = &row;
+  return above;
+}
+
 // The first row of seals within one line under the text above it (the
 // body's last line or the attachment note).
 Finding SealNearText(const DocumentFacts& facts) {
   const std::optional<SignatureSeals> s = SealsOfSignature(facts);
   if (!s) return NotFound("无印章");
   const Box& first = s->seals.front();
-  const Row* above = nullptr;
-  for (const Row& row : facts.FactsOf(s->page).rows)
-    if (row.box.y1 <= first.y0 + 0.5) above = &row;
+  const Row* above = RowAbove(facts, s->page, first.y0);
   Finding f;
   f.page = s->page;
   if (!above) {
@@ -1355,13 +1362,77 @@ Finding OrderNumber(const DocumentFacts& facts) {
   return f;
 }
 
+// The signer's signature seal of an order: the seal nearest above the
+// date on its page.
+std::optional<Box> OrderSignatureSeal(const DocumentFacts& facts) {
+  const std::optional<SignatureSeals> s = SealsOfSignature(facts);
+  if (!s) return std::nullopt;
+  const Row& date = facts.At(*facts.date);
+  std::optional<Box> seal;
+  for (const Box& box : s->seals)
+    if (box.CentreY() < date.box.y0 && (!seal || box.y1 > seal->y1)) seal = box;
+  return seal;
+}
+
+// An order signed with the signature seal (GB/T 9704-2012 7.3.5.3): the
+// seal two empty lines under the text, 右空四字; the title two characters
+// to its left, centred on it from top to bottom; the date after one empty
+// line under it, 右空四字.
+Finding SealedOrderSignature(const DocumentFacts& facts, const Box& seal) {
+  const Row& date = facts.At(*facts.date);
+  const PageFacts& page = facts.FactsOf(date.page);
+  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  Finding f;
+  f.page = date.page;
+  const double sealInset = page.BlockRight() - seal.x1, dateInset = page.BlockRight() - date.end;
+  f.measured = "签名章右空 " + Characters(sealInset) + "，日期右空 " + Characters(dateInset);
+  if (!Near(sealInset, 4 * kCharacter, 1)) Fail(f, date.page, seal, "签发人签名章应右空四字");
+  if (!Near(dateInset, 4 * kCharacter, 1)) Fail(f, date.page, date.box, "成文日期应右空四字");
+  // The title: the row left of the seal's centre whose middle is nearest
+  // the seal's, within the seal's height.
+  const Row* title = nullptr;
+  for (const Row& row : page.rows)
+    if (&row != &date && row.box.CentreY() > seal.y0 && row.box.CentreY() < seal.y1 &&
+        (row.box.x0 + row.end) / 2 < (seal.x0 + seal.x1) / 2 &&
+        (!title || std::abs(row.box.CentreY() - seal.CentreY()) < std::abs(title->box.CentreY() - seal.CentreY())))
+      title = &row;
+  if (!title) {
+    f.measured += "，签名章左侧无职务";
+    Fail(f, date.page, seal, "职务应在签名章左空二字");
+  } else {
+    const double gap = seal.x0 - title->end, offCentre = title->box.CentreY() - seal.CentreY();
+    f.measured += "，职务距签名章 " + Characters(gap) + "、中线偏离签名章中心 " + Mm(offCentre);
+    if (!Near(gap, 2 * kCharacter, 1)) Fail(f, date.page, title->box, "职务应在签名章左空二字");
+    if (!Near(offCentre, 0, 1.5)) Fail(f, date.page, title->box, "职务应以签名章为准上下居中");
+  }
+  // One empty line between the seal and the date: the date's top at least
+  // a line under the seal's bottom, less than two.
+  const double dateBelow = date.box.y0 - seal.y1;
+  f.measured += "，日期距签名章下缘 " + Mm(dateBelow);
+  if (dateBelow < pitch - 1 || dateBelow >= 2 * pitch) Fail(f, date.page, date.box, "成文日期应在签名章下空一行");
+  // Two empty lines between the text above (the attachment note's last
+  // line, else the body's) and the seal's top.
+  const Row* above = RowAbove(facts, date.page, seal.y0);
+  if (!above) {
+    f.measured += "，签名章之上无正文";
+    Fail(f, date.page, seal, "签名章应在正文下空二行");
+  } else {
+    const double gap = seal.y0 - above->box.y1;
+    f.measured += "，距正文 " + Mm(gap);
+    if (!Near(gap, 2 * pitch, pitch / 3)) Fail(f, date.page, seal.United(above->box), "签名章应在正文下空二行");
+  }
+  return f;
+}
+
 // GB/T 9704-2012 7.3.5.3: the signer's seal (or name) two lines under the
 // text, four characters from the right; the title two characters to its
 // left; the date one line under it, four characters from the right. A
 // joint order's signers one a line under the first, seals (names) and
 // titles aligned.
 Finding OrderSignature(const DocumentFacts& facts) {
-  if (!facts.signature || !facts.date) return NotFound("未找到签发人和成文日期");
+  if (!facts.date) return NotFound("未找到签发人和成文日期");
+  if (const std::optional<Box> seal = OrderSignatureSeal(facts)) return SealedOrderSignature(facts, *seal);
+  if (!facts.signature) return NotFound("未找到签发人和成文日期");
   const Row& date = facts.At(*facts.date);
   const PageFacts& page = facts.FactsOf(date.page);
   const double right = page.BlockRight();

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "check/layoutcheck.h"
 #include "check/requestedfonts.h"
@@ -19,13 +21,18 @@ namespace {
 
 using check::Verdict;
 
-class SealRules : public ::testing::Test, public GenerationFixture {};
+class SealRules : public ::testing::Test, public GenerationFixture {
+ protected:
+  void UseInstalledFonts() {
+    session.fontNames.heiti = G("Noto Sans CJK SC");
+    session.fontNames.kaiti = G("Noto Serif CJK SC");
+    session.fontNames.xiaobiaosong = G("Noto Serif CJK SC");
+    session.fontNames.fangsong = G("Noto Serif CJK SC");
+  }
+};
 
 TEST_F(SealRules, PassSealedDocumentsAndFailSealsMovedByHand) {
-  session.fontNames.heiti = G("Noto Sans CJK SC");
-  session.fontNames.kaiti = G("Noto Serif CJK SC");
-  session.fontNames.xiaobiaosong = G("Noto Serif CJK SC");
-  session.fontNames.fangsong = G("Noto Serif CJK SC");
+  UseInstalledFonts();
   ASSERT_TRUE(WriteSealPng(QString::fromStdString(Path("seal.png"))));
   SetKey(seal::kPictureKey, "seal.png");
   SetKey("bs", "2012");
@@ -93,6 +100,83 @@ TEST_F(SealRules, PassSealedDocumentsAndFailSealsMovedByHand) {
     EXPECT_EQ(r.verdict, e.verdict) << e.document << " " << e.rule << ": " << r.measured;
     if (e.verdict == Verdict::Fail) EXPECT_FALSE(r.marks.empty()) << e.document << " " << e.rule;
     std::cout << e.document << " " << e.rule << ": " << r.measured << "\n";
+  }
+}
+
+
+// An order signed with the signer's signature seal (GB/T 9704-2012
+// 7.3.5.3) is judged by the seal: its right edge 右空四字, the title two
+// characters to its left on its middle, the date one line under it 右空四字,
+// its top two lines under the text. The same order signed by name is judged
+// by the name; a seal moved by hand fails, with a mark on the page.
+TEST_F(SealRules, OrderSignatureJudgedBySealOrByName) {
+  UseInstalledFonts();
+  ASSERT_TRUE(WriteSealPng(QString::fromStdString(Path("signature.png"))));
+  SetKey(seal::kDiameterKey, "30");
+  const std::string order = R"({"kind": "order", "orderNumber": "5", "signerTitle": "市长", "signerName": "张三",
+      "body": "《示例市城市管理办法》已经2026年2月20日市人民政府第10次常务会议通过，现予公布，自2026年4月1日起施行。\n本办法由市司法局负责解释。",
+      "dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日", "barcode": false)";
+  const QString folder = QString::fromStdString(Path("orders"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  auto made = [&](const std::string& json, const QString& name) {
+    ASSERT_EQ(Generate(json).error, "") << name.toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + name + ".docx"));
+  };
+  made(order + "}", "named");
+  made(order + R"(, "signatureSeal": "signature.png"})", "sealed");
+  // By hand: the seal (the document's one shape 30 mm wide) moved 20 mm to
+  // the left, or one line (10 mm) up towards the text.
+  constexpr double kPointsPerMm = 72 / 25.4;
+  auto moved = [&](const QString& to, double leftMm, double upMm) {
+    wp::Application app;
+    wp::Document document = app.Documents().Open((folder + "/sealed.docx").toStdString());
+    std::vector<wp::Shape> seals;
+    for (int n = 1; n <= document.Shapes().Count(); ++n)
+      if (std::abs(document.Shapes().Item(n).Width() - 30 * kPointsPerMm) < 1) seals.push_back(document.Shapes().Item(n));
+    ASSERT_EQ(seals.size(), 1u);
+    seals[0].SetLeft(seals[0].Left() - leftMm * kPointsPerMm);
+    seals[0].SetTop(seals[0].Top() - upMm * kPointsPerMm);
+    document.SaveAs((folder + "/" + to + ".docx").toStdString());
+    app.Quit();
+  };
+  moved("left", 20, 0);
+  moved("up", 0, 10);
+  const QStringList names = {"named", "sealed", "left", "up"};
+  QStringList documents;
+  for (const QString& name : names) documents << folder + "/" + name + ".docx";
+  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
+
+  const struct {
+    const char* document;
+    Verdict verdict;
+    const char* measuredFrom;           // what the finding says it measured
+    std::vector<const char*> marks;     // the failure marks' texts
+  } expected[] = {
+      {"named", Verdict::Pass, "签名右空", {}},
+      {"sealed", Verdict::Pass, "签名章右空", {}},
+      {"left", Verdict::Fail, "签名章右空", {"签发人签名章应右空四字", "职务应在签名章左空二字"}},
+      {"up", Verdict::Fail, "签名章右空", {"签名章应在正文下空二行", "成文日期应在签名章下空一行"}},
+  };
+  for (const auto& e : expected) {
+    const std::string docx = (folder + "/" + e.document + ".docx").toStdString();
+    const auto fonts = check::RequestedFontsOfDocx(*ReadFileBytes(docx));
+    const check::CheckReport report =
+        check::MeasurePdf(*ReadFileBytes((folder + "/" + e.document + ".pdf").toStdString()), docx,
+                          check::Layout::Standard2012, &fonts);
+    const auto r = std::find_if(report.results.begin(), report.results.end(),
+                                [](const check::RuleResult& r) { return r.id == "order.signature"; });
+    ASSERT_NE(r, report.results.end()) << e.document;
+    if (e.verdict == Verdict::Pass)
+      for (const check::RuleResult& other : report.results)
+        EXPECT_NE(other.verdict, Verdict::Fail) << e.document << " " << other.id << ": " << other.measured;
+    std::cout << e.document << " order.signature: " << r->measured << "\n";
+    EXPECT_EQ(r->verdict, e.verdict) << e.document << ": " << r->measured;
+    EXPECT_NE(r->measured.find(e.measuredFrom), std::string::npos) << e.document << ": " << r->measured;
+    std::set<std::string> labels;
+    for (const check::Mark& m : r->marks) labels.insert(m.label);
+    for (const char* label : e.marks) EXPECT_TRUE(labels.count(label)) << e.document << " lacks the mark " << label;
+    if (e.marks.empty()) EXPECT_TRUE(r->marks.empty()) << e.document;
   }
 }
 
