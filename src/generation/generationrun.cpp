@@ -233,12 +233,13 @@ void LetColophonEmptyLinesGiveWay(wp::Document& document, const DocumentRequest&
     format.SetCharacterUnitFirstLineIndent(0);
     format.SetAlignment(wp::wdAlignParagraphLeft);
   };
-  // A rule takes its hairline from the line above it, so that each line
-  // with the rule under it is one grid line high; under a line of text it
-  // stands `drop` points lower than the line's end, and the line is that
-  // much shorter: the text, which sits low in its line, then stands as far
-  // from the rule under it as from the one over it.
-  auto rule_ = [&](int n, double weight, double drop) {
+  // A rule's hairline takes its height from the line above it, so that
+  // each line with the rule under it is one grid line high. Under a line
+  // of text the rule stands `drop` points lower than the line's end, and
+  // the line is that much shorter: the text, which sits low in a line of
+  // exact height, then stands about as far from the rule under it as from
+  // the one over it (measured: 1.5 and 2 mm).
+  auto addRule = [&](int n, double weight, double drop) {
     fullWidth(n);
     exactly(n, kHair + drop, true);
     exactly(n - 1, kPitch - kHair - drop, true);
@@ -260,18 +261,15 @@ void LetColophonEmptyLinesGiveWay(wp::Document& document, const DocumentRequest&
   else exactly(anchor, kHair, true);
   KeepOnOnePage(document, anchor, anchor, false);
 
-  // In the frame the lines keep to the grid, which sets their text in the
-  // middle of the line, and the rules stand between them: the upper rule
-  // under the first, empty line; the printing line between a thin rule
-  // (over it, when the copy-to line stands above) and a thick one.
-  // The frame's first paragraph keeps to the grid: the word processor
-  // takes a frame whose first paragraph leaves the grid for none.
-  exactly(frameTop, kPitch, false);
-  rule_(rule, kOuterRulePoints, 0);
+  // In the frame the lines are one grid line high and the rules stand
+  // between them: the upper rule under the first, empty line; the printing
+  // line between a thin rule (over it, when the copy-to line stands above)
+  // and a thick one.
   for (int n = rule + 1; n < frameTail; ++n)
     if (Para(document, n).Text() != "\r") exactly(n, kPitch, false);
-  if (copyTo) rule_(printing - 1, kInnerRulePoints, kRuleDropPoints);
-  rule_(printing + 1, kOuterRulePoints, kRuleDropPoints);
+  addRule(rule, kOuterRulePoints, 0);
+  if (copyTo) addRule(printing - 1, kInnerRulePoints, kRuleDropPoints);
+  addRule(printing + 1, kOuterRulePoints, kRuleDropPoints);
   exactly(frameTail, page.BottomMargin(), true);
   for (int n = frameTop; n <= frameTail; ++n) {
     wp::Frame frame = Para(document, n).AddFrame();
@@ -279,7 +277,7 @@ void LetColophonEmptyLinesGiveWay(wp::Document& document, const DocumentRequest&
     frame.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionMargin);
     frame.SetHorizontalPosition(wp::wdFrameCenter);
     frame.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionParagraph);
-    // The spacer ends a hair short of two lines below the text.
+    // Two lines below the text: the spacer ends a hair short of them.
     frame.SetVerticalPosition(kHair);
     frame.SetTextWrap(true);
   }
