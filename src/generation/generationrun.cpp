@@ -67,6 +67,21 @@ double BodyCharacterPoints(wp::Document& document) {
   return base.Size() + base.Spacing();
 }
 
+// A paragraph exactly `points` high; `offGrid`: off the line grid, which
+// would round the height up to whole grid lines.
+void SetExactLineHeight(wp::ParagraphFormat format, double points, bool offGrid = false) {
+  if (offGrid) format.SetDisableLineHeightGrid(true);
+  format.SetLineSpacingRule(wp::wdLineSpaceExactly);
+  format.SetLineSpacing(points);
+}
+
+// The width of the type area, between the left and right margins, in
+// points.
+double TypeAreaWidth(const wp::Document& document) {
+  const wp::PageSetup page = document.PageSetup();
+  return page.PageWidth() - page.LeftMargin() - page.RightMargin();
+}
+
 // The number of characters of a code page 936 text as the word processor
 // counts them.
 size_t CharacterCount(std::string_view gbk) {
@@ -132,6 +147,20 @@ void KeepOnOnePage(wp::Document& document, int first, int last, bool withNext) {
   }
 }
 
+// Paragraph n framed across the type area, a hair narrower than it (a
+// frame as wide as the column, after rounding to twips, is taken for too
+// wide and pushed on), the text flowing round it; placed vertically from
+// `reference` (wdRelativeVerticalPosition...) at `position`.
+void FrameAcrossTypeArea(wp::Document& document, int n, int reference, double position) {
+  wp::Frame frame = Para(document, n).AddFrame();
+  frame.SetWidth(TypeAreaWidth(document) - gen::kFrameSlackPoints);
+  frame.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionMargin);
+  frame.SetHorizontalPosition(wp::wdFrameCenter);
+  frame.SetRelativeVerticalPosition(reference);
+  frame.SetVerticalPosition(position);
+  frame.SetTextWrap(true);
+}
+
 // The colophon's lines as one frame at the bottom of the type area, on
 // the grid's line pitch. The upper rule's paragraph stays in the text as a
 // hairline. The three rules are placed from the type area's top, where the
@@ -142,22 +171,10 @@ void PlaceColophonAtBottom(wp::Document& document, int printingParagraph) {
   wp::PageSetup page = document.PageSetup();
   const int last = document.Paragraphs().Count();
   for (int n = kColophonRuleParagraph + 1; n <= last; ++n) {
-    wp::Frame frame = Para(document, n).AddFrame();
-    // A hair narrower than the type area: a frame as wide as the column,
-    // after rounding to twips, is taken for too wide and pushed on.
-    frame.SetWidth(page.PageWidth() - page.LeftMargin() - page.RightMargin() - gen::kFrameSlackPoints);
-    frame.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionMargin);
-    frame.SetHorizontalPosition(wp::wdFrameCenter);
-    frame.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionMargin);
-    frame.SetVerticalPosition(wp::wdFrameBottom);
-    frame.SetTextWrap(true);
-    Para(document, n).ParagraphFormat().SetLineSpacingRule(wp::wdLineSpaceExactly);
-    Para(document, n).ParagraphFormat().SetLineSpacing(gen::kGridLinePitchPoints);
+    FrameAcrossTypeArea(document, n, wp::wdRelativeVerticalPositionMargin, wp::wdFrameBottom);
+    SetExactLineHeight(Para(document, n).ParagraphFormat(), gen::kGridLinePitchPoints);
   }
-  wp::ParagraphFormat rule = Para(document, kColophonRuleParagraph).ParagraphFormat();
-  rule.SetDisableLineHeightGrid(true);
-  rule.SetLineSpacingRule(wp::wdLineSpaceExactly);
-  rule.SetLineSpacing(gen::kHairlinePoints);
+  SetExactLineHeight(Para(document, kColophonRuleParagraph).ParagraphFormat(), gen::kHairlinePoints, true);
   const double typeHeight = page.PageHeight() - page.TopMargin() - page.BottomMargin();
   const double frameTop = typeHeight - (last - kColophonRuleParagraph) * gen::kGridLinePitchPoints;
   wp::Shape upper = document.Shapes().Item(kUpperColophonRuleShape);
@@ -217,13 +234,10 @@ void LetColophonEmptyLinesGiveWay(wp::Document& document, const DocumentRequest&
     document.Shapes().Item(n).Line().SetVisible(false);
 
   auto exactly = [&](int n, double points, bool offGrid) {
-    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
-    if (offGrid) format.SetDisableLineHeightGrid(true);
-    format.SetLineSpacingRule(wp::wdLineSpaceExactly);
-    format.SetLineSpacing(points);
+    SetExactLineHeight(Para(document, n).ParagraphFormat(), points, offGrid);
   };
-  wp::PageSetup page = document.PageSetup();
-  const double typeWidth = page.PageWidth() - page.LeftMargin() - page.RightMargin();
+  const wp::PageSetup page = document.PageSetup();
+  const double typeWidth = TypeAreaWidth(document);
   // Lines as wide as the type area: the rules, and the anchor, which the
   // frame pushes on when the anchor's own indents leave it narrower.
   auto fullWidth = [&](int n) {
@@ -271,16 +285,9 @@ void LetColophonEmptyLinesGiveWay(wp::Document& document, const DocumentRequest&
   if (copyTo) addRule(printing - 1, kInnerRulePoints, kRuleDropPoints);
   addRule(printing + 1, kOuterRulePoints, kRuleDropPoints);
   exactly(frameTail, page.BottomMargin(), true);
-  for (int n = frameTop; n <= frameTail; ++n) {
-    wp::Frame frame = Para(document, n).AddFrame();
-    frame.SetWidth(typeWidth - gen::kFrameSlackPoints);
-    frame.SetRelativeHorizontalPosition(wp::wdRelativeHorizontalPositionMargin);
-    frame.SetHorizontalPosition(wp::wdFrameCenter);
-    frame.SetRelativeVerticalPosition(wp::wdRelativeVerticalPositionParagraph);
-    // Two lines below the text: the spacer ends a hair short of them.
-    frame.SetVerticalPosition(kHair);
-    frame.SetTextWrap(true);
-  }
+  // Two lines below the text: the spacer ends a hair short of them.
+  for (int n = frameTop; n <= frameTail; ++n)
+    FrameAcrossTypeArea(document, n, wp::wdRelativeVerticalPositionParagraph, kHair);
 }
 
 // Run step 12: copies line, printing line, copy-to line.
@@ -305,9 +312,8 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
   if (layout.colophonPrintingLine) {
     wp::ParagraphFormat printingFormat = Para(document, printing).ParagraphFormat();
     printingFormat.SetAlignment(wp::wdAlignParagraphLeft);
-    wp::PageSetup page = document.PageSetup();
     wp::Font printingFont = Para(document, printing).Font();
-    const double lineEnd = page.PageWidth() - page.LeftMargin() - page.RightMargin() -
+    const double lineEnd = TypeAreaWidth(document) -
                            printingFormat.CharacterUnitRightIndent() * (printingFont.Size() + printingFont.Spacing());
     printingFormat.AddTabStop(lineEnd, wp::wdAlignTabRight);
   } else {
@@ -495,9 +501,8 @@ int WriteNumberAndSigners(wp::Document& document, const DocumentRequest& request
     Para(document, kNumberParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
     return 0;
   }
-  wp::PageSetup page = document.PageSetup();
   const double character = BodyCharacterPoints(document);
-  const double lineCharacters = (page.PageWidth() - page.LeftMargin() - page.RightMargin()) / character;
+  const double lineCharacters = TypeAreaWidth(document) / character;
   const gen::SignerBlock block = gen::SignerLines(request.signers, number, lineCharacters);
   std::string text;
   for (size_t l = 0; l < block.lines.size(); ++l) text += (l ? "\r" : "") + block.lines[l].text;
@@ -519,8 +524,7 @@ void WriteHeadTexts(wp::Document& document, const DocumentRequest& request, cons
                     const std::string& urgency, const std::string& copyNumber, double markGrowth,
                     const std::string& markingFont) {
   Para(document, kSpacerParagraph).InsertBefore("\r");
-  Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacingRule(wp::wdLineSpaceExactly);
-  Para(document, kSpacerParagraph).ParagraphFormat().SetLineSpacing(kSpacerLineSpacingPoints);
+  SetExactLineHeight(Para(document, kSpacerParagraph).ParagraphFormat(), kSpacerLineSpacingPoints);
   // A taller mark pushes the head block's lines below it down as far.
   if (markGrowth > 0) {
     Para(document, kSpacerParagraph).InsertBefore("\r");
@@ -584,15 +588,12 @@ void WriteMarkAndLine(wp::Document& document, int markShape, const RunProfile& p
   mark.TextFrame().TextRange().ParagraphFormat().SetAlignment(wp::wdAlignParagraphDistribute);
   mark.Line().SetVisible(false);
   if (!jointAuthorities.empty()) {
-    wp::PageSetup page = document.PageSetup();
     const gen::JointMark joint =
         gen::JointMarkPlaces(gen::MarkWidthPoints(profile.wtkd), ProfileInteger(profile.fontsize),
                              ProfileInteger(profile.fontbl), jointAuthorities.size() + 1,
-                             page.PageWidth() - page.LeftMargin() - page.RightMargin());
+                             TypeAreaWidth(document));
     for (int n = 2; n <= static_cast<int>(jointAuthorities.size()) + 1; ++n) {
-      wp::ParagraphFormat line = mark.TextFrame().TextRange().ParagraphItem(n).ParagraphFormat();
-      line.SetLineSpacingRule(wp::wdLineSpaceExactly);
-      line.SetLineSpacing(joint.linePitch);
+      SetExactLineHeight(mark.TextFrame().TextRange().ParagraphItem(n).ParagraphFormat(), joint.linePitch);
     }
     // A name too long for its line is condensed to stay on it.
     for (int n = 1; n <= static_cast<int>(jointAuthorities.size()) + 1; ++n) {
@@ -718,9 +719,8 @@ void WriteSealedSignature(wp::Document& document, const DocumentRequest& request
   for (const seal::Picture& picture : seals.joint) pictures.push_back(&picture);
   const double diameter = seals.diameterMm * kPointsPerMm;
   const gen::SealRows rows = gen::PlaceSealRows(diameter, gen::kGridLinePitchPoints);
-  wp::PageSetup page = document.PageSetup();
   const gen::SealedSignature block =
-      gen::PlaceSealedSignature(authorities, date, page.PageWidth() - page.LeftMargin() - page.RightMargin(),
+      gen::PlaceSealedSignature(authorities, date, TypeAreaWidth(document),
                                 BodyCharacterPoints(document), diameter);
   const int first = SetEmptyLinesAboveSignature(document, !gen::AttachmentNoteFor(request.attachmentNames).empty(),
                                                 rows.emptyLines);
@@ -796,8 +796,7 @@ double WriteSpecialMark(wp::Document& document, int markShape, const RunProfile&
   range.Font().SetBold(profile.fwbold);
   range.Font().SetScaling(ProfileInteger(profile.fontbl));
   range.ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
-  wp::PageSetup page = document.PageSetup();
-  mark.SetWidth(page.PageWidth() - page.LeftMargin() - page.RightMargin());
+  mark.SetWidth(TypeAreaWidth(document));
   mark.SetLeft(0);
   mark.SetTop(inkTop - kMarkInkBelowBoxPerPoint * size);
   mark.Line().SetVisible(false);
@@ -828,14 +827,12 @@ int WriteSpecialHeadLines(wp::Document& document, const gen::PageLayout& layout,
   const int first = spacer + 1;
   const int count = 1 + static_cast<int>(std::count(lines.begin(), lines.end(), '\r'));
   if (!lines.empty()) Para(document, first).InsertBefore(lines);
-  for (int n = kFirstParagraph; n < first + count; ++n) {
-    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
-    format.SetDisableLineHeightGrid(true);
-    format.SetLineSpacingRule(wp::wdLineSpaceExactly);
-    format.SetLineSpacing(n == spacer ? std::max(gen::kHairlinePoints, firstLineTop - document.PageSetup().TopMargin() -
-                                                                           above * gen::kGridLinePitchPoints)
-                                      : gen::kGridLinePitchPoints);
-  }
+  for (int n = kFirstParagraph; n < first + count; ++n)
+    SetExactLineHeight(Para(document, n).ParagraphFormat(),
+                       n == spacer ? std::max(gen::kHairlinePoints, firstLineTop - document.PageSetup().TopMargin() -
+                                                                        above * gen::kGridLinePitchPoints)
+                                   : gen::kGridLinePitchPoints,
+                       true);
   // The markings in 黑体, the copy number in the body's face.
   for (int n = kFirstParagraph; n < spacer; ++n)
     if (Para(document, n).Text() != head.copyNumber + "\r") Para(document, n).Font().SetName(head.markingFont);
@@ -894,9 +891,7 @@ void WriteLetterHead(wp::Document& document, const DocumentRequest& request, con
   HeadTexts none{"", "", "", head.markingFont, head.markShape};
   const double firstTop = linesBottom + gen::kSevenEighthsOfSanhaoMm * kPointsPerMm - kLineInkBelowTopPoints;
   const int first = WriteSpecialHeadLines(document, layout, none, firstTop, text);
-  wp::PageSetup page = document.PageSetup();
-  Para(document, first).ParagraphFormat().AddTabStop(page.PageWidth() - page.LeftMargin() - page.RightMargin(),
-                                                     wp::wdAlignTabRight);
+  Para(document, first).ParagraphFormat().AddTabStop(TypeAreaWidth(document), wp::wdAlignTabRight);
   // The secrecy and urgency markings in 黑体.
   for (size_t l = 0; l < lines.size(); ++l) {
     const std::string& marking = l == 0 ? lines.front().substr(0, lines.front().size() - number.size() - 1) : lines[l];
@@ -940,10 +935,8 @@ void WriteSignerName(wp::Document& document, int paragraph, const DocumentReques
   for (size_t i = 0; i < signers.size(); ++i)
     lines += (i ? "\r" : "") + std::string("\t") + signers[i].title + "\t" + signers[i].name;
   Para(document, paragraph).InsertBefore(lines);
-  wp::PageSetup page = document.PageSetup();
   const double character = BodyCharacterPoints(document);
-  const double names = page.PageWidth() - page.LeftMargin() - page.RightMargin() -
-                       (4 + gen::WidestSignerName(signers)) * character;
+  const double names = TypeAreaWidth(document) - (4 + gen::WidestSignerName(signers)) * character;
   for (int n = paragraph; n < paragraph + static_cast<int>(signers.size()); ++n) {
     wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
     format.SetAlignment(wp::wdAlignParagraphLeft);
@@ -983,18 +976,12 @@ void WriteOrderClosing(wp::Document& document, const DocumentRequest& request, c
   const double spacer = std::max(gen::kHairlinePoints, (height - gen::kGridLinePitchPoints) / 2);
   // Spacer, title, spacer, the empty line, the date.
   Para(document, seal).InsertBefore("\r" + request.signerTitle + "\r\r\r" + date);
-  for (int n : {seal, seal + 2}) {
-    wp::ParagraphFormat format = Para(document, n).ParagraphFormat();
-    format.SetDisableLineHeightGrid(true);
-    format.SetLineSpacingRule(wp::wdLineSpaceExactly);
-    format.SetLineSpacing(spacer);
-  }
+  for (int n : {seal, seal + 2}) SetExactLineHeight(Para(document, n).ParagraphFormat(), spacer, true);
   const double character = BodyCharacterPoints(document);
   Para(document, seal + 1).ParagraphFormat().SetCharacterUnitRightIndent(4 + width / character + 2);
   SetAsciiHalfWidth(document, seal + 4, date);
   KeepOnOnePage(document, seal, seal + 4 + (request.note.empty() ? 0 : 1), false);
-  wp::PageSetup page = document.PageSetup();
-  const double lineWidth = page.PageWidth() - page.LeftMargin() - page.RightMargin();
+  const double lineWidth = TypeAreaWidth(document);
   PressSeal(document, seal + 1, picture, width, lineWidth - 4 * character - width / 2, gen::kGridLinePitchPoints / 2);
 }
 
