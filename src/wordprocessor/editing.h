@@ -72,8 +72,6 @@ void SetAttribute(pugi::xml_node node, const char* name, const std::string& valu
 std::vector<pugi::xml_node> MainAnchorsInDrawingOrder(DocumentState& st);
 std::vector<pugi::xml_node> MainInlinePictures(DocumentState& st);
 
-// The next drawing id not used in the main text.
-unsigned long long UnusedDrawingId(DocumentState& st);
 // Puts a PNG picture into a main-text paragraph as an inline picture: after
 // `after` when given, else at the paragraph's end or start. The picture is
 // shown at 96 pixels to the inch. Returns the new run.

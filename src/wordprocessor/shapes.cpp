@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -461,6 +463,41 @@ InlineShape InlineShapes::AddPicture(const Picture& picture, const Range& range)
   return InlineShape(doc_, run.child("w:drawing").child("wp:inline"));
 }
 
+namespace {
+
+// The next drawing id: drawing ids are unique within the document.
+unsigned long long UnusedDrawingId(DocumentState& st) {
+  unsigned long long docPrId = 0;
+  pugi::xpath_node_set ids = st.body.select_nodes(".//wp:docPr");
+  for (const pugi::xpath_node& n : ids) docPrId = std::max<unsigned long long>(docPrId, n.node().attribute("id").as_ullong());
+  return docPrId + 1;
+}
+
+// Declares the namespaces on the main part's root element where missing.
+void DeclareNamespaces(DocumentState& st, std::initializer_list<std::pair<const char*, const char*>> namespaces) {
+  pugi::xml_node root = st.body.parent();
+  for (const auto& [prefix, uri] : namespaces)
+    if (!root.attribute(prefix)) root.append_attribute(prefix) = uri;
+}
+
+// A new run of a main-text paragraph holding `drawingXml` (a w:drawing):
+// after `after` when given, else at the paragraph's end or start.
+pugi::xml_node NewDrawingRun(DocumentState& st, pugi::xml_node paragraph, pugi::xml_node after, bool atEnd,
+                             const std::string& drawingXml) {
+  pugi::xml_node run;
+  if (after) run = paragraph.insert_child_after("w:r", after);
+  else if (atEnd) run = paragraph.append_child("w:r");
+  else if (pugi::xml_node pPr = paragraph.child("w:pPr")) run = paragraph.insert_child_after("w:r", pPr);
+  else run = paragraph.prepend_child("w:r");
+  pugi::xml_document fragment;
+  fragment.load_buffer(drawingXml.data(), drawingXml.size(), pugi::parse_default);
+  run.append_copy(fragment.first_child());
+  st.TouchMain();
+  return run;
+}
+
+}  // namespace
+
 InlineShape InlineShapes::AddHorizontalLine(const Range& range, double lengthPoints, double weightPoints) {
   doc_->CheckOpen();
   pugi::xml_node paragraph = range.FirstParagraphNode();
@@ -468,14 +505,7 @@ InlineShape InlineShapes::AddHorizontalLine(const Range& range, double lengthPoi
   if (!(lengthPoints > 0 && lengthPoints <= 1584) || !(weightPoints > 0 && weightPoints <= 6))
     throw VmError("The line's length or weight is out of range.");
   DocumentState& st = *doc_;
-  pugi::xml_node root = st.body.parent();
-  for (const auto& [prefix, uri] :
-       {std::pair<const char*, const char*>{"xmlns:wp", ooxml::kNsWp}, {"xmlns:wps", ooxml::kNsWps}}) {
-    if (!root.attribute(prefix)) root.append_attribute(prefix) = uri;
-  }
-  pugi::xml_node run;
-  if (pugi::xml_node pPr = paragraph.child("w:pPr")) run = paragraph.insert_child_after("w:r", pPr);
-  else run = paragraph.prepend_child("w:r");
+  DeclareNamespaces(st, {{"xmlns:wp", ooxml::kNsWp}, {"xmlns:wps", ooxml::kNsWps}});
   const std::string cx = std::to_string(std::llround(lengthPoints * 12700));
   const std::string weight = std::to_string(std::llround(weightPoints * 12700));
   const std::string id = std::to_string(UnusedDrawingId(st));
@@ -488,22 +518,11 @@ InlineShape InlineShapes::AddHorizontalLine(const Range& range, double lengthPoi
       "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom>"
       "<a:ln w=\"" + weight + "\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></wps:spPr>"
       "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing>";
-  pugi::xml_document fragment;
-  fragment.load_buffer(xml.data(), xml.size(), pugi::parse_default);
-  run.append_copy(fragment.first_child());
-  st.TouchMain();
+  const pugi::xml_node run = NewDrawingRun(st, paragraph, pugi::xml_node(), false, xml);
   return InlineShape(doc_, run.child("w:drawing").child("wp:inline"));
 }
 
 // ---------------------------------------------------------------- pictures
-
-unsigned long long UnusedDrawingId(DocumentState& st) {
-  // Drawing ids are unique within the document.
-  unsigned long long docPrId = 0;
-  pugi::xpath_node_set ids = st.body.select_nodes(".//wp:docPr");
-  for (const pugi::xpath_node& n : ids) docPrId = std::max<unsigned long long>(docPrId, n.node().attribute("id").as_ullong());
-  return docPrId + 1;
-}
 
 pugi::xml_node InsertPicture(DocumentState& st, pugi::xml_node paragraph, pugi::xml_node after, bool atEnd,
                              const std::string& png, int widthPixels, int heightPixels) {
@@ -516,16 +535,7 @@ pugi::xml_node InsertPicture(DocumentState& st, pugi::xml_node paragraph, pugi::
 
   const unsigned long long docPrId = UnusedDrawingId(st);
 
-  pugi::xml_node root = st.body.parent();
-  for (const auto& [prefix, uri] : {std::pair<const char*, const char*>{"xmlns:wp", ooxml::kNsWp}, {"xmlns:r", ooxml::kNsR}}) {
-    if (!root.attribute(prefix)) root.append_attribute(prefix) = uri;
-  }
-
-  pugi::xml_node run;
-  if (after) run = paragraph.insert_child_after("w:r", after);
-  else if (atEnd) run = paragraph.append_child("w:r");
-  else if (pugi::xml_node pPr = paragraph.child("w:pPr")) run = paragraph.insert_child_after("w:r", pPr);
-  else run = paragraph.prepend_child("w:r");
+  DeclareNamespaces(st, {{"xmlns:wp", ooxml::kNsWp}, {"xmlns:r", ooxml::kNsR}});
 
   const long long cx = static_cast<long long>(widthPixels) * 9525;  // 96 pixels to the inch
   const long long cy = static_cast<long long>(heightPixels) * 9525;
@@ -542,11 +552,7 @@ pugi::xml_node InsertPicture(DocumentState& st, pugi::xml_node paragraph, pugi::
       "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>"
       "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
       "</wp:inline></w:drawing>";
-  pugi::xml_document fragment;
-  fragment.load_buffer(xml.data(), xml.size(), pugi::parse_default);
-  run.append_copy(fragment.first_child());
-  st.TouchMain();
-  return run;
+  return NewDrawingRun(st, paragraph, after, atEnd, xml);
 }
 
 }  // namespace wp
