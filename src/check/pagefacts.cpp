@@ -701,7 +701,7 @@ DocumentFacts FindFacts(const PrintedDocument& document, std::optional<Kind> kin
     // An order's signers, one a line, may carry titles long enough to reach
     // into the left half: their lines follow each other, one empty line
     // over the date, and none starts a paragraph.
-    const double pitch = f.linePitch > 0 ? f.linePitch : kBlockHeight / kLinesPerPage;
+    const double pitch = f.PitchOrStandard();
     while (closingAt > 0 && rest[closingAt - 1].page == f.date->page) {
       const Row& row = f.At(rest[closingAt - 1]);
       if (row.box.x1 <= date.box.x0) break;

@@ -91,6 +91,9 @@ struct DocumentFacts {
   double bodySizePt = 0;
   std::string bodyFont;
   double linePitch = 0;  // mm; 0 when no two body lines follow each other
+  // The pitch the closing blocks are measured in: the body's, else the
+  // standard's (the type area's height over its 22 lines).
+  double PitchOrStandard() const { return linePitch > 0 ? linePitch : standard::kBlockHeight / standard::kLinesPerPage; }
 
   std::vector<RowRef> markings;  // secrecy and urgency, above the mark
   // The mark's rows, top to bottom: one, or one name a row when

@@ -208,7 +208,7 @@ Finding MarginTop(const DocumentFacts& facts) {
   if (!top) return NotFound("无从版心首行起排的页");
   Finding f;
   f.page = top->page;
-  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const double pitch = facts.PitchOrStandard();
   f.measured = "首行字框上沿 " + Mm(top->box.y0) + "（版心首行 " + Mm(kBlockTop) + "–" + Mm(kBlockTop + pitch) + "）";
   if (top->box.y0 < kBlockTop - 1 || top->box.y1 > kBlockTop + pitch + 1)
     Fail(f, top->page, top->box, "首行不在版心第一行内");
@@ -226,7 +226,7 @@ Finding MarginBottom(const DocumentFacts& facts) {
       const double ink = InkBottom(facts.PageAt(r.page), r.box).value_or(r.box.y0);
       if (!lowest || ink > lowestInk) lowest = &r, lowestInk = ink;
     }
-  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const double pitch = facts.PitchOrStandard();
   if (!lowest || lowestInk < kBlockBottom - pitch - 1) return NotFound("无排满的页");
   Finding f;
   f.page = lowest->page;
@@ -1047,7 +1047,7 @@ Finding Note(const DocumentFacts& facts) {
   const double indent = Near(note.start - left, 2 * kCharacter, 1) ? note.start - left : ink - left;
   const double below = note.box.y0 - date.box.y0;
   f.measured += "（左空 " + Characters(indent) + "，在日期下 " + Mm(below) + "）";
-  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const double pitch = facts.PitchOrStandard();
   if (!Near(indent, 2 * kCharacter, 1) || !Near(below, pitch, pitch / 3))
     Fail(f, note.page, note.box, "附注应在成文日期下一行左空二字");
   return f;
@@ -1308,7 +1308,7 @@ Finding LetterColophon(const DocumentFacts& facts) {
   const Row& last = facts.FactsOf(facts.copyTo.back().page).rows.back();
   Finding f;
   f.page = last.page;
-  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const double pitch = facts.PitchOrStandard();
   f.measured = "末行下沿 " + Mm(last.box.y1) + "（版心末行 " + Mm(kBlockBottom - pitch) + "–" + Mm(kBlockBottom) + "）";
   if (last.box.y0 < kBlockBottom - pitch - 1 || last.box.y1 > kBlockBottom + 1)
     Fail(f, last.page, last.box, "版记应在末页版心最下行");
@@ -1336,7 +1336,7 @@ Finding OrderNumber(const DocumentFacts& facts) {
     return f;
   }
   const Row& row = facts.At(*facts.orderNumber);
-  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const double pitch = facts.PitchOrStandard();
   const double centre = (row.box.x0 + row.box.x1) / 2 - (kBlockLeft + kBlockRight) / 2;
   f.measured = ToUtf8(WithoutSpaces(row.text)) + "，偏离中线 " + Mm(centre);
   if (!Near(centre, 0, 1.5)) Fail(f, 1, row.box, "令号未居中");
@@ -1381,7 +1381,7 @@ std::optional<Box> OrderSignatureSeal(const DocumentFacts& facts) {
 Finding SealedOrderSignature(const DocumentFacts& facts, const Box& seal) {
   const Row& date = facts.At(*facts.date);
   const PageFacts& page = facts.FactsOf(date.page);
-  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const double pitch = facts.PitchOrStandard();
   Finding f;
   f.page = date.page;
   const double sealInset = page.BlockRight() - seal.x1, dateInset = page.BlockRight() - date.end;
@@ -1436,7 +1436,7 @@ Finding OrderSignature(const DocumentFacts& facts) {
   const Row& date = facts.At(*facts.date);
   const PageFacts& page = facts.FactsOf(date.page);
   const double right = page.BlockRight();
-  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const double pitch = facts.PitchOrStandard();
   std::vector<const Row*> signers;
   for (size_t i = facts.signature->index; i < facts.date->index; ++i) signers.push_back(&page.rows[i]);
   const Row& first = *signers.front();
@@ -1490,7 +1490,7 @@ Finding MinutesAttendance(const DocumentFacts& facts) {
   Finding f;
   const Row& first = facts.At(facts.attendance.front());
   f.page = first.page;
-  const double pitch = facts.linePitch > 0 ? facts.linePitch : kBlockHeight / kLinesPerPage;
+  const double pitch = facts.PitchOrStandard();
   const Row* label = nullptr;
   int lastOrder = -1;
   for (const RowRef& ref : facts.attendance) {
