@@ -69,14 +69,23 @@ std::vector<int> Range(int first, int last) {
   return lengths;
 }
 
-class PrintedSeals : public ::testing::Test, public GenerationFixture {};
+class PrintedSeals : public ::testing::Test, public GenerationFixture {
+ protected:
+  // A sweep of seals: the installed fonts, an empty folder `name` for its
+  // documents and their PDFs, and the pictures seal.png and seal.svg in the
+  // data folder.
+  void PrepareSealSweep(const char* name, QString& folder) {
+    UseInstalledFonts(session);
+    folder = QString::fromStdString(Path(name));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteSealPng(QString::fromStdString(Path("seal.png"))));
+    ASSERT_TRUE(WriteFileBytes(QString::fromStdString(Path("seal.svg")), SealSvg()));
+  }
+};
 
 TEST_F(PrintedSeals, SingleAuthoritySealStandsOnNameAndDateWithTheTextAboveIt) {
-  UseInstalledFonts(session);
-  const QString folder = QString::fromStdString(Path("seals"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_TRUE(WriteSealPng(QString::fromStdString(Path("seal.png"))));
-  ASSERT_TRUE(WriteFileBytes(QString::fromStdString(Path("seal.svg")), SealSvg()));
+  QString folder;
+  ASSERT_NO_FATAL_FAILURE(PrepareSealSweep("seals", folder));
   const SealCase cases[] = {
       {"png42", "png", "", 42, Range(1, 24)},
       {"svg30", "svg", "30", 30, {1, 11, 17, 18, 19, 20}, {"十二月", "十六日", "2026年12月16日"}},
@@ -153,11 +162,8 @@ TEST_F(PrintedSeals, SingleAuthoritySealStandsOnNameAndDateWithTheTextAboveIt) {
 // area; the last seal on the last name and the date; the first row's top
 // within one line of the text above.
 TEST_F(PrintedSeals, JointSealsStandInRowsOnTheirNames) {
-  UseInstalledFonts(session);
-  const QString folder = QString::fromStdString(Path("joint"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_TRUE(WriteSealPng(QString::fromStdString(Path("seal.png"))));
-  ASSERT_TRUE(WriteFileBytes(QString::fromStdString(Path("seal.svg")), SealSvg()));
+  QString folder;
+  ASSERT_NO_FATAL_FAILURE(PrepareSealSweep("joint", folder));
   SetKey(seal::kPictureKey, "seal.png");
   SetKey(seal::kDiameterKey, "");
   const QStringList others = {"示例市财政局", "示例市教育局", "示例市发展和改革委员会"};
