@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
 
 #include "barcode/barcoderecord.h"
 #include "generation/composition.h"
 #include "generation/documentkind.h"
 #include "generation/documentrequest.h"
+#include "generation/filelines.h"
 #include "generation/generationrun.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -29,15 +31,39 @@ constexpr int kTemplateParagraphs = 19;
 constexpr int kTemplateShapes = 6;
 constexpr size_t kMaxTemplateBytes = size_t{32} << 20;
 
-// An attachment file that cannot even be opened; its reading (which may take
-// a conversion) waits for the run.
-std::string AttachmentOpenFailure(const std::string& path) {
+// How much of a file's beginning tells what kind of document it is
+// (wp::KindOfDocument).
+constexpr size_t kDocumentKindBytes = 128;
+
+// Why an attachment file cannot be read, as far as it shows without reading
+// it: it cannot be opened or is no regular file; a text file (by its name)
+// is too long or no text; any other file is no document the word processor
+// reads, by its first bytes. Empty when it may be read: reading a document
+// (which may take a conversion) waits for the run.
+std::string AttachmentReadFailure(const std::string& path) {
+  if (IsTextFileName(path)) {
+    int error = 0;
+    const std::optional<std::string> bytes = ReadFileBytes(path, &error, kMaxTextFileBytes);
+    if (!bytes) {
+      if (error == EISDIR || error == EINVAL) return "不是普通文件";
+      if (error == EFBIG) return "大于 " + std::to_string(kMaxTextFileBytes >> 20) + " MB，不能作为文本读取";
+      return SystemReason(error);
+    }
+    return cp936::FromTextFile(*bytes) ? "" : "不是文本文件（UTF-8、UTF-16 或 GBK）";
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return SystemReason(errno);
   struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char head[kDocumentKindBytes];
+  const ssize_t got = regular ? ::read(fd, head, sizeof head) : 0;
+  const int readError = errno;
   ::close(fd);
-  return regular ? "" : "不是普通文件。";
+  if (!regular) return "不是普通文件";
+  if (got < 0) return SystemReason(readError);
+  if (wp::KindOfDocument(std::string_view(head, static_cast<size_t>(got))) == wp::DocumentKind::Unknown)
+    return "不是文档（Word 97-2003、RTF、Office Open XML 或 OpenDocument）";
+  return "";
 }
 
 }  // namespace
@@ -135,7 +161,7 @@ PreflightFindings PreflightRun(const Session& session, const DocumentRequest& re
   for (size_t k = 0; k < request.attachmentPaths.size(); ++k) {
     const std::string& path = request.attachmentPaths[k];
     if (path.empty()) continue;
-    const std::string failure = AttachmentOpenFailure(path);
+    const std::string failure = AttachmentReadFailure(path);
     if (failure.empty()) continue;
     const std::string name = k < request.attachmentNames.size() ? cp936::ToUtf8(request.attachmentNames[k]) : "";
     findings.warnings.push_back("附件" + std::to_string(k + 1) + "：" + name + "（" + path + "）无法读取：" + failure +

@@ -20,8 +20,9 @@ class Register;
 struct PreflightFindings {
   std::vector<std::string> errors;    // UTF-8
   std::vector<std::string> warnings;  // UTF-8
-  // Attachment slots (1-based) whose files could not be opened: already
-  // named among the warnings, not again after the run.
+  // Attachment slots (1-based) whose files cannot be read (not there, no
+  // regular file, no text or no document): already named among the
+  // warnings, not again after the run.
   std::vector<int> unopenedAttachmentSlots;
 
   // The errors as one message, ending in "文档未生成。".
@@ -37,7 +38,7 @@ std::string UnreadableSettingsMessage(const std::string& settingsPath);
 std::vector<std::string> FieldsWithCharactersXmlCannotHold(const DocumentRequest& request);
 
 // The checks, in order: the request's characters, the template, the
-// attachment files (unread ones are warnings), a secret document of a kind
+// attachment files (those that cannot be read are warnings), a secret document of a kind
 // with a copy number that has none, an empty body, characters outside GBK in
 // `barcode` (the record the barcode hand-off starts from, null without a
 // barcode), the host's target (GenerationHost::CheckOutput), the register

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "support/generationtesthost.h"
@@ -286,6 +287,54 @@ TEST_F(GenerationRun, AttachmentPagesInSlotOrder) {
     EXPECT_NE(warning.find("No such file or directory"), std::string::npos) << warning;
   }
   EXPECT_EQ(r.outcome, GenerationOutcome::Completed);
+}
+
+// Attachment files whose bytes show that they cannot be read are named
+// before any number is taken, with their reason, as a missing one is:
+// cancelled, nothing is stored; gone on with, the run does not name them
+// again.
+TEST_F(GenerationRun, AttachmentsThatAreNoDocumentOrNoTextAreNamedBeforeTheRun) {
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  WriteFile("picture.docx", png);
+  WriteFile("picture.png", png);
+  WriteFile("empty.doc", "");
+  WriteFile("program.txt", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10));
+  ASSERT_TRUE(std::filesystem::create_directory(Path("folder.docx")));
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"picture.docx", "不是文档（Word 97-2003、RTF、Office Open XML 或 OpenDocument）"},
+      {"picture.png", "不是文档（Word 97-2003、RTF、Office Open XML 或 OpenDocument）"},
+      {"empty.doc", "不是文档（Word 97-2003、RTF、Office Open XML 或 OpenDocument）"},
+      {"program.txt", "不是文本文件（UTF-8、UTF-16 或 GBK）"},
+      {"folder.docx", "不是普通文件"},
+  };
+  std::string names, paths;
+  for (const Case& c : cases) {
+    names += std::string(names.empty() ? "" : ", ") + "\"" + c.file + "\"";
+    paths += std::string(paths.empty() ? "" : ", ") + "\"" + Path(c.file) + "\"";
+  }
+  const std::string request = R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "5", "body": "正文。",)"
+                              R"( "attachmentNames": [)" + names + R"(], "attachmentPaths": [)" + paths + "]}";
+  goOnDespiteWarnings = false;
+  auto cancelled = Generate(request);
+  EXPECT_EQ(cancelled.outcome, GenerationOutcome::Cancelled) << cancelled.error;
+  EXPECT_EQ(Ini().ReadString("jg", G("示政"), ""), "");
+  ASSERT_EQ(cancelled.host->askedWarnings.size(), 1u);
+  const std::vector<std::string>& asked = cancelled.host->askedWarnings[0];
+  ASSERT_EQ(asked.size(), std::size(cases)) << ::testing::PrintToString(asked);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].file);
+    EXPECT_EQ(asked[k], "附件" + std::to_string(k + 1) + "：" + cases[k].file + "（" + Path(cases[k].file) +
+                            "）无法读取：" + cases[k].reason + "。其附件页将只有标题。");
+  }
+  goOnDespiteWarnings = true;
+  auto made = Generate(request);
+  ASSERT_TRUE(made.docx) << made.error;
+  EXPECT_EQ(made.host->printed, asked);
+  EXPECT_GT(made.docx->Find("附件5：folder.docx"), 0);
 }
 
 TEST_F(GenerationRun, ColophonLines) {
