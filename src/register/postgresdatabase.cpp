@@ -6,7 +6,10 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -145,6 +148,16 @@ class PostgresDatabase : public Database {
   bool inTransaction_ = false;
 };
 
+// Whether a connection attempt waited out its time limit (connect_timeout,
+// in whole seconds, at least 2; none when 0 or less). The library counts
+// in whole seconds of the clock, so that its limit may end up to a second
+// early.
+bool UsedUpTimeLimit(const std::string& connectTimeout, std::chrono::steady_clock::duration waited) {
+  const long long seconds = std::atoll(connectTimeout.c_str());
+  if (seconds <= 0) return false;
+  return waited >= std::chrono::seconds(std::max(seconds, 2LL) - 1);
+}
+
 }  // namespace
 
 std::string ServerOf(const std::string& connectionString) {
@@ -183,7 +196,9 @@ std::unique_ptr<Database> OpenPostgresDatabase(const std::string& connectionStri
   keys.push_back(nullptr);
   values.push_back(nullptr);
 
+  const auto started = std::chrono::steady_clock::now();
   PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+  const auto waited = std::chrono::steady_clock::now() - started;
   if (conn && PQstatus(conn) == CONNECTION_OK) {
     // Text crosses as UTF-8 whatever the database's own encoding.
     PQsetClientEncoding(conn, "UTF8");
@@ -196,10 +211,11 @@ std::unique_ptr<Database> OpenPostgresDatabase(const std::string& connectionStri
   const std::string server = ServerOf(connectionString);
   if (needsPassword) throw ConnectError(ConnectFailure::NeedsPassword, server, user, reason);
   // A server that answers refused the login; one that does not is not there.
-  // A connection that timed out is not tried a second time: a silent server
-  // would hold the run for the timeout again.
-  if (reason.find("timeout expired") != std::string::npos)
-    throw ConnectError(ConnectFailure::Unreachable, ServerOf(connectionString), user, reason);
+  // A connection that used up its time limit is not tried a second time: a
+  // silent server would hold the run for the limit again. Told by the time
+  // waited, as the library's message is in the user's language.
+  if (UsedUpTimeLimit(options.Get("connect_timeout"), waited))
+    throw ConnectError(ConnectFailure::Unreachable, server, user, reason);
   const PGPing ping = PQpingParams(keys.data(), values.data(), 0);
   const ConnectFailure failure = ping == PQPING_OK ? ConnectFailure::LoginRefused : ConnectFailure::Unreachable;
   throw ConnectError(failure, server, user, reason);

@@ -2,11 +2,18 @@
 // PostgreSQL server started for the tests. The same cases run on each.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <clocale>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "support/postgrescluster.h"
 #include "register/documentregister.h"
@@ -405,6 +412,63 @@ TEST(RegisterServer, UnreachableAndRefusedLoginsSayWhatHappened) {
   location.connectionString = server.ConnectionString(database, "clerk1");
   server.Sql(database, "GRANT ALL ON SCHEMA public TO clerk1");
   EXPECT_NO_THROW(reg::OpenRegister(location, std::string("right-password")));
+}
+
+// The connection library's messages in Chinese, as a clerk's desktop has
+// them, for the life of this object.
+class ChineseLibraryMessages {
+ public:
+  ChineseLibraryMessages() : messages_(std::setlocale(LC_MESSAGES, nullptr)) {
+    if (const char* language = std::getenv("LANGUAGE")) language_ = language;
+    ::setenv("LANGUAGE", "zh_CN", 1);
+    // The language list is read in any locale but C.
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
+  }
+  ~ChineseLibraryMessages() {
+    std::setlocale(LC_MESSAGES, messages_.c_str());
+    if (language_) {
+      ::setenv("LANGUAGE", language_->c_str(), 1);
+    } else {
+      ::unsetenv("LANGUAGE");
+    }
+  }
+
+ private:
+  std::string messages_;
+  std::optional<std::string> language_;
+};
+
+// A server that takes the connection and never answers holds a run once
+// for the connection's time limit: the program does not try it a second
+// time (to tell a refused login from no server), whatever language the
+// connection library's message is in.
+TEST(RegisterServer, ASilentServerIsTriedOnce) {
+  const ChineseLibraryMessages chinese;
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  reg::Location location;
+  location.connectionString =
+      "host=127.0.0.1 port=" + std::to_string(ntohs(address.sin_port)) + " connect_timeout=2 dbname=x user=clerk1";
+  try {
+    reg::OpenRegister(location);
+    ADD_FAILURE() << "opened";
+  } catch (const reg::OpenError& error) {
+    EXPECT_NE(std::string(error.what()).find("服务器没有响应"), std::string::npos) << error.what();
+  }
+  // The connections the kernel took for the silent server, all queued by
+  // now.
+  ASSERT_EQ(::fcntl(listener, F_SETFL, O_NONBLOCK), 0);
+  int connections = 0;
+  for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++connections) ::close(fd);
+  ::close(listener);
+  EXPECT_EQ(connections, 1);
 }
 
 }  // namespace
