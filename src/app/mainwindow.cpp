@@ -480,34 +480,10 @@ void TForm2::BuildLayout() {
                      static_cast<QWidget*>(ComboBox15)})
     w->setMinimumWidth(cjk * 5);
 
-  auto* smallButtons = new QVBoxLayout;
-  smallButtons->setSpacing(2);
-  smallButtons->addWidget(newDocumentButton);
-  smallButtons->addWidget(Button1);
-  smallButtons->addWidget(Button3);
-  smallButtons->addWidget(ButtonCheck);
-  smallButtons->addWidget(Button11);
-  auto* buttons = new QHBoxLayout;
-  buttons->addLayout(smallButtons, 1);
-  buttons->addSpacing(cjk * 2);
-  auto* outputButtons = new QVBoxLayout;
-  outputButtons->setSpacing(2);
-  outputButtons->addWidget(Button5, 1);
-  auto* pdfRow = new QHBoxLayout;
-  pdfRow->addWidget(ButtonPdf, 1);
-  if (ButtonPreview) pdfRow->addWidget(ButtonPreview, 1);
-  outputButtons->addLayout(pdfRow);
-  buttons->addLayout(outputButtons, 1);
-  Button5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-
   auto* grid = new QGridLayout(Panel1);
   grid->addLayout(left, 0, 0);
   grid->addWidget(body, 0, 1);
-  grid->addLayout(buttons, 1, 1);
   grid->setColumnStretch(1, 1);
-  // The note lines up with the buttons under the body.
-  left->removeWidget(note);
-  grid->addWidget(note, 1, 0);
 
   // The panel needs at least the size its contents ask for; the body editor
   // takes what the window gives beyond. The window starts as big as the
@@ -527,7 +503,31 @@ void TForm2::BuildLayout() {
   sides->addWidget(ScrollBox1, 3);
   if (Preview) sides->addWidget(Preview, 2);
   outer->addLayout(sides, 1);
+  BuildActionBar();
   BuildStatusLine();
+}
+
+// The actions stand in one row under the form and the preview, outside the
+// scrolling panel: on a screen too low for the whole form the fields scroll,
+// and "输出到Word >>" stays in sight.
+void TForm2::BuildActionBar() {
+  auto* bar = new QWidget(this);
+  bar->setObjectName("actionBar");
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(9, 4, 9, 4);
+  for (QPushButton* b : {newDocumentButton, Button1, Button3, ButtonCheck, Button11}) {
+    b->setParent(bar);
+    row->addWidget(b);
+  }
+  row->addStretch(1);
+  for (QPushButton* b : {ButtonPdf, ButtonPreview, Button5}) {
+    if (!b) continue;
+    b->setParent(bar);
+    row->addWidget(b);
+  }
+  const QFontMetrics fm(Button5->font());
+  Button5->setMinimumWidth(fm.horizontalAdvance(Button5->text()) + 4 * fm.height());
+  static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 }
 
 void TForm2::BuildStatusLine() {
@@ -598,6 +598,9 @@ void TForm2::FitToScreen() {
   // shrinks first on a smaller screen.
   const bool previewShown = Preview && Preview->isVisibleTo(this);
   if (previewShown) wanted.rwidth() += wanted.height() * 210 / 297 + 24;
+  // The action bar and the status line stand under both.
+  for (const char* below : {"actionBar", "statusLine"})
+    if (auto* w = findChild<QWidget*>(below)) wanted.rheight() += w->sizeHint().height();
   FitWindowToScreen(this, wanted, WindowSizing::Resizable);
   // The form keeps the width it needs while the window has it: the preview
   // takes what is left, however little, and no field goes out of reach.

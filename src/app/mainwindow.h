@@ -199,6 +199,7 @@ class TForm2 : public QWidget {
   void BuildControls();
   void BuildLayout();
   void FitToScreen();
+  void BuildActionBar();
   void WatchFieldsForPreview();
   void ShowPreview(bool shown);
   void SetTabOrder();

@@ -68,8 +68,10 @@ TEST_F(ScreenFitTest, MainWindowAndExpandedAttachmentWindowStayInsideTheScreen) 
   TForm2 main(session_, TForm2Actions{}, [] { return QDate(2026, 12, 28); });
   main.show();
   ExpectInsideScreen(&main);
-  ExpectReachable(main.ScrollBox1, main.Button5);
+  // The fields scroll; the actions stay in the window.
   ExpectReachable(main.ScrollBox1, main.Edit5);
+  for (QWidget* action : std::initializer_list<QWidget*>{main.Button5, main.ButtonPdf, main.newDocumentButton, main.Button11})
+    ExpectInWindow(action);
 
   TForm5 attachments(&main);
   attachments.show();
