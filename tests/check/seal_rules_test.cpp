@@ -48,11 +48,12 @@ TEST_F(SealRules, PassSealedDocumentsAndFailSealsMovedByHand) {
   made("{" + common + R"(, "serialNumber": "1"})", "single");
   made(R"({"jointAuthorities": ["示例市财政局"], "jointSeals": ["seal.png"], )" + common + R"(, "serialNumber": "2"})",
        "joint");
-  // By hand: the single seal 40 mm to the left of its date; the first of
-  // the joint seals 30 mm onto the second.
+  // By hand: the single seal 40 mm to the left of its date, 15 mm down
+  // (its top more than a line under the text), or 30 mm to the right (out
+  // of the type area); the first of the joint seals 30 mm onto the second.
   constexpr double kPointsPerMm = 72 / 25.4;
   // The seals are the document's shapes 42 mm wide, in the authorities' order.
-  auto moved = [&](const QString& from, const QString& to, int sealNumber, double mm) {
+  auto moved = [&](const QString& from, const QString& to, int sealNumber, double mm, double downMm = 0) {
     wp::Application app;
     wp::Document document = app.Documents().Open((folder + "/" + from + ".docx").toStdString());
     std::vector<wp::Shape> seals;
@@ -61,12 +62,15 @@ TEST_F(SealRules, PassSealedDocumentsAndFailSealsMovedByHand) {
     ASSERT_GT(seals.size(), static_cast<size_t>(sealNumber));
     wp::Shape& seal = seals[static_cast<size_t>(sealNumber)];
     seal.SetLeft(seal.Left() + mm * kPointsPerMm);
+    seal.SetTop(seal.Top() + downMm * kPointsPerMm);
     document.SaveAs((folder + "/" + to + ".docx").toStdString());
     app.Quit();
   };
   moved("single", "moved", 0, -40);
+  moved("single", "lowered", 0, 0, 15);
+  moved("single", "outside", 0, 30);
   moved("joint", "touching", 0, 30);
-  const QStringList names = {"single", "joint", "moved", "touching"};
+  const QStringList names = {"single", "joint", "moved", "lowered", "outside", "touching"};
   QStringList documents;
   for (const QString& name : names) documents << folder + "/" + name + ".docx";
   const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
@@ -91,6 +95,8 @@ TEST_F(SealRules, PassSealedDocumentsAndFailSealsMovedByHand) {
       {"joint", "main.seal.text", Verdict::Pass},      {"joint", "main.seal.place", Verdict::Pass},
       {"joint", "main.seal.area", Verdict::Pass},      {"joint", "main.seal.apart", Verdict::Pass},
       {"moved", "main.seal.place", Verdict::Fail},     {"moved", "main.seal.text", Verdict::Pass},
+      {"lowered", "main.seal.text", Verdict::Fail},    {"lowered", "main.seal.area", Verdict::Pass},
+      {"outside", "main.seal.area", Verdict::Fail},    {"outside", "main.seal.text", Verdict::Pass},
       {"touching", "main.seal.apart", Verdict::Fail},  {"touching", "main.seal.place", Verdict::Pass},
   };
   for (const auto& e : expected) {
