@@ -75,7 +75,8 @@ class CliCommand : public ::testing::Test {
 }  // namespace
 
 TEST_F(CliCommand, InitProfileThenGenerateTheExamples) {
-  auto init = Run({"init-profile", "示例市人民政府", "--printing-authority", "示例市人民政府办公厅"});
+  auto init = Run({"init-profile", "示例市人民政府", "--printing-authority", "示例市人民政府办公厅", "--seal",
+                   Example("seal.svg")});
   ASSERT_EQ(init.exitCode, 0) << init.err;
   // The same start-up as the program: lists and template in the data folder.
   EXPECT_TRUE(QFile::exists(QString::fromStdString(Data("kvx.ini.jg"))));
@@ -88,7 +89,10 @@ TEST_F(CliCommand, InitProfileThenGenerateTheExamples) {
   EXPECT_EQ(ini.ReadString(name, "hxcx", ""), "7");
   EXPECT_FALSE(ini.ReadString(name, "xbszt", "").empty());
 
-  for (const char* example : {"notice.json", "secret-urgent-attachments.json", "barcode.json"}) {
+  // Every request the examples' README names, of each kind, sealed or not.
+  for (const char* example : {"notice.json", "secret-urgent-attachments.json", "numbered-copies.json", "signers.json",
+                              "joint.json", "letter.json", "order.json", "joint-order.json", "minutes.json",
+                              "sealed.json", "joint-sealed.json", "sealed-order.json", "barcode.json"}) {
     auto r = Run({"generate", Example(example), "--out", Out("out.docx")});
     EXPECT_EQ(r.exitCode, 0) << example << ": " << r.err;
     EXPECT_EQ(r.err.find("以下附件未能读取"), std::string::npos) << example << ": " << r.err;
