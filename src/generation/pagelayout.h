@@ -93,8 +93,9 @@ inline constexpr double kLowerDoubleLineAboveBottomMm = 20;
 
 // The party committees' separator (分隔线加五角星): a solid five-pointed
 // star in the middle of the line, drawn in a 6 mm square (about a 三号
-// character; the star's ink about 5.6 mm wide and 5.1 mm tall), the line
-// broken 1 mm clear of that square on each side.
+// character; the star's points reach the square's sides, its ink about
+// 6 mm across both ways), the line broken 1 mm clear of that square on
+// each side.
 inline constexpr double kSeparatorStarMm = 6;
 inline constexpr double kSeparatorStarClearanceMm = 1;
 // Seven eighths of a 三号 (16 pt) character's height: the letter's first

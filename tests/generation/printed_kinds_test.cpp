@@ -370,7 +370,8 @@ TEST_F(PartyStarSeparator, AStarInTheLinesMiddleWithTheLineBrokenAroundIt) {
   for (const Band& b : Bands(with, IsRed))
     if (b.top <= centre && b.bottom >= centre) starred_ = b;
   ASSERT_TRUE(starred_);
-  // A five-pointed star is less tall than wide; the box is its width.
+  // The star's rows at least 0.3 mm wide: its height less the fine tips
+  // of its points, which reach its square's sides.
   EXPECT_GT(starred_->bottom - starred_->top, 0.75 * gen::kSeparatorStarMm);
   EXPECT_LT(starred_->bottom - starred_->top, gen::kSeparatorStarMm);
   EXPECT_NEAR((starred_->top + starred_->bottom) / 2, centre, 0.8);
