@@ -104,12 +104,18 @@ std::vector<Row> GroupRows(const Page& page) {
 }
 
 // Horizontal rules drawn on the page: runs of ink at least 30 mm long,
-// joined over the pixel rows they cover, at most 1.5 mm thick.
+// joined over the pixel rows they cover, at most 1.5 mm thick. A rule
+// drawn a little aslant (a line placed by hand in a word processor) is a
+// staircase of runs, each row's starting about where the row above ends:
+// one rule, as thick as its ink per column.
 std::vector<HorizontalRule> FindRules(const Page& page) {
   const Raster& r = page.raster;
   std::vector<HorizontalRule> rules;
   if (r.width == 0) return rules;
   const int minRun = static_cast<int>(30 * r.pixelsPerMm);
+  // The steps of an aslant rule touch, or leave a pixel or two between
+  // them where neither row is dark enough.
+  constexpr int kStepGapPixels = 2;
   struct Open {
     int x0, x1, y0, y1;
     long red = 0, ink = 0;
@@ -132,7 +138,10 @@ std::vector<HorizontalRule> FindRules(const Page& page) {
       for (int x = x0; x < x1; ++x) red += IsRed(r.At(x, y)) ? 1 : 0;
       bool joined = false;
       for (Open& o : open) {
-        if (o.y1 == y - 1 && std::min(o.x1, x1) - std::max(o.x0, x0) > (x1 - x0) / 2) {
+        const int overlap = std::min(o.x1, x1) - std::max(o.x0, x0);
+        const bool under = overlap > (x1 - x0) / 2;
+        const bool nextStep = overlap >= -kStepGapPixels && (x1 > o.x1 || x0 < o.x0);
+        if (o.y1 == y - 1 && (under || nextStep)) {
           o.x0 = std::min(o.x0, x0);
           o.x1 = std::max(o.x1, x1);
           o.y1 = y;
@@ -152,7 +161,7 @@ std::vector<HorizontalRule> FindRules(const Page& page) {
   }
   closed.insert(closed.end(), open.begin(), open.end());
   for (const Open& o : closed) {
-    const double thickness = (o.y1 - o.y0 + 1) / r.pixelsPerMm;
+    const double thickness = static_cast<double>(o.ink) / (o.x1 - o.x0) / r.pixelsPerMm;
     if (thickness > 1.5) continue;
     HorizontalRule rule;
     rule.page = page.number;

@@ -324,24 +324,38 @@ Finding MarginRight(const DocumentFacts& facts) {
   return f;
 }
 
-// Lines a page holds: counted on the fullest page whose text runs from the
-// type area's first line to its last; else the block's height over the
-// line pitch.
-int LinesPerPage(const DocumentFacts& facts) {
+// The lines a page holds and their pitch: counted on the fullest page whose
+// text runs from the type area's first line to its last, the pitch the mean
+// step between its lines in the body's face and size (the commonest step is
+// rounded, and writers that round each line's place make steps of two
+// sizes); else the block's height over the commonest line pitch.
+struct PageLines {
+  int lines = 0;
+  double pitch = 0;
+};
+PageLines LinesPerPage(const DocumentFacts& facts) {
   const double pitch = facts.linePitch;
-  int most = 0;
+  PageLines most;
   for (const PageFacts& p : facts.pages) {
     const Row* first = nullptr;
     const Row* last = nullptr;
+    const Row* previous = nullptr;
+    double steps = 0;
+    int stepCount = 0;
     for (const Row& r : p.rows) {
       if (r.sizePt != facts.bodySizePt) continue;
       if (!first) first = &r;
       last = &r;
+      if (r.font != facts.bodyFont) continue;
+      if (previous && Near(r.box.y0 - previous->box.y0, pitch, 0.5)) steps += r.box.y0 - previous->box.y0, ++stepCount;
+      previous = &r;
     }
     if (!first || first->box.y0 > kBlockTop + pitch / 2 || last->box.y1 < kBlockBottom - pitch / 2) continue;
-    most = std::max(most, static_cast<int>(std::lround((last->box.y0 - first->box.y0) / pitch)) + 1);
+    const int lines = static_cast<int>(std::lround((last->box.y0 - first->box.y0) / pitch)) + 1;
+    if (lines > most.lines) most = {lines, stepCount ? steps / stepCount : pitch};
   }
-  return most ? most : static_cast<int>(std::floor(kBlockHeight / pitch + 0.05));
+  if (most.lines) return most;
+  return {static_cast<int>(std::floor(kBlockHeight / pitch + 0.05)), pitch};
 }
 
 Finding BlockSize(const DocumentFacts& facts) {
@@ -351,7 +365,8 @@ Finding BlockSize(const DocumentFacts& facts) {
   const double leftOffset = TextLeftEdge(facts).offset;
   const Row* right = RightmostBodyRow(facts);
   Finding f;
-  const double height = LinesPerPage(facts) * facts.linePitch;
+  const PageLines page = LinesPerPage(facts);
+  const double height = page.lines * page.pitch;
   f.page = 1;
   if (!right) {
     f.measured = "宽未测 × " + Mm(height);
@@ -367,8 +382,9 @@ Finding BlockSize(const DocumentFacts& facts) {
 Finding GridLines(const DocumentFacts& facts) {
   if (facts.linePitch <= 0) return NotFound("无相邻的正文行");
   Finding f;
-  const int lines = LinesPerPage(facts);
-  f.measured = std::to_string(lines) + " 行（行距 " + Mm(facts.linePitch) + "）";
+  const PageLines page = LinesPerPage(facts);
+  const int lines = page.lines;
+  f.measured = std::to_string(lines) + " 行（行距 " + Mm(page.pitch) + "）";
   f.page = 1;
   if (lines != kLinesPerPage) {
     for (const PageFacts& p : facts.pages)

@@ -55,6 +55,7 @@ struct Text {
 struct Stroke {
   double x0, x1, y, width = 0.35;
   QColor colour = Qt::black;
+  double rise = 0;  // how much lower the right end stands, mm
 };
 
 struct DrawnPage {
@@ -93,7 +94,7 @@ std::string DrawPdf(const std::vector<DrawnPage>& pages, double widthMm = 210, d
     if (p) writer.newPage();
     for (const Stroke& s : pages[p].strokes) {
       painter.setPen(QPen(s.colour, s.width * kUnitsPerMm, Qt::SolidLine, Qt::FlatCap));
-      painter.drawLine(At(s.x0, s.y), At(s.x1, s.y));
+      painter.drawLine(At(s.x0, s.y), At(s.x1, s.y + s.rise));
     }
     for (const Text& t : pages[p].texts) {
       painter.setFont(FontOf(t));
@@ -396,16 +397,30 @@ const std::vector<DrawnCase>& Cases() {
       {"lines-22-wide-pitch",
        [] { return std::vector<DrawnPage>{FirstPage(), BodyPage(2, kLeft, 10.27, 22, 35.1), LastPage(3)}; },
        {{"grid.lines", Verdict::Pass, "22 行"}, {"block.size", Verdict::Pass}}},
+      // The same 22 lines placed by a writer that rounds each line's place
+      // to 0.1 mm: steps of 10.2 and 10.3 mm, the commonest 10.3.
+      {"lines-22-rounded-places",
+       [] {
+         std::vector<DrawnPage> pages{FirstPage(), BodyPage(2, kLeft, 10.267, 22, 35.1),
+                                      BodyPage(3, kLeft, 10.267, 22, 35.1), LastPage(4)};
+         for (DrawnPage* page : {&pages[1], &pages[2]})
+           for (Text& t : page->texts)
+             if (t.baseline < kBottom) t.baseline = std::round(t.baseline * 10) / 10;
+         return pages;
+       },
+       {{"grid.lines", Verdict::Pass, "22 行"}, {"block.size", Verdict::Pass}}},
       {"lines-21",
        [] { return std::vector<DrawnPage>{FirstPage(), BodyPage(2, kLeft, 10.7, 21), LastPage(3)}; },
        {{"grid.lines", Verdict::Fail, "21 行"}}},
-      // Every full line ends with a stop or comma inside the type area.
+      // Every line that reaches the type area's right edge ends there with
+      // a stop or a comma, none hanging in the margin.
       {"final-stop-inside",
        [] {
          auto pages = ConformingDocument();
          for (DrawnPage& page : pages)
            for (Text& t : page.texts)
-             if (t.advance > 0 && t.text.size() == 28) t.text = t.text.left(27) + (t.text == kFull1 ? "，" : "。");
+             if (t.advance > 0 && (t.x - kLeft) / kCharacter + t.text.size() > 27.5)
+               t.text = t.text.left(t.text.size() - 1) + (t.text.startsWith(kFull1.left(20)) ? "，" : "。");
          return pages;
        },
        {{"margin.right", Verdict::Pass}, {"grid.chars", Verdict::Pass}}},
@@ -600,6 +615,17 @@ const std::vector<DrawnCase>& Cases() {
        {{"黑体", U"一、总体要求"}, {"楷体_GB2312", U"（一）工作目标"}}},
       // Colophon rules 0.1 mm thick, each on the border of two pixel rows
       // of the render.
+      // Colophon rules drawn a little aslant, as lines placed by hand in a
+      // word processor: each falls (or rises) across pixel rows of the
+      // render, the middle one 0.25 mm thick.
+      {"aslant-colophon-rules",
+       [] {
+         auto pages = ConformingDocument();
+         const double rises[] = {0.6, 0.254, -0.3};
+         for (size_t i = 0; i < pages.back().strokes.size(); ++i) pages.back().strokes[i].rise = rises[i];
+         return pages;
+       },
+       {{"colophon.rules", Verdict::Pass, "156.2 mm、156.0 mm、156.2 mm"}, {"colophon.position", Verdict::Pass}}},
       {"thin-colophon-rules",
        [] {
          auto pages = ConformingDocument();
