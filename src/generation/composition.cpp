@@ -251,8 +251,21 @@ std::string TitleText(std::string_view title) {
   return title.empty() ? "[此处输入文件标题]"_cp936 : std::string(title);
 }
 
-std::string MainRecipientsText(std::string_view recipients) {
-  return recipients.empty() ? "[此处输入主送机关]"_cp936 : std::string(recipients);
+namespace {
+// Clerks often type the punctuation that the document adds itself (the
+// recipients' colon, the copy-to line's full stop); one such mark at the end,
+// full- or half-width, gives way to the document's own. A half-width mark
+// byte never trails a double-byte character in code page 936.
+std::string_view WithoutTypedEnding(std::string_view text, const std::string& full, char half) {
+  if (text.ends_with(full)) text.remove_suffix(full.size());
+  else if (text.ends_with(half)) text.remove_suffix(1);
+  return text;
+}
+}  // namespace
+
+std::string MainRecipientsLine(std::string_view recipients) {
+  const std::string_view typed = WithoutTypedEnding(recipients, "："_cp936, ':');
+  return (typed.empty() ? "[此处输入主送机关]"_cp936 : std::string(typed)) + "："_cp936;
 }
 
 std::string BodyText(const std::vector<std::string>& lines) {
@@ -369,7 +382,7 @@ std::string CopiesLine(std::string_view copies) {
 
 std::string CopyToLine(std::string_view recipients) {
   if (recipients.empty()) return "";
-  return "抄送："_cp936 + std::string(recipients) + "。"_cp936;
+  return "抄送："_cp936 + std::string(WithoutTypedEnding(recipients, "。"_cp936, '.')) + "。"_cp936;
 }
 
 std::string AttachmentHeading(int slot, std::string_view name) {

@@ -130,7 +130,8 @@ inline constexpr int kBlueColour = 10040115;
 // The texts with their placeholders: an empty text (and only an empty one)
 // becomes "[此处输入文件标题]", "[此处输入主送机关]", "[此处输入正文内容]".
 std::string TitleText(std::string_view title);
-std::string MainRecipientsText(std::string_view recipients);
+// The recipients' line ends in "：", one typed by the clerk included.
+std::string MainRecipientsLine(std::string_view recipients);
 // The body lines joined by CR LF (no break after the last line).
 std::string BodyText(const std::vector<std::string>& lines);
 
@@ -191,6 +192,7 @@ std::string PrintingLine(std::string_view authority, std::string_view printingDa
 // CR, "（共印", the number, "份）"; nothing for an empty number.
 std::string CopiesLine(std::string_view copies);
 // "抄送：", the recipients, "。"; nothing for empty recipients.
+// "抄送：…。", a full stop typed by the clerk included.
 std::string CopyToLine(std::string_view recipients);
 
 // --- Attachment pages ---------------------------------------------------

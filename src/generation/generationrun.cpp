@@ -484,7 +484,7 @@ void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, c
   KeepOnOnePage(document, kBodyParagraph + bodyParagraphs, kBodyParagraph + bodyParagraphs, true);
   SetHeadings(document, kBodyParagraph, bodyParagraphs, layout.headingFaces ? &profile : nullptr);
   if (!layout.titleAndRecipients) return;
-  Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients + "："_cp936);
+  Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients);
   Para(document, kBeforeTitleParagraph).InsertAfter(title);
   Para(document, kTitleParagraph).Font().SetName(profile.btzt);
   Para(document, kTitleParagraph).Font().SetSize(ProfileInteger(profile.btsize));
@@ -1227,7 +1227,7 @@ std::vector<UnreadAttachment> MakeDocument(wp::Application& app, std::optional<w
                                            const std::string& secrecy, const std::string& urgency,
                                            const std::string& copyNumber, const gen::RunSeals& seals) {
   const std::string title = gen::TitleText(request.title);
-  const std::string recipients = gen::MainRecipientsText(request.mainRecipients);
+  const std::string recipients = gen::MainRecipientsLine(request.mainRecipients);
   const std::string printingLine = gen::PrintingLine(profile.printingAuthority, request.printingDate);
   const KindSteps& steps = StepsOfKind(request.kind);
   const gen::PageLayout& layout = steps.layout ? steps.layout() : gen::LayoutForProfile(profile.bs);

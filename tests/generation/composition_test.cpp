@@ -49,7 +49,7 @@ TEST(HeadBlock, DocumentNumberMarkWidthAndLineWeight) {
 TEST(MainBody, PlaceholdersOnlyForEmptyTexts) {
   EXPECT_EQ(U(gen::TitleText("")), "[此处输入文件标题]");
   EXPECT_EQ(gen::TitleText("  "), "  ");
-  EXPECT_EQ(U(gen::MainRecipientsText("")), "[此处输入主送机关]");
+  EXPECT_EQ(U(gen::MainRecipientsLine("")), "[此处输入主送机关]：");
   EXPECT_EQ(U(gen::BodyText({})), "[此处输入正文内容]");
   EXPECT_EQ(U(gen::BodyText({""})), "[此处输入正文内容]");
   EXPECT_EQ(gen::BodyText({"a", "", "b"}), "a\r\n\r\nb");
@@ -165,6 +165,28 @@ TEST(MainBody, NoteTypedWithItsBracketsGetsOnePair) {
       {"（此件）公开发布（略）", "    （（此件）公开发布（略））\r"},
   };
   for (const auto& c : cases) EXPECT_EQ(U(gen::NoteParagraph(G(c.typed))), c.printed) << c.typed;
+}
+
+// The clerk types the colon after the recipients, or the full stop after the
+// copy-to units, that the document adds itself: the page shows one.
+TEST(MainBody, PunctuationTypedByTheClerkIsPrintedOnce) {
+  struct Case { const char* typed; const char* recipients; const char* copyTo; };
+  const Case cases[] = {
+      {"各区人民政府", "各区人民政府：", "抄送：各区人民政府。"},
+      {"各区人民政府：", "各区人民政府：", "抄送：各区人民政府：。"},
+      {"各区人民政府:", "各区人民政府：", "抄送：各区人民政府:。"},
+      {"市委办公厅。", "市委办公厅。：", "抄送：市委办公厅。"},
+      {"市委办公厅.", "市委办公厅.：", "抄送：市委办公厅。"},
+      // One mark gives way, not a run of them, nor one inside the text.
+      {"各区人民政府：：", "各区人民政府：：", "抄送：各区人民政府：：。"},
+      {"甲：乙", "甲：乙：", "抄送：甲：乙。"},
+      // A colon alone is no recipient: the placeholder stands.
+      {"：", "[此处输入主送机关]：", "抄送：：。"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(U(gen::MainRecipientsLine(G(c.typed))), c.recipients) << c.typed;
+    EXPECT_EQ(U(gen::CopyToLine(G(c.typed))), c.copyTo) << c.typed;
+  }
 }
 
 TEST(Colophon, PrintingLineIsTheAuthorityATabAndTheDate) {
