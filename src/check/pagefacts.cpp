@@ -178,6 +178,12 @@ bool StartsWith(const std::u32string& text, std::u32string_view prefix) {
   return text.size() >= prefix.size() && std::u32string_view(text).substr(0, prefix.size()) == prefix;
 }
 
+// The colophon's copies line, "（共印N份）".
+bool IsCopiesLine(const std::u32string& text) {
+  const std::u32string t = WithoutSpaces(text);
+  return StartsWith(t, U"（共印") || StartsWith(t, U"(共印");
+}
+
 bool EndsWith(const std::u32string& text, std::u32string_view suffix) {
   return text.size() >= suffix.size() && std::u32string_view(text).substr(text.size() - suffix.size()) == suffix;
 }
@@ -638,14 +644,15 @@ DocumentFacts FindFacts(const PrintedDocument& document, std::optional<Kind> kin
 
   // The colophon: the black rules of the last page that has any, and the
   // rows between its first and last rule; it ends the document, so no text
-  // stands under its last rule (rules with text under them are a table's).
+  // stands under its last rule but the copies line that the template's
+  // layout sets there (rules with other text under them are a table's).
   for (size_t p = f.pages.size(); p-- > 0;) {
     std::vector<HorizontalRule> rules;
     for (const HorizontalRule& rule : f.pages[p].rules)
       if (!rule.red && rule.box.Width() > 60) rules.push_back(rule);
     bool textUnder = false;
     for (const Row& row : f.pages[p].rows)
-      textUnder = textUnder || (!rules.empty() && row.box.y0 > rules.back().box.y1);
+      textUnder = textUnder || (!rules.empty() && row.box.y0 > rules.back().box.y1 && !IsCopiesLine(row.text));
     if (rules.size() >= 2 && !textUnder) {
       f.colophonPage = static_cast<int>(p) + 1;
       f.colophonRules = rules;
@@ -673,8 +680,8 @@ DocumentFacts FindFacts(const PrintedDocument& document, std::optional<Kind> kin
     if (!inColophon(r)) continue;
     const Row& row = f.At(r);
     std::u32string t = WithoutSpaces(row.text);
-    // The copies line "（共印N份）" is no copy recipient.
-    const bool copies = StartsWith(t, U"（共印") || StartsWith(t, U"(共印");
+    // The copies line is no copy recipient.
+    const bool copies = IsCopiesLine(t);
     if (StartsWith(t, U"抄送") ||
         (!f.copyTo.empty() && !f.printing && !copies && t.find(U"印发") == std::u32string::npos))
       f.copyTo.push_back(r);

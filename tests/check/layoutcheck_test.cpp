@@ -87,6 +87,16 @@ const std::vector<MadeDocument>& MadeDocuments() {
        R"({"agencyCode": "示政联", "numberYear": "2026", "serialNumber": "5", "title": "关于联合开展示例工作检查的通知",
            "mainRecipients": "各区人民政府", "jointAuthorities": ["示例市财政局", "示例省发展和改革委员会办公室"],
            "body": "经研究，决定联合开展示例工作检查。"})"},
+      // The template's layout sets the copies line under the colophon's last
+      // rule; here the colophon, with the head's markings taking lines,
+      // opens the second page.
+      {"copies-template", Layout::Template,
+       R"({"copyNumber": "1", "secrecyLevel": "机密", "secrecyPeriod": "5年", "urgency": "特急",
+           "agencyCode": "示政发", "numberYear": "2026", "serialNumber": "12",
+           "dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日", "printingDate": "  2026年3月5日印发",
+           "title": "关于做好示例物资储备工作的通知", "mainRecipients": "各区人民政府，市政府各部门",
+           "body": "为做好示例物资储备工作，现将有关事项通知如下。\n一、各单位要明确专人负责。\n二、请于本月底前报送储备情况。",
+           "copyRecipients": "市委办公厅", "copies": "20"})"},
       {"joint2", Layout::Template,
        R"({"agencyCode": "示政联", "numberYear": "2026", "serialNumber": "4", "title": "关于联合开展示例工作的通知",
            "mainRecipients": "各区人民政府", "jointAuthorities": ["示例市财政局"], "body": "现将有关事项通知如下。"})"},
@@ -288,6 +298,13 @@ TEST_F(LayoutCheck, SignersJointMarksAndAttachmentNotesAreReadAsTheStandardLaysT
     // The colophon's last rule on the type area's bottom edge, the copies
     // line above it.
     if (name == "attachments") EXPECT_EQ(results.at("colophon.position").verdict, Verdict::Pass);
+    // The copies line under the template's last rule: the colophon all the
+    // same, on a page of its own, which it opens.
+    if (name == "copies-template") {
+      for (const char* id : {"colophon.rules", "colophon.copyto", "colophon.printing", "margin.top"})
+        EXPECT_EQ(results.at(id).verdict, Verdict::Pass) << id << ": " << results.at(id).measured;
+      EXPECT_EQ(results.at("colophon.rules").page, 2);
+    }
   }
 }
 
