@@ -496,12 +496,15 @@ void Recording::ReviseAndCommit(long long documentId, Entry& e) {
       "INSERT INTO revisions (document_id, created_at, output_path, barcode_number, request_json, previous_request_json)"
       " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
       {std::to_string(documentId), e.createdAt, e.outputPath, e.barcodeNumber, e.requestJson, previous[0][0]});
-  // The row stands for the latest revision: "重新生成" makes that one.
+  // The row stands for the latest revision: "重新生成" makes that one. A
+  // row whose run was killed before it was issued has its document now.
   reg_.Db().Execute(
       "UPDATE documents SET secrecy = ?1, urgency = ?2, main_recipients = ?3, copy_recipients = ?4, copies = ?5,"
-      " output_path = ?6, request_json = ?7 WHERE id = ?8",
+      " output_path = ?6, request_json = ?7,"
+      " status_at = CASE WHEN status = ?9 THEN ?10 ELSE status_at END,"
+      " status = CASE WHEN status = ?9 THEN ?11 ELSE status END WHERE id = ?8",
       {e.secrecy, e.urgency, e.mainRecipients, e.copyRecipients, e.copies, e.outputPath, e.requestJson,
-       std::to_string(documentId)});
+       std::to_string(documentId), kStatusPending, e.createdAt, kStatusIssued});
   e.id = documentId;
   open_ = false;
   reg_.Db().Commit();

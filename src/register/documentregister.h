@@ -170,8 +170,8 @@ class Recording {
   void RecordAndCommit(Entry& entry);
   // Records `entry` as a revision of the registered document `documentId`:
   // its time, output, barcode number and request, beside the request it
-  // replaces; the document's row then holds the revision's particulars.
-  // Commits.
+  // replaces; the document's row then holds the revision's particulars,
+  // and a row left unfinished by a killed run is issued by it. Commits.
   void ReviseAndCommit(long long documentId, Entry& entry);
 
  private:

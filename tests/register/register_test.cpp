@@ -311,6 +311,22 @@ TEST_P(RegisterOnEachDatabase, RowsGoFromPendingToIssuedOrFailedAndOnlyFailedNum
   EXPECT_EQ(r->NextSerial("示政", "2026"), 6);
   EXPECT_TRUE(r->HasSerials("示政"));
   EXPECT_FALSE(r->HasSerials("示政办"));
+
+  // Made again under its number (a revision), the unfinished row is
+  // issued; the issued one stays as it was issued.
+  const std::string issuedAt = "2026-01-02 03:04:05";
+  r->Db().Execute("UPDATE documents SET status_at = ?1 WHERE id = ?2", {issuedAt, std::to_string(issued.id)});
+  for (const Entry* row : {&killed, &issued}) {
+    reg::Recording recording(*r);
+    Entry again = *r->Find(row->id);
+    EXPECT_EQ(recording.TakeSerial("示政", "2026", again.serial, row->id), again.serial);
+    again.outputPath = "/docs/again.docx";
+    recording.ReviseAndCommit(row->id, again);
+  }
+  EXPECT_EQ(reg::StatusText(*r->Find(killed.id)), "已生成");
+  EXPECT_EQ(r->Find(killed.id)->outputPath, "/docs/again.docx");
+  EXPECT_EQ(reg::StatusText(*r->Find(issued.id)), "已生成");
+  EXPECT_EQ(r->Find(issued.id)->statusAt, issuedAt);
 }
 
 // A register written by the first version: its rows were all recorded after

@@ -136,6 +136,23 @@ TEST_F(RunTransaction, ARunKilledAtEachStepLeavesRegisterFileAndSettingsAgreeing
   EXPECT_TRUE(LeftBeside().isEmpty()) << LeftBeside().join(" ").toStdString();
 }
 
+// A number left unfinished by a killed run is not lost: the document made
+// again under it, with its title, is a revision that issues the row.
+TEST_F(RunTransaction, AnUnfinishedNumberMadeAgainUnderItsTitleIsIssued) {
+  ThreeDocumentsIssued();
+  QProcessEnvironment killed = env;
+  killed.insert("VELLUMARK_STOP_AT", "after-pending-row");
+  EXPECT_EQ(Run({"generate", AutoRequest(), "--out", QString::fromStdString(Out())}, killed).exitCode, -1);
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"1:issued", "2:issued", "3:issued", "4:unfinished"}));
+  const ProcessResult r =
+      Run({"generate", Request(R"({"title": "通知", "agencyCode": "示政", "serialNumber": "4"})"), "--out",
+           QString::fromStdString(Out())});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("作为该文的修改稿重新生成"), std::string::npos) << r.err;
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1:issued", "2:issued", "3:issued", "4:issued"}));
+  EXPECT_EQ(OutBytes().substr(0, 2), "PK");
+}
+
 // Whether this process may still read a file whatever its mode (root).
 bool ModesDoNotBind() { return geteuid() == 0; }
 
