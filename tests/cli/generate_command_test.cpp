@@ -415,6 +415,9 @@ TEST_F(CliCommand, CopyNumbersWriteOneNumberedDocumentPerCopy) {
   ASSERT_EQ(Run({"init-profile", "示例市人民政府"}).exitCode, 0);
   auto r = Run({"generate", Example("numbered-copies.json"), "--out", Out("copies"), "--copy-numbers", "8-10"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Each copy made is counted on standard error.
+  for (const char* progress : {"份号 8：1/3\n", "份号 9：2/3\n", "份号 10：3/3\n"})
+    EXPECT_NE(r.err.find(progress), std::string::npos) << r.err;
   for (const char* copy : {"000008", "000009", "000010"}) {
     const QString path = Out("copies") + "/" + copy + ".docx";
     ASSERT_TRUE(QFile::exists(path)) << copy;
@@ -425,6 +428,16 @@ TEST_F(CliCommand, CopyNumbersWriteOneNumberedDocumentPerCopy) {
   }
   EXPECT_FALSE(QFile::exists(Out("copies") + "/000007.docx"));
   EXPECT_FALSE(QFile::exists(Out("copies") + "/000011.docx"));
+
+  // More than a thousand copies only with --yes: without it nothing is
+  // made, numbered or stored.
+  const std::string settingsBefore = ReadFileBytes(Data("kvx.ini")).value_or("");
+  r = Run({"generate", Example("numbered-copies.json"), "--out", Out("many"), "--copy-numbers", "1-1001"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("--copy-numbers 共 1001 份"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("超过 1000 份时请加上 --yes 确认"), std::string::npos) << r.err;
+  EXPECT_FALSE(QFile::exists(Out("many")));
+  EXPECT_EQ(ReadFileBytes(Data("kvx.ini")).value_or(""), settingsBefore);
 
   for (const char* range : {"10-8", "0-3", "1234567-1234568", "a-3", "5", "-"}) {
     r = Run({"generate", Example("numbered-copies.json"), "--out", Out("bad"), "--copy-numbers", range});
