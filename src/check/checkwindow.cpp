@@ -25,6 +25,7 @@
 #include "check/pageimages.h"
 #include "check/report.h"
 #include "generation/kindnames.h"
+#include "widgets/screenfit.h"
 #include "wordprocessor/desktop.h"
 
 namespace {
@@ -130,7 +131,8 @@ TFormCheck::TFormCheck(QWidget* parent) : QDialog(parent) {
   layout->addWidget(KindLabel);
   layout->addWidget(StatusLabel);
   layout->addWidget(splitter, 1);
-  resize(1280, 820);
+  // As large as the page and its rules want, within the screen.
+  FitWindowToScreen(this, QSize(1280, 820), WindowSizing::Resizable);
 
   connect(ButtonPick, &QPushButton::clicked, this, &TFormCheck::PickFile);
   connect(ButtonLast, &QPushButton::clicked, this, &TFormCheck::CheckLastDocument);
@@ -155,6 +157,16 @@ void TFormCheck::WaitForWorker() {
   worker_->wait();
   delete worker_;
   worker_ = nullptr;
+}
+
+void TFormCheck::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The desktop's frame is known once shown: the window and its title bar
+  // stay inside the screen.
+  if (!fitted_) {
+    fitted_ = true;
+    FitWindowToScreen(this, size(), WindowSizing::Resizable);
+  }
 }
 
 void TFormCheck::closeEvent(QCloseEvent* event) {

@@ -57,6 +57,7 @@ class TFormCheck : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void PickFile();
@@ -70,6 +71,7 @@ class TFormCheck : public QDialog {
   std::shared_ptr<std::atomic<bool>> cancel_;
   QThread* worker_ = nullptr;
   int shownPage_ = 0;
+  bool fitted_ = false;
 };
 
 // The newest document the program has shown (the generation's output), or

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/mainwindow.h"
+#include "check/checkwindow.h"
 #include "lists/attachmentwindow.h"
 #include "support/widgettesting.h"
 
@@ -72,6 +73,11 @@ TEST_F(ScreenFitTest, MainWindowAndExpandedAttachmentWindowStayInsideTheScreen) 
   ExpectReachable(main.ScrollBox1, main.Edit5);
   for (QWidget* action : std::initializer_list<QWidget*>{main.Button5, main.ButtonPdf, main.newDocumentButton, main.Button11})
     ExpectInWindow(action);
+
+  TFormCheck check(&main);
+  check.show();
+  ExpectInsideScreen(&check);
+  check.close();
 
   TForm5 attachments(&main);
   attachments.show();
