@@ -35,7 +35,7 @@ void OpenRegisterWindow(TForm2& window) {
   const Session& session = window.CurrentSession();
   RegisterWindow registerWindow(
       &window, OpenRegisterFromWindow(session.settingsPath, &window), [&window, &session](const reg::Entry& entry) {
-        RemakeDocumentFromWindow(session, entry.requestJson, "登记号 " + std::to_string(entry.id), &window);
+        return RemakeDocumentFromWindow(session, entry.requestJson, "登记号 " + std::to_string(entry.id), &window);
       });
   registerWindow.exec();
 }

@@ -160,8 +160,10 @@ class RemakeHost : public GenerationHost {
   // Named as the document first made: by its number and title.
   std::string ShowDocument(wp::Application& application, wp::Document& document) override {
     bool shown = true;
-    return ShowMadeDocument(application, &document, file_.request, mainWindow_, shown);
+    written_ = ShowMadeDocument(application, &document, file_.request, mainWindow_, shown);
+    return written_;
   }
+  const std::string& Written() const { return written_; }
 
   void ReportNoProfile() override {
     QMessageBox::information(mainWindow_, QString::fromUtf8(kApplicationTitle), QStringLiteral("请先设置发文单位信息！"));
@@ -190,17 +192,19 @@ class RemakeHost : public GenerationHost {
   const RequestFile& file_;
   QWidget* mainWindow_;
   std::optional<BarcodeRecord> confirmed_;
+  std::string written_;
 };
 
 }  // namespace
 
-bool RemakeDocumentFromWindow(const Session& session, const std::string& requestJson, const std::string& shownName,
-                              QWidget* mainWindow) {
+std::optional<std::string> RemakeDocumentFromWindow(const Session& session, const std::string& requestJson,
+                                                    const std::string& shownName, QWidget* mainWindow) {
   const RequestFile file = ParseRequestFile(requestJson, shownName, gen::LocalToday());
   DocumentRequest request = file.request;
   request.barcode = file.barcode.value_or(false);
   RemakeHost host(file, mainWindow);
-  return RunGeneration(session, request, host) == GenerationOutcome::Completed;
+  if (RunGeneration(session, request, host) != GenerationOutcome::Completed) return std::nullopt;
+  return host.Written();
 }
 
 GenerationResult RunGenerationFromWindow(const Session& session, const DocumentRequest& request,

@@ -43,6 +43,7 @@ GenerationResult RunGenerationFromWindow(const Session& session, const DocumentR
 // request file; `shownName` names it in messages): the same run with the
 // active profile, the stored barcode record confirmed without a window,
 // nothing recorded and no serial or barcode number stored as the last one.
-// The document is shown as after "输出到Word >>".
-bool RemakeDocumentFromWindow(const Session& session, const std::string& requestJson, const std::string& shownName,
+// The document is shown as after "输出到Word >>". Gives where it was
+// written, nothing when it was not made.
+std::optional<std::string> RemakeDocumentFromWindow(const Session& session, const std::string& requestJson, const std::string& shownName,
                               QWidget* mainWindow);

@@ -268,7 +268,15 @@ const reg::Entry* RegisterWindow::ChosenLiveEntry(const std::string& ifVoided) {
 void RegisterWindow::RemakeClicked() {
   const reg::Entry* entry = ChosenLiveEntry("不能重新生成。");
   if (!entry) return;
-  if (remake_) ReportErrors(this, [&] { remake_(*entry); });
+  if (!remake_) return;
+  const bool unfinished = reg::OwnerGone(*entry);
+  const long long id = entry->id;
+  ReportErrors(this, [&] {
+    const std::optional<std::string> made = remake_(*entry);
+    if (!made || !unfinished) return;
+    register_->MarkIssued(id, *made);
+    Refresh();
+  });
 }
 
 void RegisterWindow::VoidClicked() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "register/documentregister.h"
@@ -22,9 +23,11 @@ class QTableWidget;
 class RegisterWindow : public QDialog {
   Q_OBJECT
  public:
-  // `remake` makes a document again from its row; it raises errors for the
-  // error report.
-  using Remake = std::function<void(const reg::Entry&)>;
+  // `remake` makes a document again from its row and gives where it was
+  // written (nothing when it was not made); it raises errors for the error
+  // report. A row left unfinished by a killed run is issued by the
+  // document so made.
+  using Remake = std::function<std::optional<std::string>(const reg::Entry&)>;
   RegisterWindow(QWidget* parent, std::unique_ptr<reg::Register> documentRegister, Remake remake);
   ~RegisterWindow() override;
 

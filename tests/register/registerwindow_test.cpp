@@ -60,7 +60,10 @@ TEST_F(RegisterWindowTest, TableSearchSortExportAndRemake) {
   EXPECT_EQ(documentRegister->List()[0].outputPath, opened[0]);
 
   std::vector<reg::Entry> remade;
-  RegisterWindow w(nullptr, std::move(documentRegister), [&](const reg::Entry& e) { remade.push_back(e); });
+  RegisterWindow w(nullptr, std::move(documentRegister), [&](const reg::Entry& e) {
+    remade.push_back(e);
+    return std::optional<std::string>();
+  });
   EXPECT_EQ(w.Table->rowCount(), 11);
   EXPECT_EQ(w.CountLabel->text(), "共 11 件");
   // Titled as the button that opens it; where the register lives is in the
@@ -188,6 +191,49 @@ TEST_F(RegisterWindowTest, TheWindowAsksBeforeMakingARevisionAndTheTableCountsTh
   ASSERT_GE(revisionColumn, 0);
   EXPECT_TRUE(w.Table->item(0, revisionColumn)->text().startsWith("修改 1 次（最近 20"))
       << w.Table->item(0, revisionColumn)->text().toStdString();
+}
+
+// A row left unfinished by a killed run: 重新生成 makes its document and
+// issues the row with where it was written; cancelled, the row stays as it
+// was, and an issued row made again is left as it stands.
+TEST_F(RegisterWindowTest, RemakingAnUnfinishedRowIssuesIt) {
+  for (const char* title : {"关于春季防火的通知", "关于夏季防汛的通知"})
+    Generate(std::string(R"({"title": ")") + title + R"(", "agencyCode": "示政", "serialNumber": "auto"})");
+  auto documentRegister = reg::OpenRegister(reg::ConfiguredLocation(session.settingsPath));
+  const std::vector<reg::Entry> rows = documentRegister->List();
+  ASSERT_EQ(rows.size(), 2u);
+  const reg::Entry& issued = rows[0].serial == "1" ? rows[0] : rows[1];
+  const reg::Entry& killed = rows[0].serial == "2" ? rows[0] : rows[1];
+  // The second run's process is taken for gone while its row was pending.
+  documentRegister->Db().Execute("UPDATE documents SET status = ?1, owner_started = 'another start' WHERE id = ?2",
+                                 {reg::kStatusPending, std::to_string(killed.id)});
+  std::optional<std::string> made;
+  RegisterWindow w(nullptr, std::move(documentRegister), [&](const reg::Entry&) { return made; });
+  int statusColumn = -1;
+  for (int c = 0; c < w.Table->columnCount(); ++c)
+    if (w.Table->horizontalHeaderItem(c)->text() == "状态") statusColumn = c;
+  ASSERT_GE(statusColumn, 0);
+  auto statusOf = [&](const std::string& number) {
+    for (int r = 0; r < w.Table->rowCount(); ++r)
+      if (w.Table->item(r, 2)->text().toStdString() == number) return w.Table->item(r, statusColumn)->text().toStdString();
+    return std::string("?");
+  };
+  auto remake = [&](const std::string& number) {
+    for (int r = 0; r < w.Table->rowCount(); ++r)
+      if (w.Table->item(r, 2)->text().toStdString() == number) w.Table->selectRow(r);
+    w.RemakeButton->click();
+  };
+  ASSERT_EQ(statusOf("示政〔2026〕2号"), "未完成");
+  remake("示政〔2026〕2号");  // not made
+  EXPECT_EQ(statusOf("示政〔2026〕2号"), "未完成");
+  made = Path("again.docx");
+  remake("示政〔2026〕2号");
+  EXPECT_EQ(statusOf("示政〔2026〕2号"), "已生成");
+  remake("示政〔2026〕1号");
+  auto check = reg::OpenRegister(reg::ConfiguredLocation(session.settingsPath));
+  EXPECT_EQ(check->Find(killed.id)->outputPath, Path("again.docx"));
+  EXPECT_EQ(check->Find(issued.id)->outputPath, issued.outputPath);
+  EXPECT_EQ(check->Find(issued.id)->statusAt, issued.statusAt);
 }
 
 // A number issued by mistake is voided with its reason: the row stays,
