@@ -29,21 +29,29 @@
 #include "platform/files.h"
 #include "session/session.h"
 #include "settings/inifile.h"
+#include "settings/profile.h"
 #include "wordprocessor/officeconverter.h"
 #include "wordprocessor/wordprocessor.h"
 
 namespace {
 
-// The office converts in a folder of the set-up's own.
+// The office converts in a folder of the set-up's own; the profile takes
+// the GB/T 9704-2012 layout, as a new profile does.
 struct Setup : BenchSetup {
-  Setup() { wp::SetConverterFolder(Path("converter")); }
+  Setup() {
+    wp::SetConverterFolder(Path("converter"));
+    IniFile(session.settingsPath).WriteString(cp936::FromUtf8("示例市人民政府"), profile::kLayoutKey, profile::kStandardLayoutValue);
+  }
   ~Setup() {
     wp::StopOffice();
     wp::SetConverterFolder("");
   }
 };
 
-// A notice of about `pages` pages: some twenty body paragraphs a page.
+// A notice of `pages` pages (the "pages" counter shows what it printed
+// on): body paragraphs of one line, twenty-two a page less the lines of
+// the head, the signature (with room for a seal) and the colophon; with a
+// third paragraph the one-page notice's colophon goes to a second page.
 DocumentRequest Request(int pages) {
   DocumentRequest r;
   r.agencyCode = cp936::FromUtf8("示政");
@@ -51,7 +59,7 @@ DocumentRequest Request(int pages) {
   r.serialNumber = "5";
   r.title = cp936::FromUtf8("关于示例工作的通知");
   r.mainRecipients = cp936::FromUtf8("各区人民政府");
-  const int paragraphs = pages == 1 ? 3 : pages * 12 - 8;
+  const int paragraphs = pages == 1 ? 2 : pages * 22 - 40;
   for (int i = 0; i < paragraphs; ++i)
     r.bodyLines.push_back(cp936::FromUtf8("这是正文的第" + std::to_string(i + 1) + "段，用于测量预览从改动到页面的时间。"));
   return r;
