@@ -8,7 +8,8 @@
 // output's extension is .pdf. With copy numbers, one document
 // per copy is written into DIR, named by its six-digit copy number; the
 // first copy takes the serial and barcode numbers and is recorded, the
-// others repeat it with their own copy number.
+// others repeat it with their own copy number. Copy files of another
+// document in DIR stop the run before anything is taken.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,7 +21,9 @@
 #include "generation/commandlinehost.h"
 #include "generation/generationrun.h"
 #include "generation/requestfile.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
+#include "register/documentregister.h"
 #include "register/registerlocation.h"
 
 namespace {
@@ -48,14 +51,43 @@ std::optional<CopyRange> ParseCopyRange(const std::string& text) {
   return CopyRange{std::stol(a), std::stol(b)};
 }
 
+// Where copy `n` goes: named by its copy number alone.
+std::string CopyPath(const std::string& folder, long n) {
+  return (std::filesystem::path(folder) / (gen::CopyNumberText(std::to_string(n)) + ".docx")).string();
+}
+
+// Copy files already in the folder belong to another document, unless this
+// run makes its registered document again under its number and title (a
+// revision): they are never replaced by a different document's copies.
+// Checked before anything is taken.
+void CheckCopyFilesAreThisDocuments(const DocumentRequest& request, const CopyRange& copies, const std::string& folder,
+                                    reg::Register* documentRegister) {
+  std::string found;
+  for (long n = copies.first; n <= copies.last && found.empty(); ++n) {
+    std::error_code ec;
+    if (std::filesystem::exists(CopyPath(folder, n), ec)) found = CopyPath(folder, n);
+  }
+  if (found.empty()) return;
+  if (documentRegister) {
+    const std::optional<reg::Entry> holder =
+        documentRegister->HolderOfSerial(cp936::ToUtf8(request.agencyCode), cp936::ToUtf8(request.numberYear),
+                                         cp936::ToUtf8(request.serialNumber));
+    if (holder && reg::IsRevisionOf(*holder, cp936::ToUtf8(request.title))) return;
+  }
+  throw VmError("份号文件 " + found +
+                " 已存在，是另一份公文的：份号文件只以份号命名，不同公文的份号文件不能放在同一文件夹。"
+                "请改用其他文件夹，或先移走其中的份号文件。文档未生成。");
+}
+
 int GenerateCopies(const Session& session, RequestFile& file, const CopyRange& copies, const std::string& folder,
                    reg::Register* documentRegister) {
+  CheckCopyFilesAreThisDocuments(file.request, copies, folder, documentRegister);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) throw VmError(CannotCreateFileMessage(folder, ec.message()));
   for (long n = copies.first; n <= copies.last; ++n) {
     file.request.copyNumber = std::to_string(n);
-    const std::string outPath = (std::filesystem::path(folder) / (gen::CopyNumberText(file.request.copyNumber) + ".docx")).string();
+    const std::string outPath = CopyPath(folder, n);
     CommandLineHost host(session, file, outPath);
     DocumentRequest finished;
     const GenerationOutcome outcome = RunGeneration(session, file.request, host, gen::LocalToday(),

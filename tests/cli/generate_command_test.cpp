@@ -429,6 +429,25 @@ TEST_F(CliCommand, CopyNumbersWriteOneNumberedDocumentPerCopy) {
   EXPECT_FALSE(QFile::exists(Out("copies") + "/000007.docx"));
   EXPECT_FALSE(QFile::exists(Out("copies") + "/000011.docx"));
 
+  // Another document's copies into the same folder would replace these,
+  // named by the copy number alone: refused before anything is taken. The
+  // same document made again (a revision) replaces its own.
+  const std::string copyBefore = ReadFileBytes((Out("copies") + "/000009.docx").toStdString()).value_or("");
+  const std::string settings = ReadFileBytes(Data("kvx.ini")).value_or("");
+  WriteRequest("other.json", R"({"title": "另一份通知", "agencyCode": "示政发", "serialNumber": "auto",
+      "secrecyLevel": "秘密", "body": "正文。"})");
+  r = Run({"generate", home.filePath("other.json"), "--out", Out("copies"), "--copy-numbers", "9-11"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("份号文件 " + (Out("copies") + "/000009.docx").toStdString() + " 已存在，是另一份公文的"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadFileBytes((Out("copies") + "/000009.docx").toStdString()).value_or(""), copyBefore);
+  EXPECT_FALSE(QFile::exists(Out("copies") + "/000011.docx"));
+  EXPECT_EQ(ReadFileBytes(Data("kvx.ini")).value_or(""), settings);
+  r = Run({"generate", Example("numbered-copies.json"), "--out", Out("copies"), "--copy-numbers", "9-11"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(QFile::exists(Out("copies") + "/000011.docx"));
+
   // More than a thousand copies only with --yes: without it nothing is
   // made, numbered or stored.
   const std::string settingsBefore = ReadFileBytes(Data("kvx.ini")).value_or("");
