@@ -13,6 +13,7 @@
 #include <QPdfView>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextEdit>
 #include <map>
@@ -119,6 +120,42 @@ TEST_F(Preview, APreviewRunTakesNoNumberAndWritesNothing) {
   EXPECT_GE(window.Preview->PageCount(), 1) << window.Preview->StatusText().toStdString();
   EXPECT_EQ(DataFiles(), before);
   EXPECT_EQ(ReadFileBytes(session_.settingsPath), before.at(QString::fromStdString(session_.settingsPath)));
+}
+
+// An update keeps the place the clerk scrolled to; one that cannot be made
+// leaves the last pages and says why in one line.
+TEST_F(Preview, AnUpdateKeepsTheScrolledPlaceAndAFailedOneSaysWhyInOneLine) {
+  ModalAnswers quiet;
+  TForm2 window(session_, actions_, [] { return QDate(2026, 12, 28); });
+  QString body;
+  for (int i = 0; i < 120; ++i) body += "　　这是正文的一段文字，用来把公文排到第二页以后。\n";
+  window.Memo2->setPlainText(body);
+  window.show();
+  window.resize(1366, 740);
+  WaitForUpdates(window.Preview, 1);
+  ASSERT_GE(window.Preview->PageCount(), 3) << window.Preview->StatusText().toStdString();
+  QScrollBar* scroll = window.Preview->View()->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  scroll->setValue(scroll->maximum() / 2);
+  const int place = scroll->value();
+  ASSERT_GT(place, 0);
+
+  window.Edit7->setText("关于调整示例工作的通知");
+  WaitForUpdates(window.Preview, 2);
+  QApplication::processEvents();
+  EXPECT_EQ(scroll->value(), place);
+  EXPECT_EQ(window.Preview->StatusText(), QString("共 %1 页").arg(window.Preview->PageCount()));
+
+  // The template document spoiled: the next run fails.
+  const int pages = window.Preview->PageCount();
+  Put("free.kvx", "this is no template");
+  window.Edit7->setText("关于再次调整示例工作的通知");
+  WaitForUpdates(window.Preview, 3);
+  const QString status = window.Preview->StatusText();
+  EXPECT_TRUE(status.startsWith("预览未更新：")) << status.toStdString();
+  EXPECT_GT(status.size(), QString("预览未更新：").size()) << "no reason given";
+  EXPECT_FALSE(status.contains('\n')) << status.toStdString();
+  EXPECT_EQ(window.Preview->PageCount(), pages) << "the last pages are gone";
 }
 
 TEST_F(Preview, HiddenIsRememberedAndTheWindowFitsA1366By768Screen) {
