@@ -209,8 +209,14 @@ Finding MarginTop(const DocumentFacts& facts) {
   Finding f;
   f.page = top->page;
   const double pitch = facts.PitchOrStandard();
-  f.measured = "首行字框上沿 " + Mm(top->box.y0) + "（版心首行 " + Mm(kBlockTop) + "–" + Mm(kBlockTop + pitch) + "）";
-  if (top->box.y0 < kBlockTop - 1 || top->box.y1 > kBlockTop + pitch + 1)
+  // The first page's markings open on the type area's first line with a
+  // copy number, else on its second, where the secrecy marking stands
+  // (GB/T 9704-2012 7.2.1, 7.2.2): the first line stays empty.
+  const bool markings = !facts.markings.empty() && top == &facts.At(facts.markings.front());
+  const double lines = markings ? 2 : 1;
+  f.measured = "首行字框上沿 " + Mm(top->box.y0) + "（版心" + (markings ? "第一、二行 " : "首行 ") + Mm(kBlockTop) + "–" +
+               Mm(kBlockTop + lines * pitch) + "）";
+  if (top->box.y0 < kBlockTop - 1 || top->box.y1 > kBlockTop + lines * pitch + 1)
     Fail(f, top->page, top->box, "首行不在版心第一行内");
   return f;
 }
@@ -444,8 +450,9 @@ Finding Markings(const DocumentFacts& facts) {
     if (order < lastOrder) Fail(f, 1, row.box, "次序颠倒");
     lastOrder = std::max(lastOrder, order);
   }
+  // On the type area's first line, or its second without a copy number.
   const Row& top = facts.At(facts.markings.front());
-  if (top.box.y0 < kBlockTop - 1 || top.box.y0 > kBlockTop + 2 * facts.linePitch + 1)
+  if (top.box.y0 < kBlockTop - 1 || top.box.y1 > kBlockTop + 2 * facts.PitchOrStandard() + 1)
     Fail(f, 1, top.box, "不在版心左上角");
   return f;
 }
@@ -1553,7 +1560,7 @@ const std::vector<Rule>& Rules() {
                      kRuledColophon = kDocument | kOrder | kMinutes;
   static const std::vector<Rule> rules = {
       {"page.size", "幅面", "5.1", "A4：210 mm × 297 mm ±1 mm", true, PageSize},
-      {"margin.top", "天头（上白边）", "5.2.1", "37 mm ±1 mm，首行在版心第一行内", true, MarginTop},
+      {"margin.top", "天头（上白边）", "5.2.1", "37 mm ±1 mm，首行在版心第一行内（无份号时密级或紧急程度在第二行）", true, MarginTop},
       {"margin.bottom", "下白边", "5.2.1", "35 mm ±1 mm，文字不出版心下边缘", true, MarginBottom},
       {"margin.left", "订口（左白边）", "5.2.1", "28 mm ±1 mm", true, MarginLeft},
       {"margin.right", "右白边", "5.2.1", "26 mm ±1 mm", true, MarginRight},

@@ -472,6 +472,22 @@ const std::vector<DrawnCase>& Cases() {
          return pages;
        },
        {{"head.markings", Verdict::Pass}}},
+      // A page of its own: its markings are its first text. Without a copy
+      // number the secrecy marking stands on the type area's second line.
+      {"one-page-markings-second-line",
+       [] {
+         std::vector<DrawnPage> pages{FirstPage()};
+         AddMarkings(pages[0], {"秘密", "特急"}, kTop + kPitch + 1);
+         return pages;
+       },
+       {{"margin.top", Verdict::Pass}, {"head.markings", Verdict::Pass}}},
+      {"one-page-markings-third-line",
+       [] {
+         std::vector<DrawnPage> pages{FirstPage()};
+         AddMarkings(pages[0], {"特急"}, kTop + 2 * kPitch + 1);
+         return pages;
+       },
+       {{"margin.top", Verdict::Fail}, {"head.markings", Verdict::Fail}}},
       {"markings-reversed",
        [] {
          auto pages = ConformingDocument();

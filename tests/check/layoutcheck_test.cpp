@@ -97,6 +97,10 @@ const std::vector<MadeDocument>& MadeDocuments() {
            "title": "关于做好示例物资储备工作的通知", "mainRecipients": "各区人民政府，市政府各部门",
            "body": "为做好示例物资储备工作，现将有关事项通知如下。\n一、各单位要明确专人负责。\n二、请于本月底前报送储备情况。",
            "copyRecipients": "市委办公厅", "copies": "20"})"},
+      // One page, secrecy and urgency without a copy number.
+      {"markings", Layout::Standard2012,
+       R"({"secrecyLevel": "秘密", "urgency": "特急", "agencyCode": "示政", "numberYear": "2026", "serialNumber": "25",
+           "title": "关于示例工作的通知", "mainRecipients": "各区人民政府", "body": "现将有关事项通知如下。"})"},
       {"joint2", Layout::Template,
        R"({"agencyCode": "示政联", "numberYear": "2026", "serialNumber": "4", "title": "关于联合开展示例工作的通知",
            "mainRecipients": "各区人民政府", "jointAuthorities": ["示例市财政局"], "body": "现将有关事项通知如下。"})"},
@@ -300,6 +304,7 @@ TEST_F(LayoutCheck, SignersJointMarksAndAttachmentNotesAreReadAsTheStandardLaysT
     if (name == "attachments") EXPECT_EQ(results.at("colophon.position").verdict, Verdict::Pass);
     // The copies line under the template's last rule: the colophon all the
     // same, on a page of its own, which it opens.
+    if (name == "markings") EXPECT_EQ(results.at("margin.top").verdict, Verdict::Pass) << results.at("margin.top").measured;
     if (name == "copies-template") {
       for (const char* id : {"colophon.rules", "colophon.copyto", "colophon.printing", "margin.top"})
         EXPECT_EQ(results.at(id).verdict, Verdict::Pass) << id << ": " << results.at(id).measured;
