@@ -55,7 +55,11 @@ Text Decode(std::string_view gbk) { return cp936::DecodeUtf8(cp936::ToUtf8(gbk))
 std::string Gbk(const Text& text) { return cp936::FromUtf8(cp936::EncodeUtf8(text)); }
 std::string Utf8(const Text& text) { return cp936::EncodeUtf8(text); }
 
-bool IsBlank(char32_t c) { return c <= 32 || c == U'　' || c == 0xA0; }
+// Blanks: control characters, spaces of every width (a draft converted by
+// LibreOffice from RTF can give its spaces as U+2006), the ideographic space.
+bool IsBlank(char32_t c) {
+  return c <= 32 || c == 0xA0 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F || c == U'　';
+}
 int DigitValue(char32_t c) {
   if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
   if (c >= U'０' && c <= U'９') return static_cast<int>(c - U'０');

@@ -175,6 +175,23 @@ std::vector<DraftCase> Cases() {
        {{"copyNumber", 1}, {"mark", 5}, {"agencyCode", 7}, {"separator", 8}, {"title", 10}, {"copies", 22}}},
       {"finished document as RTF", Kind::Rtf, FinishedDocument(), "", FinishedDocumentFields(),
        kFinishedDocumentWarnings, {{"mark", 5}, {"title", 10}}},
+      // The authority set right by spaces, as the profile names it: an RTF
+      // reader gives the spaces as U+2006, which are blanks all the same.
+      {"signature spaced right as RTF", Kind::Rtf,
+       {{"关于示例事项的通知", "center", 44},
+        {"各单位：", "left", 32},
+        {"现将有关事项通知如下。", "both", 32, false, "", 200},
+        {"                                示例市人民政府", "left", 32},
+        {"                              2026年3月5日", "left", 32}},
+       "",
+       {{"title", "关于示例事项的通知"},
+        {"mainRecipients", "各单位"},
+        {"body", "现将有关事项通知如下。"},
+        {"dateYear", "二○二六年"},
+        {"dateMonth", "三月"},
+        {"dateDay", "五日"}},
+       {},
+       {{"authority", 4}, {"dateDay", 5}}},
       {"plain text", Kind::Text, {},
        "秘密★5年\n"
        "示例市人民政府文件\n"
