@@ -280,7 +280,8 @@ void TForm2::BuildControls() {
 
   // The number fields hold digits only: typed, pasted or dropped, other
   // text is refused (the key filter below drops typed keys before that).
-  for (QLineEdit* e : {Edit1, Edit4, Edit10, copyNumberEdit}) {
+  orderNumberEdit->setMaxLength(6);
+  for (QLineEdit* e : {Edit1, Edit4, Edit10, copyNumberEdit, orderNumberEdit}) {
     e->installEventFilter(this);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(kNumberFieldPattern), e));
   }

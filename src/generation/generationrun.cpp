@@ -10,6 +10,7 @@
 #include "generation/attachmentfiles.h"
 #include "generation/pagelayout.h"
 #include "generation/preflight.h"
+#include "generation/previewrun.h"
 #include "generation/requestfile.h"
 #include "generation/runprofile.h"
 #include "generation/seals.h"
@@ -1271,7 +1272,10 @@ GenerationOutcome RunGeneration(const Session& session, const DocumentRequest& o
   // A copy number that is not one to six digits stops the run before
   // anything is done.
   const std::string copyNumber = gen::CopyNumberText(request.copyNumber);
-  if (request.kind == gen::Kind::Order && !gen::IsOrderNumber(request.orderNumber))
+  // The preview's placeholder for a number not typed yet passes: the
+  // window's field and request files hold digits only.
+  if (request.kind == gen::Kind::Order && !gen::IsOrderNumber(request.orderNumber) &&
+      request.orderNumber != cp936::FromUtf8(kPreviewSerialPlaceholderUtf8))
     throw VmError("令号应为1至6位数字，“" + cp936::ToUtf8(request.orderNumber) + "”不是。");
   // 1-3: secrecy marking, profile and serial number, no profile.
   const std::string secrecy = gen::SecrecyMarking(request.secrecyLevel, request.secrecyPeriod);

@@ -32,6 +32,9 @@ DocumentRequest PreviewRequest(DocumentRequest request) {
   request.barcode = false;
   if (request.serialNumber.empty() || request.serialNumber == "auto")
     request.serialNumber = cp936::FromUtf8(kPreviewSerialPlaceholderUtf8);
+  // An order whose number is not typed yet shows 第×号.
+  if (request.kind == gen::Kind::Order && request.orderNumber.empty())
+    request.orderNumber = cp936::FromUtf8(kPreviewSerialPlaceholderUtf8);
   return request;
 }
 

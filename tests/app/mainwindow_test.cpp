@@ -350,7 +350,7 @@ TEST_F(MainWindowTest, NumberFieldsTakeDigitsOnlyTypedPastedOrDropped) {
   ModalAnswers answers;
   auto w = Start();
   w->show();
-  for (QLineEdit* field : {w->Edit1, w->Edit4, w->Edit10}) {
+  for (QLineEdit* field : {w->Edit1, w->Edit4, w->Edit10, w->orderNumberEdit}) {
     field->clear();
     Type(field, "a- 1x2.5 ");
     EXPECT_EQ(field->text(), "125") << field->objectName().toStdString();

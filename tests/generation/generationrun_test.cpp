@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "generation/previewrun.h"
 #include "support/generationtesthost.h"
 #include "support/wptest.h"
 
@@ -766,4 +767,20 @@ TEST_F(GenerationRun, WarningsComeBeforeAnyNumberIsTakenAndCancellingLeavesEvery
     ASSERT_TRUE(made.docx) << made.error;
     EXPECT_TRUE(matches(made.host->printed, c.warnings)) << ::testing::PrintToString(made.host->printed);
   }
+}
+
+// An order needs its number (令号) to be made; its page preview, while the
+// number is not typed yet, shows 第×号 where the number goes.
+TEST_F(GenerationRun, AnOrderWithoutItsNumberIsRefusedAndItsPreviewShowsThePlaceholder) {
+  const std::string json = R"({"kind": "order", "signerTitle": "市长", "signerName": "张三", "body": "正文。"})";
+  auto r = Generate(json);
+  EXPECT_EQ(r.outcome, GenerationOutcome::NoProfile);
+  EXPECT_NE(r.error.find("令号应为1至6位数字"), std::string::npos) << r.error;
+  const std::optional<std::string> preview = MakePreviewDocx(session, WindowRequest(json));
+  ASSERT_TRUE(preview.has_value());
+  WriteFile("preview.docx", *preview);
+  const Docx docx(Path("preview.docx"));
+  bool placeholder = false;
+  for (const DocxParagraph& p : docx.paragraphs) placeholder = placeholder || p.text == "第×号";
+  EXPECT_TRUE(placeholder);
 }
