@@ -291,6 +291,12 @@ void LetColophonEmptyLinesGiveWay(wp::Document& document, const DocumentRequest&
     FrameAcrossTypeArea(document, n, wp::wdRelativeVerticalPositionParagraph, kHair);
 }
 
+// A colophon without a line of its own: a letter's (which has no printing
+// line) with no copy-to units and no copies.
+bool ColophonIsEmpty(const DocumentRequest& request, const gen::PageLayout& layout) {
+  return !layout.colophonPrintingLine && request.copyRecipients.empty() && request.copies.empty();
+}
+
 // Run step 12: copies line, printing line, copy-to line.
 void WriteColophon(wp::Document& document, const DocumentRequest& request, const std::string& printingLine,
                    const gen::PageLayout& layout) {
@@ -322,10 +328,23 @@ void WriteColophon(wp::Document& document, const DocumentRequest& request, const
     for (int n : {kUpperColophonRuleShape, kPrintingLineRuleShapes[0], kPrintingLineRuleShapes[1]})
       document.Shapes().Item(n).Line().SetVisible(false);
   }
+  if (ColophonIsEmpty(request, layout)) return;  // see LetEmptyColophonTakeNoRoom
   // The colophon, from its upper rule's paragraph to its last line, stays
   // on one page.
   KeepOnOnePage(document, kColophonRuleParagraph, document.Paragraphs().Count(), false);
   if (layout.colophonAtBottom) PlaceColophonAtBottom(document, printing);
+}
+
+// A letter's colophon with neither a copy-to line nor a copies line prints
+// nothing, and the paragraphs below the text (the template's empty lines,
+// the rule's and the colophon's) go: their content, the hidden rules and a
+// barcode, joins the last line of text. Any paragraph after a text that
+// ends on a page's last line, however low, would have a page of its own,
+// printed blank but for its number. The last step of the run, once
+// everything above is written.
+void LetEmptyColophonTakeNoRoom(wp::Document& document) {
+  for (int n = kNoteParagraph; n <= kColophonParagraph; ++n)
+    Para(document, document.Paragraphs().Count()).MergeIntoPrevious();
 }
 
 // The heading lines among paragraphs first.. (count of them) keep with the
@@ -1247,6 +1266,7 @@ std::vector<UnreadAttachment> MakeDocument(wp::Application& app, std::optional<w
              HeadTexts{secrecy, urgency, copyNumber, session.fontNames.heiti, markShape});
   if (profile.tyzd) LeaveOutPrintedHead(*document);
   if (!layout.colophonAtBottom && layout.colophonPrintingLine) LetColophonEmptyLinesGiveWay(*document, request);
+  if (ColophonIsEmpty(request, layout)) LetEmptyColophonTakeNoRoom(*document);
   return unread;
 }
 

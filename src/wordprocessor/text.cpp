@@ -325,6 +325,25 @@ void Range::Delete() {
   doc_->TouchMain();
 }
 
+void Range::MergeIntoPrevious() {
+  RefuseCharacterRange("MergeIntoPrevious");
+  if (textBoxContent_) throw VmError("MergeIntoPrevious works on paragraphs of the main text.");
+  std::vector<pugi::xml_node> paragraphs = Paragraphs();
+  if (paragraphs.size() != 1) throw VmError("MergeIntoPrevious takes one paragraph.");
+  pugi::xml_node paragraph = paragraphs.front();
+  const size_t position = doc_->PositionOf(paragraph);
+  if (position == 0) throw VmError("The first paragraph has none before it.");
+  pugi::xml_node previous = doc_->index.At(position - 1);
+  for (pugi::xml_node child = paragraph.first_child(); child;) {
+    const pugi::xml_node next = child.next_sibling();
+    if (std::string_view(child.name()) != "w:pPr") previous.append_move(child);
+    child = next;
+  }
+  doc_->index.Erase(position);
+  paragraph.parent().remove_child(paragraph);
+  doc_->TouchMain();
+}
+
 void Range::InsertBefore(std::string_view textGbk) {
   RefuseCharacterRange("InsertBefore");
   std::vector<pugi::xml_node> paragraphs = Paragraphs();

@@ -212,6 +212,10 @@ class Range {
   // included; fails when one anchors a shape, or when the document would be
   // left without a paragraph.
   void Delete();
+  // Moves the one paragraph's content (anchors of shapes included, in their
+  // order) to the end of the paragraph before it, which keeps its own
+  // formatting, and removes the emptied paragraph (of the main text).
+  void MergeIntoPrevious();
   // Characters `first` (from 0) to first + count − 1 of a one-paragraph
   // range, as a range of their own: its Text is theirs and its Font formats
   // them alone. Text is put in and taken out through whole paragraphs

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <iostream>
 #include <optional>
+#include <set>
 
 #include "generation/pagelayout.h"
 #include "support/generationtesthost.h"
@@ -253,6 +254,57 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
       if (kind == "letter") EXPECT_GE(top, 297 - 20 + 0.3);
     }
   }
+}
+
+// A letter whose colophon has no line (no copy-to units, no copies) prints
+// nothing after its text: wherever the text ends, even on a page's last
+// line, no page follows that holds nothing but its number. Every page holds
+// text, and the last one the date; a barcode stands on that page.
+class PrintedLetterWithoutColophon : public ::testing::Test, public GenerationFixture {};
+
+TEST_F(PrintedLetterWithoutColophon, LeavesNoBlankPageAtAnyLength) {
+  UseInstalledFonts(session);
+  const QString folder = QString::fromStdString(Path("sweep"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  constexpr int kFirst = 8, kLast = 30;  // the date crosses pages 2 and 3
+  auto barcode = [](int n) { return n % 2 == 0; };
+  for (int n = kFirst; n <= kLast; ++n) {
+    const std::string request = R"({"kind": "letter", "agencyCode": "示政函", "numberYear": "2026", "serialNumber": ")" +
+                                std::to_string(n) + R"(", "title": "关于示例工作的函", "mainRecipients": "示例县人民政府",
+        "body": ")" + BodyOfLines(n) + R"(", "note": "此件公开发布", "barcodeRecord": {"number": "ZX00)" +
+                                std::to_string(10000 + n).substr(1) + R"("},
+        "dateYear": "二○二六年", "dateMonth": "三月", "dateDay": "五日"})";
+    auto r = Generate(request, barcode(n));
+    ASSERT_EQ(r.error, "") << n;
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(n, 2, 10, QChar('0'))));
+  }
+  QStringList documents;
+  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
+  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
+
+  std::set<int> lastPagesSeen;
+  for (int n = kFirst; n <= kLast; ++n) {
+    SCOPED_TRACE("body of " + std::to_string(n) + " lines");
+    const QString pdf = folder + QString("/d%1.pdf").arg(n, 2, 10, QChar('0'));
+    const int pages = PdfPageCount(pdf);
+    const std::vector<Line> lines = PrintedLinesOf(pdf);
+    for (int p = 1; p <= pages; ++p) {
+      const QString number = QString("—%1—").arg(p);
+      const bool text = std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.page == p && l.text != number; });
+      EXPECT_TRUE(text) << "page " << p << " of " << pages << " holds nothing but its number";
+    }
+    const Line* date = FindPrintedLine(lines, "2026年3月5日");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->page, pages);
+    lastPagesSeen.insert(pages);
+    for (int p = 1; p <= pages; ++p) {
+      const QString xml = QString::fromUtf8(RunProcess("pdftohtml", {"-xml", "-stdout", "-q", "-f", QString::number(p), "-l", QString::number(p), pdf}, {.workingDir = folder}).out);
+      EXPECT_EQ(xml.contains("<image "), barcode(n) && p == pages) << "barcode on page " << p;
+    }
+  }
+  // The sweep ended its text on two pages' foot at least.
+  EXPECT_GE(lastPagesSeen.size(), 2u);
 }
 
 // 红头纸套印 (profile key tyzd): on paper whose head is printed already the

@@ -260,3 +260,28 @@ TEST_F(Insertion, OutOfRangeNumbersAreRejected) {
 }
 
 }  // namespace
+
+// A paragraph merged into the one before it: its text and its anchors follow
+// that paragraph's own, which keeps its formatting; the shapes keep their
+// order and number, and the document has one paragraph less.
+TEST_F(Insertion, MergedParagraphJoinsTheOneBeforeWithItsAnchors) {
+  P().Item(16).Range().InsertBefore(G("    （附注）\r"));
+  P().Item(16).Range().ParagraphFormat().SetAlignment(wp::wdAlignParagraphRight);
+  const int count = P().Count();
+  std::vector<double> tops;
+  for (int n = 1; n <= doc_->Shapes().Count(); ++n) tops.push_back(doc_->Shapes().Item(n).Top());
+  // The last paragraph, which anchors shapes, and the empty ones before it.
+  for (int k = 0; k < 3; ++k) P().Item(P().Count()).Range().MergeIntoPrevious();
+  EXPECT_EQ(P().Count(), count - 3);
+  EXPECT_EQ(ParagraphTexts(*doc_).back(), "");
+  P().Item(P().Count()).Range().MergeIntoPrevious();
+  EXPECT_EQ(ParagraphTexts(*doc_).back(), "    （附注）");
+  EXPECT_EQ(P().Item(P().Count()).Range().ParagraphFormat().Alignment(), wp::wdAlignParagraphRight);
+  ASSERT_EQ(doc_->Shapes().Count(), static_cast<int>(tops.size()));
+  for (int n = 1; n <= doc_->Shapes().Count(); ++n) EXPECT_EQ(doc_->Shapes().Item(n).Top(), tops[n - 1]) << n;
+  EXPECT_THROW(P().Item(1).Range().MergeIntoPrevious(), VmError);
+  pugi::xml_document dom;
+  ASSERT_TRUE(LoadPart(doc_->SaveToBytes(), "word/document.xml", dom));
+  EXPECT_EQ(dom.select_nodes("/w:document/w:body/w:p").size(), static_cast<size_t>(count - 4));
+  EXPECT_EQ(dom.select_nodes("/w:document/w:body/w:p[last()]//wp:anchor").size(), 3u);
+}
