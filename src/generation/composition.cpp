@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <initializer_list>
+#include <map>
 
 #include "generation/datewording.h"
 #include "generation/documentrequest.h"
@@ -249,6 +251,165 @@ double SeparatorWeightPoints(int index) { return (12 - index) * 0.25; }
 
 std::string TitleText(std::string_view title) {
   return title.empty() ? "[此处输入文件标题]"_cp936 : std::string(title);
+}
+
+namespace {
+// A title cut into the pieces a line break may stand between: a Chinese
+// character each, a run of ASCII characters (digits, Latin) whole.
+std::vector<std::string_view> TitlePieces(std::string_view gbk) {
+  std::vector<std::string_view> pieces;
+  for (size_t i = 0; i < gbk.size();) {
+    size_t end = i;
+    if (static_cast<unsigned char>(gbk[i]) < 0x80) {
+      while (end < gbk.size() && static_cast<unsigned char>(gbk[end]) < 0x80) ++end;
+    } else {
+      end = std::min(gbk.size(), i + 2);
+    }
+    pieces.push_back(gbk.substr(i, end - i));
+    i = end;
+  }
+  return pieces;
+}
+
+bool IsOneOf(std::string_view piece, std::initializer_list<const char*> utf8) {
+  for (const char* u : utf8)
+    if (piece == cp936::FromUtf8(u)) return true;
+  return false;
+}
+
+bool IsAscii(std::string_view piece) { return !piece.empty() && static_cast<unsigned char>(piece[0]) < 0x80; }
+
+// What a break between pieces `before` and `after` (the title's rest from
+// there on `rest`) costs, in squared characters of imbalance; -1 where no
+// break may stand.
+double TitleBreakCost(std::string_view before2, std::string_view before, std::string_view after,
+                      std::string_view after2, std::string_view rest, std::string_view kindEnding,
+                      size_t wordOffset) {
+  constexpr double kKeepsWordsWhole = 0, kAfterParticle = 1, kBetweenWords = 2, kInsideAWord = 8;
+  // Marks that never open a line, and those that never end one.
+  if (IsOneOf(after, {"、", "，", "。", "；", "：", "？", "！", "）", "》", "」", "』", "”", "’", "〕", "】", "…", "—",
+                      "·"}))
+    return -1;
+  if (IsOneOf(before, {"（", "《", "「", "『", "“", "‘", "〔", "【"})) return -1;
+  // A number keeps its unit: 2027年, 5号.
+  if (IsAscii(before) && IsOneOf(after, {"年", "月", "日", "号", "时", "点", "个", "万", "亿", "余"})) return -1;
+  if (!kindEnding.empty() && rest == cp936::FromUtf8("的") + std::string(kindEnding)) return kKeepsWordsWhole;
+  if (std::string(before2) + std::string(before) == cp936::FromUtf8("关于")) return kKeepsWordsWhole;
+  if (IsOneOf(before, {"、"})) return kKeepsWordsWhole;
+  // The joining words, except where they are part of a word:
+  // 共和国, 和谐, 和平, 及时, 及格, 参与, 给与.
+  if (IsOneOf(before, {"和"}) && !IsOneOf(after, {"国", "谐", "平"}) && !IsOneOf(before2, {"共", "温", "平"}))
+    return kKeepsWordsWhole;
+  if (IsOneOf(before, {"及"}) && !IsOneOf(after, {"时", "格", "早"}) && !IsOneOf(before2, {"涉", "普", "危", "波"}))
+    return kKeepsWordsWhole;
+  if (IsOneOf(before, {"与"}) && !IsOneOf(before2, {"参", "给", "授", "赠"})) return kKeepsWordsWhole;
+  if (IsOneOf(before, {"的"}) && !IsOneOf(after, {"确"})) return kAfterParticle;
+  if (std::string(after) + std::string(after2) == cp936::FromUtf8("关于")) return kAfterParticle;
+  // Words of a title are mostly of two characters (元旦春节期间有关工作):
+  // a break an even number of characters past the last sure boundary
+  // likely falls between words.
+  return wordOffset % 2 == 0 ? kBetweenWords : kInsideAWord;
+}
+
+// For each boundary between pieces, the Chinese characters since the last
+// sure word boundary: after a run of ASCII and a 年/月/日/号 that follows
+// it (not the 年 of 年度), after a mark, around 的/和/及/与, after 关于.
+std::vector<size_t> WordOffsets(const std::vector<std::string_view>& pieces) {
+  std::vector<size_t> offsets(pieces.size() + 1, 0);
+  size_t count = 0;
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    const std::string_view piece = pieces[p];
+    const bool mark = !IsAscii(piece) && static_cast<unsigned char>(piece[0]) >= 0xA1 &&
+                      static_cast<unsigned char>(piece[0]) <= 0xA9;
+    const bool joining = IsOneOf(piece, {"的", "和", "及", "与"});
+    if (joining) count = 0, offsets[p] = 0;
+    ++count;
+    const bool restart = IsAscii(piece) || mark || joining ||
+                         (p > 0 && IsOneOf(pieces[p - 1], {"关"}) && IsOneOf(piece, {"于"})) ||
+                         (p > 0 && IsAscii(pieces[p - 1]) && IsOneOf(piece, {"年", "月", "日", "号"}) &&
+                          !(p + 1 < pieces.size() && IsOneOf(pieces[p + 1], {"度"})));
+    if (restart) count = 0;
+    offsets[p + 1] = count;
+  }
+  return offsets;
+}
+}  // namespace
+
+std::vector<std::string> TitleLines(std::string_view titleGbk, double lineCharacters) {
+  const std::vector<std::string> whole = {std::string(titleGbk)};
+  const double width = PrintedWidthCharacters(titleGbk);
+  if (width <= lineCharacters || lineCharacters <= 0) return whole;
+  const std::vector<std::string_view> pieces = TitlePieces(titleGbk);
+  const size_t n = pieces.size();
+  // Byte offsets of the piece boundaries, 0 to the title's end.
+  std::vector<size_t> at(n + 1, 0);
+  for (size_t i = 0; i < n; ++i) at[i + 1] = at[i] + pieces[i].size();
+  std::string kindEnding = DocumentKind(titleGbk);
+  for (const char* kind : {"方案", "办法", "细则", "规划", "要点", "工作要点", "实施方案", "管理办法"}) {
+    const std::string k = cp936::FromUtf8(kind);
+    if (EndsWith(titleGbk, k) && k.size() > kindEnding.size()) kindEnding = k;
+  }
+  // cost[b]: what a break before piece b costs; -1 where none may stand.
+  std::vector<double> cost(n + 1, -1);
+  const std::vector<size_t> wordOffsets = WordOffsets(pieces);
+  const std::string_view none;
+  for (size_t b = 1; b < n; ++b)
+    cost[b] = TitleBreakCost(b >= 2 ? pieces[b - 2] : none, pieces[b - 1], pieces[b], b + 1 < n ? pieces[b + 1] : none,
+                             titleGbk.substr(at[b]), kindEnding, wordOffsets[b]);
+  auto lineWidth = [&](size_t from, size_t to) { return PrintedWidthCharacters(titleGbk.substr(at[from], at[to] - at[from])); };
+  constexpr double kShortestLine = 3;  // characters: no line of one or two
+  constexpr double kTolerance = 1e-9;
+
+  // Lines ending at piece j that start at piece i: the least cost of the
+  // lines above with the trapezoid kept (each line no longer than the one
+  // above). best[k][j][i - ...] kept sparse by line start.
+  struct Choice { double cost = -1; size_t previousStart = 0; };
+  const double kMaxLines = std::ceil(width / std::max(lineCharacters, 1.0)) + 3;
+  for (size_t lines = static_cast<size_t>(std::ceil(width / lineCharacters - kTolerance)); lines <= kMaxLines && lines <= n;
+       ++lines) {
+    const double mean = width / static_cast<double>(lines);
+    // best[k] maps (start, end) of the k-th line to its best choice.
+    std::vector<std::map<std::pair<size_t, size_t>, Choice>> best(lines);
+    auto fits = [&](double w) { return w <= lineCharacters + kTolerance && w >= kShortestLine - kTolerance; };
+    for (size_t j = 1; j <= n; ++j) {
+      if (j < n && cost[j] < 0) continue;
+      const double w = lineWidth(0, j);
+      if (w > lineCharacters + kTolerance) break;
+      if (!fits(w)) continue;
+      best[0][{0, j}] = {(w - mean) * (w - mean) + (j < n ? cost[j] : 0), 0};
+    }
+    for (size_t k = 1; k < lines; ++k) {
+      for (const auto& [line, choice] : best[k - 1]) {
+        const auto [i, j] = line;
+        if (j >= n) continue;
+        const double above = lineWidth(i, j);
+        for (size_t m = j + 1; m <= n; ++m) {
+          if (m < n && cost[m] < 0) continue;
+          if (k + 1 == lines && m != n) continue;
+          const double w = lineWidth(j, m);
+          if (w > above + kTolerance || w > lineCharacters + kTolerance) break;
+          if (!fits(w)) continue;
+          const double total = choice.cost + (w - mean) * (w - mean) + (m < n ? cost[m] : 0);
+          Choice& slot = best[k][{j, m}];
+          if (slot.cost < 0 || total < slot.cost) slot = {total, i};
+        }
+      }
+    }
+    // The cheapest last line ending at the title's end, traced back.
+    const std::pair<size_t, size_t>* last = nullptr;
+    double lowest = -1;
+    for (const auto& [line, choice] : best[lines - 1])
+      if (line.second == n && (lowest < 0 || choice.cost < lowest)) lowest = choice.cost, last = &line;
+    if (!last) continue;
+    std::vector<std::string> out(lines);
+    std::pair<size_t, size_t> line = *last;
+    for (size_t k = lines; k-- > 0;) {
+      out[k] = std::string(titleGbk.substr(at[line.first], at[line.second] - at[line.first]));
+      if (k > 0) line = {best[k][line].previousStart, line.first};
+    }
+    return out;
+  }
+  return whole;
 }
 
 namespace {

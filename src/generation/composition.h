@@ -130,6 +130,18 @@ inline constexpr int kBlueColour = 10040115;
 // The texts with their placeholders: an empty text (and only an empty one)
 // becomes "[此处输入文件标题]", "[此处输入主送机关]", "[此处输入正文内容]".
 std::string TitleText(std::string_view title);
+// The lines a title is printed in when it does not fit on one line of
+// `lineCharacters` (printed widths, PrintedWidthCharacters) — GB/T
+// 9704-2012 7.3.1: words whole, lines balanced, set as a trapezoid whose
+// upper lines are not shorter than the lines below. As few lines as fit;
+// among the ways to break, the one whose lines are most nearly equal,
+// a break that keeps words whole (before "的" and the document kind at the
+// end, after "关于", after "、" and the joining words 和/及/与, after "的")
+// costing less than one between two other characters. Never inside a run
+// of digits or Latin letters, never before a closing or after an opening
+// mark, no line of one or two characters. The title alone when it fits or
+// cannot be broken so (a run of Latin wider than the line).
+std::vector<std::string> TitleLines(std::string_view titleGbk, double lineCharacters);
 // The recipients' line ends in "：", one typed by the clerk included.
 std::string MainRecipientsLine(std::string_view recipients);
 // The body lines joined by CR LF (no break after the last line).

@@ -505,9 +505,15 @@ void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, c
   SetHeadings(document, kBodyParagraph, bodyParagraphs, layout.headingFaces ? &profile : nullptr);
   if (!layout.titleAndRecipients) return;
   Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients);
-  Para(document, kBeforeTitleParagraph).InsertAfter(title);
+  // A title longer than the line is broken by hand into balanced lines
+  // (manual line breaks, one paragraph), not wherever the line is full.
+  const int titleSize = ProfileInteger(profile.btsize);
+  std::string lines;
+  for (const std::string& line : gen::TitleLines(title, titleSize > 0 ? TypeAreaWidth(document) / titleSize : 0))
+    lines += (lines.empty() ? "" : "\v") + line;
+  Para(document, kBeforeTitleParagraph).InsertAfter(lines);
   Para(document, kTitleParagraph).Font().SetName(profile.btzt);
-  Para(document, kTitleParagraph).Font().SetSize(ProfileInteger(profile.btsize));
+  Para(document, kTitleParagraph).Font().SetSize(titleSize);
   Para(document, kTitleParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
 }
 

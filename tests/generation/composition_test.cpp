@@ -56,6 +56,49 @@ TEST(MainBody, PlaceholdersOnlyForEmptyTexts) {
   EXPECT_EQ(gen::BodyText({"", ""}), "\r\n");
 }
 
+// A title too long for one line, broken by hand (GB/T 9704-2012 7.3.1):
+// words whole, numbers with their unit, lines balanced, each upper line
+// not shorter than the one below, none wider than the line. 20.1 is the
+// type area (156 mm) in characters of 二号 (22 pt).
+TEST(MainBody, LongTitlesBreakIntoBalancedLinesOfWholeWords) {
+  struct Case { const char* title; double lineCharacters; std::vector<std::string> lines; };
+  const Case cases[] = {
+      {"关于示例工作的通知", 20.1, {"关于示例工作的通知"}},
+      // The printed fault: "…工作的通" and "知" alone.
+      {"关于做好2027年元旦春节期间有关工作的通知", 20.1, {"关于做好2027年元旦春节", "期间有关工作的通知"}},
+      // A number stays whole and with its unit.
+      {"关于执行示政发20271234567号文件有关规定的通知", 20.1, {"关于执行示政发20271234567号", "文件有关规定的通知"}},
+      {"关于加强春运、防汛、森林防火工作的通知", 12, {"关于加强春运、防汛、", "森林防火工作的通知"}},
+      {"关于进一步做好全市安全生产和消防工作的通知", 10, {"关于进一步做好", "全市安全生产和", "消防工作的通知"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    for (const std::string& line : gen::TitleLines(G(c.title), c.lineCharacters)) lines.push_back(U(line));
+    EXPECT_EQ(lines, c.lines) << c.title;
+  }
+}
+
+// A title with no word boundary to go by is still broken into balanced
+// lines that fit, the upper ones not shorter.
+TEST(MainBody, TitleWithoutWordBoundariesBreaksBetweenCharacters) {
+  for (int characters : {30, 41, 200}) {
+    std::string title;
+    for (int i = 0; i < characters; ++i) title += "关";
+    const std::vector<std::string> lines = gen::TitleLines(G(title), 20.1);
+    const size_t expectedLines = static_cast<size_t>((characters + 19) / 20);
+    ASSERT_EQ(lines.size(), expectedLines) << characters;
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const double width = gen::PrintedWidthCharacters(lines[i]);
+      EXPECT_LE(width, 20.1) << characters << " line " << i;
+      EXPECT_GE(width + 2, static_cast<double>(characters) / lines.size()) << characters << " line " << i;
+      if (i > 0) EXPECT_LE(width, gen::PrintedWidthCharacters(lines[i - 1])) << characters << " line " << i;
+      joined += lines[i];
+    }
+    EXPECT_EQ(U(joined), title);
+  }
+}
+
 TEST(MainBody, BodyLineTrimmingKeepsIdeographicSpace) {
   std::vector<std::string> lines = {"  \tab c \x01", G("　首行"), G(" 　x"), "", " \t "};
   gen::TrimBodyLines(lines);

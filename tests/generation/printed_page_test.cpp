@@ -554,6 +554,80 @@ TEST_F(Gb2012Page, MeetsTheStandardsFigures) {
   EXPECT_EQ(FontOfText(xml, "附件目标"), level2);
 }
 
+class PrintedTitle : public ::testing::Test, public GenerationFixture {};
+
+// Titles too long for one line of 二号 characters, in both layouts, in one
+// soffice call: printed in as few lines as they need, each line centred
+// on the type area and inside it, none of one or two characters, the
+// lines balanced (the shortest at least half the longest) and each not
+// wider than the one above (GB/T 9704-2012 7.3.1); the title still reads
+// whole across its lines.
+TEST_F(PrintedTitle, LongTitlesPrintInBalancedCentredLines) {
+  UseInstalledFonts(session);
+  const QString folder = QString::fromStdString(Path("titles"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  std::string noBoundaries;
+  for (int i = 0; i < 45; ++i) noBoundaries += "关";
+  const std::vector<std::pair<std::string, size_t>> titles = {
+      {"关于示例工作的通知", 1},
+      {"关于做好2027年元旦春节期间有关工作的通知", 2},
+      {"关于执行示政发20271234567号文件有关规定的通知", 2},
+      {"示例市人民政府办公厅关于印发示例市政务数据共享管理办法的通知", 2},
+      {"关于进一步加强和改进全市安全生产监督管理工作的意见", 2},
+      {"关于印发《示例市2027年度深化营商环境综合改革优化提升政务服务效能若干措施》的通知", 3},
+      {noBoundaries, 3},
+  };
+  const char* layouts[] = {"", "2012"};
+  auto name = [](const char* layout, size_t t) {
+    return QString("%1-%2").arg(*layout ? "gb2012" : "template").arg(t);
+  };
+  for (const char* layout : layouts) {
+    SetKey("bs", layout);
+    for (size_t t = 0; t < titles.size(); ++t) {
+      auto r = Generate(R"({"title": ")" + titles[t].first + R"(", "body": "正文。"})");
+      ASSERT_EQ(r.error, "") << titles[t].first;
+      ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + name(layout, t) + ".docx"));
+    }
+  }
+  ConvertAll(folder);
+  const double centre = (kTypeLeft + kTypeRight) / 2;
+  for (const char* layout : layouts) {
+    for (size_t t = 0; t < titles.size(); ++t) {
+      const QString title = QString::fromStdString(titles[t].first);
+      SCOPED_TRACE(name(layout, t).toStdString() + " " + titles[t].first);
+      const auto pages = ReadPdf(folder + "/" + name(layout, t) + ".pdf", folder);
+      ASSERT_FALSE(pages.empty());
+      // The consecutive lines of page 1 that read the title.
+      std::vector<Box> lines;
+      const std::vector<Line>& all = pages.front().lines;
+      for (size_t first = 0; first < all.size() && lines.empty(); ++first) {
+        QString read;
+        for (size_t l = first; l < all.size() && title.startsWith(read + all[l].box.text); ++l) {
+          read += all[l].box.text;
+          if (read == title) {
+            for (size_t k = first; k <= l; ++k) lines.push_back(all[k].box);
+            break;
+          }
+        }
+      }
+      ASSERT_EQ(lines.size(), titles[t].second);
+      double longest = 0, shortest = 1e9;
+      for (size_t l = 0; l < lines.size(); ++l) {
+        const Box& b = lines[l];
+        const double width = b.xMax - b.xMin;
+        longest = std::max(longest, width), shortest = std::min(shortest, width);
+        EXPECT_NEAR((b.xMin + b.xMax) / 2, centre, 2) << b.text.toStdString();
+        EXPECT_GE(b.xMin, kTypeLeft - 1) << b.text.toStdString();
+        EXPECT_LE(b.xMax, kTypeRight + 1) << b.text.toStdString();
+        EXPECT_GE(b.text.size(), 3) << b.text.toStdString();
+        if (l > 0) EXPECT_LE(width, lines[l - 1].xMax - lines[l - 1].xMin + 1) << b.text.toStdString();
+      }
+      EXPECT_GE(shortest, longest / 2);
+    }
+  }
+}
+
+
 class PrintedHeadings : public ::testing::Test, public GenerationFixture {};
 
 // A heading line keeps with the line after it wherever the page ends: the

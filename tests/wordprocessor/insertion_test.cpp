@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         InsertionCase{"TwoCRsAtTheEnd", 13, false, "    附件：方案\r\n\r\r", 22, {{13, "    附件：方案"}, {14, ""}, {15, ""}, {16, ""}}},
         InsertionCase{"AfterGoesToTheNextParagraphsStart", 9, true, "关于示例工作的通知", 19, {{9, ""}, {10, "关于示例工作的通知"}}},
         InsertionCase{"AfterTheLastGoesBeforeTheFinalMark", 19, true, "\r（共印30份）", 20, {{19, ""}, {20, "（共印30份）"}}},
-        InsertionCase{"TabsStay", 5, false, "甲", 19, {{5, "甲\t"}}}),
+        InsertionCase{"TabsStay", 5, false, "甲", 19, {{5, "甲\t"}}},
+        InsertionCase{"LineBreakStaysInTheParagraph", 7, false, "关于示例\v工作的通知", 19, {{7, "关于示例\v工作的通知"}, {8, ""}}},
+        InsertionCase{"LineBreakAfterStaysInTheParagraph", 9, true, "关于示例\v工作\v的通知", 19, {{9, ""}, {10, "关于示例\v工作\v的通知"}}}),
     [](const ::testing::TestParamInfo<InsertionCase>& info) { return std::string(info.param.name); });
 
 class Insertion : public ::testing::Test {
