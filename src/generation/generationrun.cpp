@@ -507,13 +507,19 @@ void WriteBodyRecipientsTitle(wp::Document& document, const std::string& body, c
   Para(document, kRecipientsParagraph).InsertBefore("\r" + recipients);
   // A title longer than the line is broken by hand into balanced lines
   // (manual line breaks, one paragraph), not wherever the line is full.
-  const int titleSize = ProfileInteger(profile.btsize);
+  // A size that is no number is refused below, after the title's text and
+  // face are written; the title is then measured as fitting.
+  int titleSize = 0;
+  try {
+    titleSize = ProfileInteger(profile.btsize);
+  } catch (const VmError&) {
+  }
   std::string lines;
   for (const std::string& line : gen::TitleLines(title, titleSize > 0 ? TypeAreaWidth(document) / titleSize : 0))
     lines += (lines.empty() ? "" : "\v") + line;
   Para(document, kBeforeTitleParagraph).InsertAfter(lines);
   Para(document, kTitleParagraph).Font().SetName(profile.btzt);
-  Para(document, kTitleParagraph).Font().SetSize(titleSize);
+  Para(document, kTitleParagraph).Font().SetSize(ProfileInteger(profile.btsize));
   Para(document, kTitleParagraph).ParagraphFormat().SetAlignment(wp::wdAlignParagraphCenter);
 }
 

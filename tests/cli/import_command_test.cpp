@@ -45,7 +45,7 @@ class ImportCommand : public ::testing::Test {
 
 // Requests whose every field stands in the document: the head with copy
 // number, secrecy and urgency, attachments, note and colophon; signers;
-// authorities issuing jointly. (Headings are left out: their 楷体 has no
+// authorities issuing jointly; a title of two lines. (Headings are left out: their 楷体 has no
 // stand-in that the check takes on a machine without it.)
 const char* const kRequests[] = {
     R"({"copyNumber": "000007", "secrecyLevel": "机密", "secrecyPeriod": "3年", "urgency": "特急",
@@ -65,6 +65,11 @@ const char* const kRequests[] = {
         "title": "关于联合开展示例工作检查的通知", "mainRecipients": "各区人民政府",
         "jointAuthorities": ["示例市财政局", "示例市发展改革委"], "body": "经研究，决定联合开展示例工作检查。",
         "copyRecipients": "市委办公厅", "printingDate": " 2025年12月1日印发", "copies": "30"})",
+    // A title printed in two lines, broken by hand, imports as one.
+    R"({"agencyCode": "示政", "numberYear": "2026", "serialNumber": "30",
+        "dateYear": "二○二六年", "dateMonth": "十二月", "dateDay": "十六日",
+        "title": "关于做好2027年元旦春节期间有关工作的通知", "mainRecipients": "各区人民政府",
+        "body": "现将有关事项通知如下。", "printingDate": "2026年12月16日印发"})",
 };
 
 TEST_F(ImportCommand, GeneratedDocumentsImportBackToTheirRequestsWhichPassTheCheck) {
