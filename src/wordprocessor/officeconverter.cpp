@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,7 @@ std::string gFolder;
 std::string gProgram = "soffice";
 int gTimeLimitSeconds = 0;  // 0: grown with the document
 int gRecycleCount = 200;
+long gMemoryLimitKilobytes = kDefaultOfficeMemoryLimitKilobytes;
 
 // One conversion at a time in this process; the lock file orders the
 // processes.
@@ -82,6 +84,7 @@ const char* const kOfficeSettings =
 struct Settings {
   std::string folder, program;
   int timeLimitSeconds, recycleCount;
+  long memoryLimitKilobytes;
 };
 
 std::string DefaultFolder() {
@@ -92,7 +95,8 @@ std::string DefaultFolder() {
 
 Settings CurrentSettings() {
   std::lock_guard<std::mutex> lock(gSettingsMutex);
-  return {gFolder.empty() ? DefaultFolder() : gFolder, gProgram, gTimeLimitSeconds, gRecycleCount};
+  return {gFolder.empty() ? DefaultFolder() : gFolder, gProgram, gTimeLimitSeconds, gRecycleCount,
+          gMemoryLimitKilobytes};
 }
 
 int IdleSeconds() {
@@ -162,6 +166,39 @@ bool ProcessExists(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid)
 void WaitUntilGone(long pid, int milliseconds) {
   const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
   while (ProcessExists(pid) && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// The resident memory of the office's process group (the program that
+// LibreOffice starts first and soffice.bin under it), in kilobytes.
+long OfficeResidentKilobytes(long office) {
+  long total = 0;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return 0;
+  while (const dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), {});
+    // After the name in parentheses (which may hold anything): state, parent, group.
+    const size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) continue;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string state;
+    long parent = 0, group = 0;
+    if (!(fields >> state >> parent >> group) || group != office) continue;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string key; status >> key;) {
+      if (key == "VmRSS:") {
+        long kilobytes = 0;
+        if (status >> kilobytes) total += kilobytes;
+        break;
+      }
+      status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+  }
+  ::closedir(proc);
+  return total;
 }
 
 // Kills the office's whole process group; its keeper then ends by itself.
@@ -431,6 +468,15 @@ void SetOfficeRecycleCount(int conversions) {
   gRecycleCount = conversions > 0 ? conversions : 200;
 }
 
+void SetOfficeMemoryLimitKilobytes(long kilobytes) {
+  std::lock_guard<std::mutex> lock(gSettingsMutex);
+  gMemoryLimitKilobytes = kilobytes > 0 ? kilobytes : kDefaultOfficeMemoryLimitKilobytes;
+}
+
+bool OfficeIsDueForRestart(long conversions, int recycleCount, long residentKilobytes, long memoryLimitKilobytes) {
+  return conversions >= recycleCount || residentKilobytes > memoryLimitKilobytes;
+}
+
 bool OfficeRunning() { return RunningOfficeProcess() != 0; }
 
 long RunningOfficeProcess() {
@@ -538,7 +584,8 @@ OfficeResult ConvertInOffice(const OfficeJob& job, const std::function<bool()>& 
       continue;
     }
     ++state.conversions;
-    if (state.conversions >= settings.recycleCount) {
+    if (OfficeIsDueForRestart(state.conversions, settings.recycleCount, OfficeResidentKilobytes(state.office),
+                              settings.memoryLimitKilobytes)) {
       // Started afresh at the next conversion: the office's memory grows
       // with the documents it has seen.
       reinterpret_cast<OfficeTerminateEntry>(ModuleEntry(kOfficeModule, "VellumarkOfficeTerminate"))(state.pipe);

@@ -8,7 +8,7 @@
 // done). The first process that needs a conversion starts the office; later
 // processes find it through the state. Conversions run one at a time (the
 // lock file), each with a time limit. The office is started again after a
-// number of conversions, replaced when it died (a killed office costs one
+// number of conversions or once its memory passes a limit, replaced when it died (a killed office costs one
 // retry, not the document), and stopped by its keeper process after an idle
 // time (VELLUMARK_CONVERTER_IDLE_S, 600 s unless set).
 #include <functional>
@@ -73,6 +73,14 @@ int ConversionTimeLimitSeconds(std::string_view documentBytes);
 // The office is started again after this many conversions (0: the
 // default, 200).
 void SetOfficeRecycleCount(int conversions);
+// The office is also started again after a conversion that leaves its
+// processes holding more resident memory than this (0: the default,
+// 400 MB). LibreOffice keeps about 1.5 MB of every document it has seen.
+constexpr long kDefaultOfficeMemoryLimitKilobytes = 400L * 1024;
+void SetOfficeMemoryLimitKilobytes(long kilobytes);
+// The rule: due after `recycleCount` conversions, or when the resident
+// memory is past the limit.
+bool OfficeIsDueForRestart(long conversions, int recycleCount, long residentKilobytes, long memoryLimitKilobytes);
 
 // Removes the conversion folders of processes that are gone. Called at
 // start-up.

@@ -1,5 +1,5 @@
 // The shared office with the real LibreOffice: replaced when killed,
-// started again after its number of conversions, stopped at its time limit
+// started again after its number of conversions or past its memory limit, stopped at its time limit
 // and when idle. Each test has a converter folder of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,6 +31,7 @@ class OfficeConverter : public ::testing::Test {
     wp::StopOffice();
     wp::SetConverterFolder("");
     wp::SetOfficeRecycleCount(0);
+    wp::SetOfficeMemoryLimitKilobytes(0);
     wp::SetConversionTimeLimitSeconds(0);
     qputenv("VELLUMARK_CONVERTER_IDLE_S", idle_);
   }
@@ -98,6 +99,49 @@ TEST_F(OfficeConverter, IsStartedAgainAfterItsNumberOfConversions) {
   EXPECT_EQ(PdfTextOf(Rtf("three")), "three");
   EXPECT_NE(wp::RunningOfficeProcess(), 0);
   EXPECT_NE(wp::RunningOfficeProcess(), office);
+}
+
+TEST_F(OfficeConverter, IsStartedAgainAfterAConversionThatLeavesItPastItsMemoryLimit) {
+  // No office fits in 1 MB: every conversion is its office's last.
+  wp::SetOfficeMemoryLimitKilobytes(1024);
+  EXPECT_EQ(PdfTextOf(Rtf("one")), "one");
+  EXPECT_EQ(wp::RunningOfficeProcess(), 0);
+  WaitUntilNoOffice(10000);
+  EXPECT_TRUE(OfficeProcesses().empty());
+  EXPECT_EQ(PdfTextOf(Rtf("two")), "two");
+  EXPECT_EQ(PdfTextOf(Rtf("three")), "three");
+  // With the default limit a fresh office (about 160 MB) is kept.
+  wp::SetOfficeMemoryLimitKilobytes(0);
+  EXPECT_EQ(PdfTextOf(Rtf("four")), "four");
+  const long kept = wp::RunningOfficeProcess();
+  EXPECT_NE(kept, 0);
+  EXPECT_EQ(PdfTextOf(Rtf("five")), "five");
+  EXPECT_EQ(wp::RunningOfficeProcess(), kept);
+}
+
+TEST(OfficeRecycleRule, IsDueAtItsNumberOfConversionsOrPastItsMemoryLimit) {
+  constexpr long kMb = 1024;
+  struct Case {
+    long conversions;
+    int recycleCount;
+    long residentKilobytes, limitKilobytes;
+    bool due;
+  } cases[] = {
+      {1, 200, 162 * kMb, 400 * kMb, false},    // fresh office, first conversion
+      {150, 200, 390 * kMb, 400 * kMb, false},  // grown, still under both
+      {199, 200, 400 * kMb, 400 * kMb, false},  // at the limit is not past it
+      {160, 200, 400 * kMb + 1, 400 * kMb, true},
+      {170, 200, 480 * kMb, 400 * kMb, true},   // as an office grows by 1.5 MB a document
+      {200, 200, 300 * kMb, 400 * kMb, true},   // its number of conversions
+      {201, 200, 0, 400 * kMb, true},
+      {2, 2, 100 * kMb, 400 * kMb, true},
+      {1, 200, 162 * kMb, 1 * kMb, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wp::OfficeIsDueForRestart(c.conversions, c.recycleCount, c.residentKilobytes, c.limitKilobytes), c.due)
+        << c.conversions << " conversions of " << c.recycleCount << ", " << c.residentKilobytes << " KB of "
+        << c.limitKilobytes << " KB";
+  }
 }
 
 TEST_F(OfficeConverter, StopsItselfWhenIdle) {
