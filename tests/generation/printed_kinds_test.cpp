@@ -116,9 +116,7 @@ TEST_P(PrintedKindSweep, MeetsTheStandardsFiguresAndKeepsClosingBlocksWhole) {
     ASSERT_EQ(r.error, "") << n;
     ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(n, 2, 10, QChar('0'))));
   }
-  QStringList documents;
-  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
-  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  const ProcessResult converted = ConvertFolderToPdf(folder);
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
 
   for (int n = kFirstLength; n <= kLastLength; ++n) {
@@ -278,9 +276,7 @@ TEST_F(PrintedLetterWithoutColophon, LeavesNoBlankPageAtAnyLength) {
     ASSERT_EQ(r.error, "") << n;
     ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + QString("/d%1.docx").arg(n, 2, 10, QChar('0'))));
   }
-  QStringList documents;
-  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
-  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  const ProcessResult converted = ConvertFolderToPdf(folder);
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
 
   std::set<int> lastPagesSeen;
@@ -336,9 +332,7 @@ TEST_F(PreprintedHeadPaper, LeavesOutTheRedPartsAndKeepsTheirSpace) {
       ASSERT_EQ(Generate(c.json).error, "") << c.name;
       ASSERT_TRUE(QFile::copy(QString::fromStdString(Path("out.docx")), folder + "/" + c.name + "-" + paper + ".docx"));
     }
-  QStringList documents;
-  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
-  const ProcessResult converted = ConvertWithLibreOffice(documents, "pdf", folder);
+  const ProcessResult converted = ConvertFolderToPdf(folder);
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
 
   auto coloured = [](QRgb c) { return IsRed(c) || (qBlue(c) > 150 && qRed(c) < 110); };

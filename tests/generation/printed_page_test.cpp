@@ -138,9 +138,7 @@ Found FindLastExact(const std::vector<Page>& pages, const QString& text) {
 
 // Converts every .docx in `folder` to PDF in one soffice call.
 void ConvertAll(const QString& folder) {
-  QStringList documents;
-  for (const QString& f : QDir(folder).entryList({"*.docx"}, QDir::Files, QDir::Name)) documents << folder + "/" + f;
-  const ProcessResult r = ConvertWithLibreOffice(documents, "pdf", folder);
+  const ProcessResult r = ConvertFolderToPdf(folder);
   ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
